@@ -68,6 +68,19 @@ bool ImportPelornDosRepeatedDeductions(payroll::TdmM& module, data::TConversionR
                                        const data::TImportProgressFunc& progress, int& errors, int interval);
 bool ImportPelornDosRepeatedBenefits(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
                                      const data::TImportProgressFunc& progress, int& errors, int interval);
+// Steps 16 and 17: the monthly wages ("MZDY", "MZDYar"), appended. Every
+// wage with its detail rows in one record unit; a detail row that fails
+// (a reward of type "P" in a month without hours) is logged, counted and
+// cancelled alone.
+bool ImportPelornDosWages(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
+                          const data::TImportProgressFunc& progress, int& errors, int interval);
+// The component of a monthly reward type: "-" "SAN", else "ODM".
+QString MonthlyRewardComponentCode(const QString& typ);
+// The reward of a type: "-" minus the amount, "P" the amount shared by the
+// hours worked of the month's hours (raises for a month without hours),
+// "D" the amount per day worked, any other the amount.
+double MonthlyRewardAmount(const QString& typ, double amount, double daysWorked, double hoursInMonth,
+                           double hoursWorked);
 // The component of an old reward type: "+" "ODM", "-" "SAN", else "PREM".
 QString RewardComponentCode(const QString& typ);
 

@@ -317,7 +317,9 @@ void InstallPelornDosPayrollSteps()
                                                  ImportPelornDosRepeatedBonuses,
                                                  ImportPelornDosTaxSettings,
                                                  ImportPelornDosRepeatedDeductions,
-                                                 ImportPelornDosRepeatedBenefits};
+                                                 ImportPelornDosRepeatedBenefits,
+                                                 ImportPelornDosWages,
+                                                 ImportPelornDosWages};
     for (size_t i = 0; i < std::size(registers); ++i)
         steps.at(i) = registers[i];
     payroll::SetPelornDosSteps(std::move(steps));

@@ -35,13 +35,6 @@ QString RewardComponentCode(const QString& typ)
 
 namespace {
 
-int NextKey(TFTable& table)
-{
-    if (!data::dmLsys)
-        throw Exception(u"Generátor klíčů tabulky %1 není dostupný."_s.arg(table.TableName()));
-    return data::dmLsys->KeyGenNext(table.TableName());
-}
-
 struct TComponent {
     QString Skladba, Druh, Typ, Nazev;
     double Sazba = 0;
@@ -52,7 +45,7 @@ void AppendRepeatedComponent(TMStepCourse& c, const QString& prac, const TCompon
     TdmM& m = c.Module;
     c.Item([&] {
         InsertPayrollRow(c.Database, m.taZa2OpSloz,
-                         {{u"Klic"_s, NextKey(m.taZa2OpSloz)},
+                         {{u"Klic"_s, NextPayrollKey(m.taZa2OpSloz)},
                           {u"Prac"_s, prac},
                           {u"Skladba"_s, row.Skladba},
                           {u"DruhSkladby"_s, row.Druh},
@@ -66,27 +59,10 @@ void AppendRepeatedComponent(TMStepCourse& c, const QString& prac, const TCompon
     });
 }
 
-// The fields of a step by name: all required.
-class TFields {
-public:
-    TFields(TMStepCourse& c, const QStringList& names)
-    {
-        for (const QString& name : names)
-            m_fields.insert(name, c.Field(name));
-        c.RequireFields();
-    }
-    QString Text(const QString& name) const { return OldText(m_fields.value(name)); }
-    double Number(const QString& name) const { return m_fields.value(name)->AsFloat(); }
-    bool Flag(const QString& name) const { return m_fields.value(name)->AsBoolean(); }
-
-private:
-    QHash<QString, exchange::TFandField*> m_fields;
-};
-
 // The repeated components of a step: each old record gives its rows.
 bool ImportComponents(TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
                       const data::TImportProgressFunc& progress, int& errors, int interval, bool replace,
-                      const QStringList& names, const std::function<std::vector<TComponent>(const TFields&)>& rows)
+                      const QStringList& names, const std::function<std::vector<TComponent>(const TMFields&)>& rows)
 {
     TMStepCourse c(module, run, file, progress, errors, interval);
     TMBatchGroup hold(run, {&module.taZa2OpSloz});
@@ -97,7 +73,7 @@ bool ImportComponents(TdmM& module, data::TConversionRun& run, exchange::TFandDa
             data::dmLsys->SyncKeyGenerator(&module.taZa2OpSloz);
         c.Database.exec(SqlBuilder::remove(c.Database.requireTable(module.taZa2OpSloz.TableName())));
     }
-    const TFields fields(c, QStringList{u"Číslo"_s, u"Odvod"_s} + names);
+    const TMFields fields(c, QStringList{u"Číslo"_s, u"Odvod"_s} + names);
     return c.Records(
         [&](QString&, QString&) {
             const QString prac = fields.Text(u"Číslo"_s);
@@ -105,14 +81,6 @@ bool ImportComponents(TdmM& module, data::TConversionRun& run, exchange::TFandDa
                 AppendRepeatedComponent(c, prac, row);
         },
         false);
-}
-
-QStringList Letters(const QString& pattern, const QString& letters)
-{
-    QStringList names;
-    for (const QChar l : letters)
-        names << pattern.arg(l);
-    return names;
 }
 
 }  // namespace
@@ -123,7 +91,7 @@ bool ImportPelornDosRepeatedSupplements(TdmM& module, data::TConversionRun& run,
     const QStringList names{u"PřesčasH"_s,   u"PřesčasP"_s, u"SvátekH"_s, u"SvátekP"_s, u"ProstředíH"_s,
                             u"ProstředíČ"_s, u"NocH"_s,     u"NocČ"_s,    u"PřípAH"_s,  u"PřípAP"_s,
                             u"PřípAT"_s,     u"PřípBH"_s,   u"PřípBČ"_s,  u"PřípBT"_s};
-    return ImportComponents(module, run, file, progress, errors, interval, true, names, [](const TFields& f) {
+    return ImportComponents(module, run, file, progress, errors, interval, true, names, [](const TMFields& f) {
         return std::vector<TComponent>{
             {u"PRES"_s, u"P"_s, u"P"_s, u"Přesčas"_s, f.Number(u"PřesčasP"_s)},
             {u"SV"_s, u"P"_s, u"P"_s, u"Svátek"_s, f.Number(u"SvátekP"_s)},
@@ -139,9 +107,9 @@ bool ImportPelornDosRepeatedBonuses(TdmM& module, data::TConversionRun& run, exc
                                     const data::TImportProgressFunc& progress, int& errors, int interval)
 {
     const QString letters = u"ABCDE"_s;
-    const QStringList names = QStringList{u"PrémieP"_s} + Letters(u"Odměny%1"_s, letters) +
-                              Letters(u"Odměny%1T"_s, letters) + Letters(u"OdmTyp%1"_s, letters);
-    return ImportComponents(module, run, file, progress, errors, interval, false, names, [&](const TFields& f) {
+    const QStringList names = QStringList{u"PrémieP"_s} + LetteredNames(u"Odměny%1"_s, letters) +
+                              LetteredNames(u"Odměny%1T"_s, letters) + LetteredNames(u"OdmTyp%1"_s, letters);
+    return ImportComponents(module, run, file, progress, errors, interval, false, names, [&](const TMFields& f) {
         std::vector<TComponent> rows{{u"PREM"_s, u"S"_s, u"P"_s, u"Prémie"_s, f.Number(u"PrémieP"_s)}};
         for (const QChar l : letters)
             rows.push_back({RewardComponentCode(f.Text(u"OdmTyp%1"_s.arg(l))), u"S"_s, u"O"_s,
@@ -154,8 +122,8 @@ bool ImportPelornDosRepeatedBenefits(TdmM& module, data::TConversionRun& run, ex
                                      const data::TImportProgressFunc& progress, int& errors, int interval)
 {
     const QString letters = u"ABCD"_s;
-    const QStringList names = Letters(u"Dávky%1T"_s, letters) + Letters(u"Dávky%1"_s, letters);
-    return ImportComponents(module, run, file, progress, errors, interval, false, names, [&](const TFields& f) {
+    const QStringList names = LetteredNames(u"Dávky%1T"_s, letters) + LetteredNames(u"Dávky%1"_s, letters);
+    return ImportComponents(module, run, file, progress, errors, interval, false, names, [&](const TMFields& f) {
         std::vector<TComponent> rows;
         for (const QChar l : letters)
             rows.push_back({u"JD"_s, u"D"_s, u""_s, f.Text(u"Dávky%1T"_s.arg(l)), f.Number(u"Dávky%1"_s.arg(l))});
@@ -173,16 +141,17 @@ bool ImportPelornDosTaxSettings(TdmM& module, data::TConversionRun& run, exchang
         return false;
     if (data::dmLsys)
         data::dmLsys->SyncKeyGenerator(&opNezdC);
-    const TFields f(c, {u"Číslo"_s, u"Odvod"_s, u"PenzZam"_s, u"PenzPod"_s, u"ZdanPříjT"_s, u"ZdanPříj"_s, u"NezdMin"_s,
-                        u"VyživDítě"_s, u"ČásInvD"_s, u"InvalDůch"_s, u"ZTP_P"_s, u"Student"_s, u"JinéOdpMČT"_s,
-                        u"JinéOdpMČ"_s, u"Prohlášení"_s, u"ZvýšDaňZák"_s, u"ZvýhDítě"_s, u"HypoÚrokMČ"_s});
+    const TMFields f(
+        c, {u"Číslo"_s, u"Odvod"_s, u"PenzZam"_s, u"PenzPod"_s, u"ZdanPříjT"_s, u"ZdanPříj"_s, u"NezdMin"_s,
+            u"VyživDítě"_s, u"ČásInvD"_s, u"InvalDůch"_s, u"ZTP_P"_s, u"Student"_s, u"JinéOdpMČT"_s, u"JinéOdpMČ"_s,
+            u"Prohlášení"_s, u"ZvýšDaňZák"_s, u"ZvýhDítě"_s, u"HypoÚrokMČ"_s});
     const int year = ImportedPayrollYear(run);
     const QString table = c.Database.requireTable(opNezdC.TableName());
     const auto append = [&](const QString& prac, const QString& typ, const QString& nazev, double rocni,
                             double mesicni) {
         c.Item([&] {
             InsertPayrollRow(c.Database, opNezdC,
-                             {{u"Klic"_s, NextKey(opNezdC)},
+                             {{u"Klic"_s, NextPayrollKey(opNezdC)},
                               {u"Prac"_s, prac},
                               {u"Rok"_s, year},
                               {u"Typ"_s, typ},
@@ -249,25 +218,10 @@ bool ImportPelornDosRepeatedDeductions(TdmM& module, data::TConversionRun& run, 
     TMBatchGroup hold(run, {&opSr, &module.taZamest});
     if (!hold.Held())
         return false;
-    struct TDeduction {
-        QString Nazev, Castka, Firma, Ucet, BaUcet, Symb, SpecSym;
-    };
-    std::vector<TDeduction> deductions{
-        {u"Spoření"_s, u"Spoření"_s, u"FirmaSpoř"_s, u"SpořÚčet"_s, u"BÚSpoř"_s, u"SymbSpoř"_s, u"SpSymSpoř"_s},
-        {u"Pojištění"_s, u"Pojištění"_s, u"FirmaPoj"_s, u"PojÚčet"_s, u"BÚPoj"_s, u"SymbPoj"_s, u"SpSymPoj"_s},
-        {u"Výživné"_s, u"Výživné"_s, u"FirmaVýživ"_s, u"VýživÚčet"_s, u"BÚVýživ"_s, u"SymbVýživ"_s, u"SpSymVýživ"_s}};
-    for (const QChar l : u"ABCDEF"_s)
-        deductions.push_back({u"Srážky%1T"_s.arg(l), u"Srážky%1"_s.arg(l), u"FirmaSr%1"_s.arg(l),
-                              u"Sráž%1Účet"_s.arg(l), u"BÚSráž%1"_s.arg(l), u"SymbSráž%1"_s.arg(l),
-                              u"SpSym%1"_s.arg(l)});
-    QStringList names{u"Číslo"_s, u"Odvod"_s, u"Záloha"_s};
-    for (const TDeduction& d : deductions) {
-        if (d.Nazev != d.Castka)
-            names << d.Nazev;
-        names << d.Castka << d.Firma << d.Ucet << d.BaUcet << d.Symb << d.SpecSym;
-    }
+    const std::vector<TMDeductionColumns> deductions = PayrollDeductionColumns();
+    const QStringList names = QStringList{u"Číslo"_s, u"Odvod"_s, u"Záloha"_s} + DeductionFieldNames(deductions);
     // The fields are found before the table is emptied.
-    const TFields f(c, names);
+    const TMFields f(c, names);
     c.Database.exec(SqlBuilder::remove(c.Database.requireTable(opSr.TableName())));
     if (data::dmLsys)
         data::dmLsys->SyncKeyGenerator(&opSr);
@@ -278,27 +232,15 @@ bool ImportPelornDosRepeatedDeductions(TdmM& module, data::TConversionRun& run, 
             if (f.Number(u"Záloha"_s) != 0)
                 UpdatePayrollRows(c.Database, module.taZamest, {{u"Zaloha"_s, f.Number(u"Záloha"_s)}}, {u"Prac"_s},
                                   {prac});
-            for (const TDeduction& d : deductions) {
+            for (const TMDeductionColumns& d : deductions) {
                 const double castka = f.Number(d.Castka);
                 if (castka == 0)
                     continue;
                 c.Item([&] {
-                    const QString ucet = f.Text(d.BaUcet);
-                    const TMSymbols symbols = SplitPayrollSymbol(f.Text(d.Symb), prefixes);
-                    InsertPayrollRow(c.Database, opSr,
-                                     {{u"Klic"_s, NextKey(opSr)},
-                                      {u"Prac"_s, prac},
-                                      {u"Nazev"_s, d.Nazev == d.Castka ? d.Nazev : f.Text(d.Nazev)},
-                                      {u"Castka"_s, castka},
-                                      {u"Firma"_s, f.Text(d.Firma)},
-                                      {u"UcetMD"_s, u""_s},
-                                      {u"UcetD"_s, f.Text(d.Ucet)},
-                                      {u"BaUcet"_s, AccountNumberPart(ucet)},
-                                      {u"KodBanky"_s, BankCodePart(ucet)},
-                                      {u"VarSym"_s, symbols.VarSym},
-                                      {u"KonSym"_s, symbols.KonSym},
-                                      {u"SpecSym"_s, f.Text(d.SpecSym)},
-                                      {u"Druh"_s, u""_s}});
+                    TMValues values{{u"Klic"_s, NextPayrollKey(opSr)}, {u"Prac"_s, prac}};
+                    for (auto& value : DeductionValues(f, d, prefixes))
+                        values.push_back(std::move(value));
+                    InsertPayrollRow(c.Database, opSr, values);
                 });
             }
         },

@@ -217,6 +217,61 @@ void RefuseStoredKey(db::Database& database, TFTable& table, const QStringList& 
     }
 }
 
+int NextPayrollKey(TFTable& table)
+{
+    if (!data::dmLsys)
+        throw Exception(u"Generátor klíčů tabulky %1 není dostupný."_s.arg(table.TableName()));
+    return data::dmLsys->KeyGenNext(table.TableName());
+}
+
+QStringList LetteredNames(const QString& pattern, const QString& letters)
+{
+    QStringList names;
+    for (const QChar l : letters)
+        names << pattern.arg(l);
+    return names;
+}
+
+std::vector<TMDeductionColumns> PayrollDeductionColumns()
+{
+    std::vector<TMDeductionColumns> columns{
+        {u"Spoření"_s, u"Spoření"_s, u"FirmaSpoř"_s, u"SpořÚčet"_s, u"BÚSpoř"_s, u"SymbSpoř"_s, u"SpSymSpoř"_s},
+        {u"Pojištění"_s, u"Pojištění"_s, u"FirmaPoj"_s, u"PojÚčet"_s, u"BÚPoj"_s, u"SymbPoj"_s, u"SpSymPoj"_s},
+        {u"Výživné"_s, u"Výživné"_s, u"FirmaVýživ"_s, u"VýživÚčet"_s, u"BÚVýživ"_s, u"SymbVýživ"_s, u"SpSymVýživ"_s}};
+    for (const QChar l : u"ABCDEF"_s)
+        columns.push_back({u"Srážky%1T"_s.arg(l), u"Srážky%1"_s.arg(l), u"FirmaSr%1"_s.arg(l), u"Sráž%1Účet"_s.arg(l),
+                           u"BÚSráž%1"_s.arg(l), u"SymbSráž%1"_s.arg(l), u"SpSym%1"_s.arg(l)});
+    return columns;
+}
+
+QStringList DeductionFieldNames(const std::vector<TMDeductionColumns>& columns)
+{
+    QStringList names;
+    for (const TMDeductionColumns& d : columns) {
+        if (d.Nazev != d.Castka)
+            names << d.Nazev;
+        names << d.Castka << d.Firma << d.Ucet << d.BaUcet << d.Symb << d.SpecSym;
+    }
+    return names;
+}
+
+TMValues DeductionValues(const TMFields& f, const TMDeductionColumns& d, const TMSymbolPrefixes& prefixes)
+{
+    const QString ucet = f.Text(d.BaUcet);
+    const TMSymbols symbols = SplitPayrollSymbol(f.Text(d.Symb), prefixes);
+    return {{u"Nazev"_s, d.Nazev == d.Castka ? d.Nazev : f.Text(d.Nazev)},
+            {u"Castka"_s, f.Number(d.Castka)},
+            {u"Firma"_s, f.Text(d.Firma)},
+            {u"UcetMD"_s, u""_s},
+            {u"UcetD"_s, f.Text(d.Ucet)},
+            {u"BaUcet"_s, AccountNumberPart(ucet)},
+            {u"KodBanky"_s, BankCodePart(ucet)},
+            {u"VarSym"_s, symbols.VarSym},
+            {u"KonSym"_s, symbols.KonSym},
+            {u"SpecSym"_s, f.Text(d.SpecSym)},
+            {u"Druh"_s, u""_s}};
+}
+
 QString FailureText(const std::exception& e) { return ErrorText(e); }
 
 // --- the common course of a step -------------------------------------------------------
@@ -250,6 +305,13 @@ void TMStepCourse::RequireFields() const
     if (!m_missing.isEmpty())
         throw exchange::EFandDataError(u"Nebyly nalezeny definice údajů pro %1"_s.arg(
             QFileInfo(File.FileName()).fileName() + u" ("_s + m_missing.join(u", "_s) + u')'));
+}
+
+TMFields::TMFields(TMStepCourse& c, const QStringList& names)
+{
+    for (const QString& name : names)
+        m_fields.insert(name, c.Field(name));
+    c.RequireFields();
 }
 
 void TMStepCourse::Heading(const QString& text) const { data::WriteWorkLogLine(text); }

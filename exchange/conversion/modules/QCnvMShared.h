@@ -3,6 +3,7 @@
 #include "data/QGConversionRun.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -106,6 +107,22 @@ QDateTime OldDate(const exchange::TFandField* field);
 void RefuseStoredKey(db::Database& database, TFTable& table, const QStringList& keys, const QVariantList& values,
                      const QString& caption);
 
+// The next key of the table's generator.
+int NextPayrollKey(TFTable& table);
+
+// The names of the pattern with each of the letters for its "%1".
+QStringList LetteredNames(const QString& pattern, const QString& letters);
+
+// The deduction columns of an old record (the repeated deductions and the
+// monthly wages share them): "Spoření", "Pojištění", "Výživné" and A to F.
+// Nazev is the fixed name when it equals Castka, else the old text field.
+struct TMDeductionColumns {
+    QString Nazev, Castka, Firma, Ucet, BaUcet, Symb, SpecSym;
+};
+std::vector<TMDeductionColumns> PayrollDeductionColumns();
+// The old fields those columns read.
+QStringList DeductionFieldNames(const std::vector<TMDeductionColumns>& columns);
+
 // --- the common course of a step ---------------------------------------------------
 class TMStepCourse {
 public:
@@ -145,6 +162,25 @@ private:
     int& m_errors;
     QStringList m_missing;
 };
+
+// The old fields of a step by name, all required: RequireFields raises
+// for those the layout lacks.
+class TMFields {
+public:
+    TMFields(TMStepCourse& c, const QStringList& names);
+    QString Text(const QString& name) const { return OldText(m_fields.value(name)); }
+    double Number(const QString& name) const { return m_fields.value(name)->AsFloat(); }
+    bool Flag(const QString& name) const { return m_fields.value(name)->AsBoolean(); }
+    QDateTime Date(const QString& name) const { return OldDate(m_fields.value(name)); }
+
+private:
+    QHash<QString, exchange::TFandField*> m_fields;
+};
+
+// The values of a deduction row of the old record's columns: Nazev,
+// Castka, Firma, UcetMD empty, UcetD, BaUcet and KodBanky by the account
+// split, VarSym and KonSym by the symbol split, SpecSym, Druh empty.
+TMValues DeductionValues(const TMFields& f, const TMDeductionColumns& d, const TMSymbolPrefixes& prefixes);
 
 // The message of an exception as the work log shows it.
 QString FailureText(const std::exception& e);

@@ -30,7 +30,7 @@
 #include <tuple>
 #include <vector>
 
-namespace pelorn::exchange::conversion::test {
+namespace pelorn::exchange::conversion::payroll_test {
 namespace {
 
 using db::SqlBuilder;
@@ -550,6 +550,212 @@ TEST_P(PayrollConversion, RepeatedItems)
               "P001|2000|1|0||0");
 }
 
+// The layout of an old wage file: the date, the flag, the texts (20
+// characters) and the numbers, all that a wage reads.
+std::vector<TOldField> WageLayout()
+{
+    std::vector<TOldField> fields{{u"Měsíc", 'D'}, {u"Prohlášení", 'B'}};
+    static QStringList names;
+    if (names.isEmpty()) {
+        names << u"Číslo"_s << u"ZdanPříjT"_s << u"Pojišťovna"_s << u"Odvod"_s << u"TypDaň"_s << u"Poznámka"_s
+              << u"Středisko"_s << u"Výkon"_s << u"Zakázka"_s << u"JinéOdpMČT"_s << u"PřípAT"_s << u"PřípBT"_s
+              << u"NaHrTxt"_s << u"NaHrTxt60"_s << u"NDJTxt"_s << u"NDNemSymb"_s << u"NDOSymb"_s << u"NDMSymb"_s
+              << u"NDJSymb"_s;
+        for (const QString& group : {u"Spoř"_s, u"Poj"_s, u"Výživ"_s})
+            names << u"Firma"_s + group << group + u"Účet"_s << u"BÚ"_s + group << u"Symb"_s + group
+                  << u"SpSym"_s + group;
+        for (const QChar l : u"ABCDEF"_s)
+            names << u"Srážky%1T"_s.arg(l) << u"FirmaSr%1"_s.arg(l) << u"Sráž%1Účet"_s.arg(l) << u"BÚSráž%1"_s.arg(l)
+                  << u"SymbSráž%1"_s.arg(l) << u"SpSym%1"_s.arg(l);
+        for (const QChar l : u"ABCDE"_s)
+            names << u"OdmTyp%1"_s.arg(l) << u"Odměny%1T"_s.arg(l);
+        for (const QChar l : u"ABCD"_s)
+            names << u"Dávky%1T"_s.arg(l);
+        names << u"|"_s;  // the numbers follow
+        names << u"HodinTarif"_s << u"MěsTarif"_s << u"OdpracDny"_s << u"OdpracHod"_s << u"HodMzdaHod"_s
+              << u"MěsMzdaHod"_s << u"ÚkolMzda"_s << u"ZdanPříj"_s << u"ZáklZP"_s << u"ZdrPojKč"_s << u"ZáklSP"_s
+              << u"SocPojKč"_s << u"NVDZPDnyP"_s << u"ZPZamDnyK"_s << u"ZvýšDaňZák"_s << u"Daň"_s << u"DaňSleva"_s
+              << u"DaňBonus"_s << u"Záloha"_s << u"OmlAbs"_s << u"VylDobyKal"_s << u"NezdMin"_s << u"VyživDítě"_s
+              << u"ČásInvD"_s << u"InvalDůch"_s << u"ZTP_P"_s << u"Studenti"_s << u"JinéOdpMČ"_s << u"HypoÚrok"_s
+              << u"PrůmNáhrad"_s << u"PřesčasH"_s << u"PřesčasP"_s << u"SvátekH"_s << u"SvátekP"_s << u"PřípAH"_s
+              << u"PřípAP"_s << u"ProstředíH"_s << u"ProstředíČ"_s << u"NocH"_s << u"NocČ"_s << u"PřípBH"_s
+              << u"PřípBČ"_s << u"NADovDnyP"_s << u"NADovHod"_s << u"NASvDnyK"_s << u"NASvHod"_s << u"NaHrDnyP"_s
+              << u"NaHrHod"_s << u"NaHr"_s << u"NaZVSDnyK"_s << u"NaZVSHod"_s << u"NaHrDnyP60"_s << u"NaHrHod60"_s
+              << u"PrémieZákl"_s << u"PrémieP"_s << u"HodVMěsíci"_s << u"NDNemDnyK"_s << u"NDNem"_s << u"NDODnyK"_s
+              << u"NDO"_s << u"NDMDnyK"_s << u"NDM"_s << u"NDJDnyK"_s << u"NDJ"_s << u"Spoření"_s << u"Pojištění"_s
+              << u"Výživné"_s;
+        for (const QChar l : u"ABCDE"_s)
+            names << u"Odm%1"_s.arg(l);
+        for (const QChar l : u"ABCD"_s)
+            names << u"Dávky%1"_s.arg(l);
+        for (const QChar l : u"ABCDEF"_s)
+            names << u"Srážky%1"_s.arg(l);
+    }
+    bool numbers = false;
+    for (const QString& name : names) {
+        if (name == u"|"_s)
+            numbers = true;
+        else
+            fields.push_back({reinterpret_cast<const char16_t*>(name.utf16()), numbers ? 'R' : 'A', numbers ? 0 : 20});
+    }
+    return fields;
+}
+
+// Rows of a wage detail table with the month of their wage, by a join on
+// KlicMzdy: "month|a|b", sorted as texts.
+QStringList WageDetails(db::Database& company, const QString& table, const QStringList& fields)
+{
+    SqlBuilder q;
+    q.raw(u"select m."_s).ident(u"Mesic"_s);
+    for (const QString& f : fields)
+        q.raw(u", d."_s).ident(f);
+    q.raw(u" from "_s).ident(company.requireTable(table)).raw(u" d join "_s);
+    q.ident(company.requireTable(u"MMZDY.DB"_s)).raw(u" m on m."_s).ident(u"Klic"_s).raw(u" = d."_s);
+    q.ident(u"KlicMzdy"_s);
+    db::Statement st = company.prepare(q);
+    QStringList rows;
+    while (st.next()) {
+        QStringList values;
+        for (int i = 0; i <= fields.size(); ++i) {
+            const QVariant v = st.value(i);
+            values << (v.typeId() == QMetaType::Bool ? QString::number(v.toBool()) : v.toString());
+        }
+        rows << values.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// The monthly wages: the period of the old date, the employee's names and
+// the fund of the planning calendar, the insurance days, and every detail
+// table from its columns, linked to its wage (a supplement without hours
+// and a compensation without days and hours add nothing). A reward of type
+// "P" in a month without hours fails alone and the later wages arrive; a
+// wage that fails leaves none of its details. The archive is appended,
+// but not its copy of a month the current wages hold.
+TEST_P(PayrollConversion, MonthlyWage)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"KrestniJmeno"_s, u"Prijmeni"_s}, {u"P001"_s, u"Jana"_s, u"Novakova"_s});
+    const QString planKal = Company().requireTable(u"MPLANKAL.DB"_s);
+    Company().exec(SqlBuilder::remove(planKal, SqlBuilder::equals({u"Rok"_s}, {2007})));
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"PracDny"_s, u"Svatek"_s}, {2007, 3, 22.0, 1.0});
+    WriteOldFile(u"MZAMEST"_s, kMZamest,
+                 {Card({{u"Číslo"_s, u"P001"_s}, {u"TýdÚvazDnů"_s, 5.0}, {u"TýdÚvazHod"_s, 40.0}})});
+    const auto layout = WageLayout();
+    WriteOldFile(u"MZDY"_s, layout,
+                 {Values(layout, {{u"Číslo"_s, u"P001"_s},
+                                  {u"Měsíc"_s, QDate(2007, 4, 30)},
+                                  {u"OdmTypA"_s, u"P"_s},
+                                  {u"OdmA"_s, 100.0},
+                                  {u"OdměnyAT"_s, u"Podil"_s},
+                                  {u"OdpracHod"_s, 80.0},
+                                  {u"NVDZPDnyP"_s, 3.0},
+                                  {u"ZPZamDnyK"_s, 2.0},
+                                  {u"DávkyA"_s, 30.0},
+                                  {u"DávkyAT"_s, u"Obedy"_s}}),
+                  Values(layout, {{u"Číslo"_s, u"P001"_s},
+                                  {u"Měsíc"_s, QDate(2007, 3, 15)},
+                                  {u"MěsTarif"_s, 20000.0},
+                                  {u"OdpracDny"_s, 20.0},
+                                  {u"OdpracHod"_s, 160.0},
+                                  {u"Odvod"_s, u"hpp"_s},
+                                  {u"ÚkolMzda"_s, 500.0},
+                                  {u"ZPZamDnyK"_s, 2.0},
+                                  {u"DaňSleva"_s, 600.0},
+                                  {u"NezdMin"_s, 2070.0},
+                                  {u"PřesčasP"_s, 25.0},
+                                  {u"NocH"_s, 10.0},
+                                  {u"NocČ"_s, 5.0},
+                                  {u"PrůmNáhrad"_s, 150.5},
+                                  {u"NADovDnyP"_s, 1.0},
+                                  {u"NADovHod"_s, 8.0},
+                                  {u"NaHr"_s, 999.0},
+                                  {u"NaHrTxt60"_s, u"Prekazka"_s},
+                                  {u"NaHrDnyP60"_s, 1.0},
+                                  {u"NaHrHod60"_s, 8.0},
+                                  {u"PrémieZákl"_s, 10000.0},
+                                  {u"PrémieP"_s, 10.0},
+                                  {u"OdmTypA"_s, u"D"_s},
+                                  {u"OdmA"_s, 100.0},
+                                  {u"OdměnyAT"_s, u"Odm D"_s},
+                                  {u"OdmTypB"_s, u"-"_s},
+                                  {u"OdmB"_s, 100.0},
+                                  {u"OdměnyBT"_s, u"Pokuta"_s},
+                                  {u"SrážkyA"_s, 150.0},
+                                  {u"SrážkyAT"_s, u"Pujcka"_s},
+                                  {u"FirmaSrA"_s, u"BANKA"_s},
+                                  {u"BÚSrážA"_s, u"123/0100"_s},
+                                  {u"SymbSrážA"_s, u"v/1234,k/0558"_s},
+                                  {u"NDNem"_s, 1200.0},
+                                  {u"NDNemDnyK"_s, 5.0},
+                                  {u"NDNemSymb"_s, u"v/77,k/0308"_s},
+                                  {u"DávkyA"_s, 50.0},
+                                  {u"DávkyAT"_s, u"Stravne"_s}}),
+                  Values(layout, {{u"Číslo"_s, u"P002"_s}, {u"DávkyA"_s, 70.0}, {u"DávkyAT"_s, u"Bez obdobi"_s}})});
+    // The archive's copy of March is refused: the current wages hold it.
+    WriteOldFile(u"MZDYar"_s, layout,
+                 {Values(layout, {{u"Číslo"_s, u"P001"_s}, {u"Měsíc"_s, QDate(2007, 2, 1)}}),
+                  Values(layout, {{u"Číslo"_s, u"P001"_s},
+                                  {u"Měsíc"_s, QDate(2007, 3, 20)},
+                                  {u"DávkyA"_s, 99.0},
+                                  {u"DávkyAT"_s, u"Kopie"_s}})});
+    ASSERT_TRUE(Convert()) << J(m_run.Lines());
+    EXPECT_EQ(J(Rows(u"MMZDY.DB"_s, {u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,
+                                     u"DnyVMes"_s, u"HodVMes"_s, u"Odvod"_s, u"NVOdvZa"_s, u"NVDny"_s, u"Ukonceno"_s})),
+              "P001|2007|2|2007-02-01|Jana|Novakova|0|0||1|0|1\n"
+              "P001|2007|3|2007-03-01|Jana|Novakova|23|184|HPP|1|2|1\n"
+              "P001|2007|4|2007-04-01|Jana|Novakova|0|0||0|5|1");
+    db::Database& company = Company();
+    EXPECT_EQ(J(WageDetails(company, u"MVYKAZ.DB"_s, {u"Datum"_s, u"Prace"_s, u"Sazba"_s, u"Mnozstvi"_s})),
+              "3|2007-03-15||500|1");
+    EXPECT_EQ(J(WageDetails(company, u"MNEZDC.DB"_s, {u"Typ"_s, u"Nazev"_s, u"Castka"_s})),
+              "3|D|Vyživované dítě|600\n3|Z|Základní sleva na poplatníka|2070");
+    EXPECT_EQ(J(WageDetails(company, u"MPRIPL.DB"_s,
+                            {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Hod"_s, u"Sazba"_s, u"PrumVydelek"_s})),
+              "3|NOC|C|Noc|10|5|150.5");
+    EXPECT_EQ(J(WageDetails(company, u"MNAHR.DB"_s,
+                            {u"Prac"_s, u"Rok"_s, u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Dny"_s, u"Hod"_s,
+                             u"Celkem"_s, u"VlivNaOdpracD"_s})),
+              "3|P001|2007|DOV|D|Dovolená|1|8|1204|1\n3|P001|2007|JN|O|Prekazka|1|8|722|1");
+    EXPECT_EQ(J(WageDetails(company, u"MSLOZKY.DB"_s,
+                            {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Zaklad"_s, u"Sazba"_s, u"Celkem"_s})),
+              "3|ODM|O|Odm D|100|0|2000\n3|PREM|P|Prémie|10000|10|1000\n3|SAN|O|Pokuta|100|0|-100");
+    EXPECT_EQ(
+        J(WageDetails(company, u"MSRAZKY.DB"_s,
+                      {u"Nazev"_s, u"Castka"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s})),
+        "3|Pujcka|150|BANKA|123|0100|1234|0558");
+    EXPECT_EQ(
+        J(WageDetails(company, u"MNEODPR.DB"_s,
+                      {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Dny"_s, u"Castka"_s, u"VarSym"_s, u"KonSym"_s})),
+        "3|NEM|N|Nemoc|5|1200|77|0308");
+    // The failed wage left no benefit: every benefit row belongs to a wage.
+    EXPECT_EQ(J(Rows(u"MDAVKY.DB"_s, {u"Nazev"_s, u"Castka"_s})), "Obedy|30\nStravne|50");
+    EXPECT_EQ(J(WageDetails(company, u"MDAVKY.DB"_s, {u"Nazev"_s, u"Castka"_s})), "3|Stravne|50\n4|Obedy|30");
+    const QStringList log = Log();
+    EXPECT_TRUE(log.contains(u"  chyba: Odměnu typu P nelze spočítat: počet hodin v měsíci je 0."_s)) << J(log);
+    EXPECT_TRUE(log.contains(u"  chyba: Mzdové období pracovníka P002 není zadáno."_s)) << J(log);
+    EXPECT_TRUE(log.contains(u"přeneseno záznamů: 2"_s) && log.contains(u"nepřeneseno: 1"_s)) << J(log);
+    EXPECT_EQ(log.filter(u"Import měsíčních mezd"_s).size(), 2) << J(log);
+    EXPECT_EQ(log.filter(u"je již převedena ze souboru MZDY, kopie z archivu se nepřevádí."_s).size(), 1) << J(log);
+}
+
+// The monthly reward of a type: minus, plus, per hour share and per day;
+// a month without hours cannot share a reward by hours.
+TEST(PayrollConversionTexts, MonthlyRewardAmount)
+{
+    const struct {
+        const char16_t *typ, *code;
+        double hoursInMonth, amount;
+    } cases[] = {{u"-", u"SAN", 160, -100}, {u"+", u"ODM", 160, 100}, {u"P", u"ODM", 160, 50},
+                 {u"D", u"ODM", 160, 2000}, {u"", u"ODM", 160, 100},  {u"x", u"ODM", 0, 100}};
+    for (const auto& c : cases) {
+        const QString typ = QString::fromUtf16(c.typ);
+        EXPECT_EQ(MonthlyRewardComponentCode(typ), QString::fromUtf16(c.code)) << typ.toStdString();
+        EXPECT_DOUBLE_EQ(MonthlyRewardAmount(typ, 100, 20, c.hoursInMonth, 80), c.amount) << typ.toStdString();
+    }
+    EXPECT_THROW(MonthlyRewardAmount(u"P"_s, 100, 20, 0, 80), std::exception);
+}
+
 // The marital status of the old text and the maiden name; capitals are
 // lowered whole, so that "VDANÁ" and "Ženatý" keep their status.
 TEST(PayrollConversionTexts, MaritalStatusCode)
@@ -581,4 +787,4 @@ TEST(PayrollConversionTexts, MaritalStatusCode)
 PELORN_DATA_BOTH_ENGINES(PayrollConversion);
 
 }  // namespace
-}  // namespace pelorn::exchange::conversion::test
+}  // namespace pelorn::exchange::conversion::payroll_test
