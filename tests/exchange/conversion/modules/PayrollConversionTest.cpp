@@ -30,7 +30,7 @@
 #include <tuple>
 #include <vector>
 
-namespace pelorn::exchange::conversion::payroll_test {
+namespace pelorn::exchange::conversion::test {
 namespace {
 
 using db::SqlBuilder;
@@ -787,4 +787,4 @@ TEST(PayrollConversionTexts, MaritalStatusCode)
 PELORN_DATA_BOTH_ENGINES(PayrollConversion);
 
 }  // namespace
-}  // namespace pelorn::exchange::conversion::payroll_test
+}  // namespace pelorn::exchange::conversion::test
