@@ -37,6 +37,25 @@ QDateTime DateOf(const TFandField* field)
     return value > 0 ? FandDateTimeOfValue(value) : QDateTime();
 }
 
+// A value of the company's settings (LFIRMA).
+QVariant CompanySetting(db::Database& database, const QString& field)
+{
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(field).raw(u" from "_s).ident(database.requireTable(u"LFirma.DB"_s));
+    return database.scalar(q);
+}
+
+// CPZ holds a receivable or payable of the series and number.
+bool IsReceivableStored(db::Database& database, const QString& rada, const QString& cislo)
+{
+    SqlBuilder q;
+    q.raw(u"select 1 from "_s)
+        .ident(database.requireTable(u"Cpz.DB"_s))
+        .raw(u" where "_s)
+        .append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    return database.scalar(q).isValid();
+}
+
 // The receivables and payables of the other product (POHLZAV): the old
 // designation field cut into the designation, the symbols and the
 // references to the paying documents; the series found for the
@@ -71,8 +90,8 @@ public:
         TFandField* dphS = f(u"DphS"_s);
         TFandField* bezDane0 = f(u"BezDane0"_s);
         f.Check();
-        const QVariant zpusob = FirmaValue(u"ImplZpusobUctovani"_s);
-        const QVariant mena = FirmaValue(u"Mena"_s);
+        const QVariant zpusob = CompanySetting(m_db, u"ImplZpusobUctovani"_s);
+        const QVariant mena = CompanySetting(m_db, u"Mena"_s);
         const TConversionPrefixes prefixes = ReadConversionPrefixes(data::ProgramDataDir(), data::UtilsDir());
         m_suffix = u"a"_s;
 
@@ -131,7 +150,7 @@ public:
                     if (refusal.IsRefused())
                         throw pelorn::Exception(refusal.Message());
                 }
-                if (IsStored(rada, cislo)) {
+                if (IsReceivableStored(m_db, rada, cislo)) {
                     cislo += u'-' + m_suffix;
                     m_suffix = IncAlphaNum(m_suffix);
                 }
@@ -237,13 +256,6 @@ private:
         }
     }
 
-    QVariant FirmaValue(const QString& field)
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).ident(field).raw(u" from "_s).ident(m_db.requireTable(u"LFirma.DB"_s));
-        return m_db.scalar(q);
-    }
-
     // The next designation of the series "opz", which is made when the
     // company lacks it (a failure to make it leaves the series missing and
     // the designation empty).
@@ -256,8 +268,8 @@ private:
             try {
                 m_db.exec(SqlBuilder::insert(
                     table, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"Mena"_s, u"UID"_s, u"Zmeneno"_s},
-                    {kOtherSeries, u"Ostatní pohledávky a závazky"_s, u"0001"_s, u"PZ"_s, FirmaValue(u"Mena"_s),
-                     steps::CurrentUid(), QDateTime::currentDateTime()}));
+                    {kOtherSeries, u"Ostatní pohledávky a závazky"_s, u"0001"_s, u"PZ"_s,
+                     CompanySetting(m_db, u"Mena"_s), steps::CurrentUid(), QDateTime::currentDateTime()}));
                 unit.release();
                 m_seriesCodes << kOtherSeries;
             } catch (const std::exception&) {
@@ -268,16 +280,6 @@ private:
             next = u"0001"_s;
         }
         return kOtherSeries + next.toString();
-    }
-
-    bool IsStored(const QString& rada, const QString& cislo)
-    {
-        SqlBuilder q;
-        q.raw(u"select 1 from "_s)
-            .ident(m_db.requireTable(u"Cpz.DB"_s))
-            .raw(u" where "_s)
-            .append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-        return m_db.scalar(q).isValid();
     }
 
     ledger::TdmL& m_ledger;
@@ -316,7 +318,7 @@ public:
               u"UhrVCizí"_s, u"TypDPH"_s, u"Celkem"_s,    u"Uhrazeno"_s})
             o[name] = f(name);
         f.Check();
-        const QString ownCurrency = FirmaText(u"Mena"_s);
+        const QString ownCurrency = CompanySetting(m_db, u"Mena"_s).toString();
         const QStringList codes = m_ledger.SeriesCodes();
         const auto raw = [&](const char16_t* name) { return steps::Raw(o.value(QString::fromUtf16(name))); };
         const auto number = [&](const char16_t* name) { return o.value(QString::fromUtf16(name))->AsFloat(); };
@@ -354,7 +356,7 @@ public:
                     if (paid)
                         return steps::TRecord::Skipped;
                 }
-                if (IsStored(rada, cislo))
+                if (IsReceivableStored(m_db, rada, cislo))
                     throw pelorn::Exception(u"Doklad %1 už v pohledávkách a závazcích je."_s.arg(rada + cislo));
 
                 steps::TRow row;
@@ -454,23 +456,6 @@ public:
     }
 
 private:
-    QString FirmaText(const QString& field)
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).ident(field).raw(u" from "_s).ident(m_db.requireTable(u"LFirma.DB"_s));
-        return m_db.scalar(q).toString();
-    }
-
-    bool IsStored(const QString& rada, const QString& cislo)
-    {
-        SqlBuilder q;
-        q.raw(u"select 1 from "_s)
-            .ident(m_db.requireTable(u"Cpz.DB"_s))
-            .raw(u" where "_s)
-            .append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-        return m_db.scalar(q).isValid();
-    }
-
     ledger::TdmL& m_ledger;
     TConversionRun& m_run;
     db::Database& m_db;
