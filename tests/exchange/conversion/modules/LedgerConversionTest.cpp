@@ -1052,6 +1052,33 @@ TEST(DosSymbols, DigitsOrMarkers)
     }
 }
 
+// The DOS receivables report progress after every record of a file of 100
+// records, after every tenth of one of 101.
+TEST_P(DocumentsConversion, DosReceivablesProgress)
+{
+    AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+    QList<int> records;
+    m_run.RecordProgress = [&](int current, int, const QString& file) {
+        if (file.endsWith(u"UPOHZAV.000"_s))
+            records << current;
+        return true;
+    };
+    for (const int count : {100, 101}) {
+        std::vector<QVariantList> old;
+        for (int i = 0; i < count; ++i)
+            old.push_back(DosReceivable(u"FV%1"_s.arg(count * 1000 + i), u""_s, u""_s, u"PR"_s, u"P"_s));
+        WriteOld(u"UPOHZAV"_s, kUpohzav, old);
+        records.clear();
+        ASSERT_TRUE(Convert(TConversionSource::PelornDos, m_documents.get())) << S(J(m_run.Lines()));
+        QList<int> expected{0};
+        for (int i = 0; i<count; i += count> 100 ? 10 : 1)
+            expected << i;
+        expected << count;
+        EXPECT_EQ(records, expected) << count;
+    }
+    EXPECT_EQ(Rows(u"Cpz.DB"_s, {u"DokladS"_s}).size(), 201);
+}
+
 PELORN_DATA_BOTH_ENGINES(DocumentsConversion);
 
 }  // namespace
