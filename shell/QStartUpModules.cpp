@@ -20,6 +20,7 @@
 #include "invoicing/data/DataModS.h"
 #include "documents/forms/QFCSledovaneObdobi.h"
 #include "documents/forms/QCFormServices.h"
+#include "exchange/conversion/modules/QCnvCImport.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/forms/QCsvCommands.h"
@@ -283,6 +284,7 @@ void InstallModuleServices(TfmMain& main)
     invoicing::InstallSkladPickers();
     // The modules' steps of the conversion of older companies.
     exchange::conversion::InstallLedgerConversion();
+    exchange::conversion::InstallDocumentsConversion();
     exchange::conversion::InstallPelornDosPayrollSteps();
     // "&Import" and "&Export" of every agenda window run the CSV wizards.
     exchange::forms::InstallDataExchangeCommands([] { return fmMain ? fmMain->ImportExportDir() : QString(); },

@@ -89,11 +89,7 @@ TDocumentRow DocumentRow(const TConvertedDocument& d)
     return row;
 }
 
-// The partner's row of the address book: name, the whole person's name,
-// address and bank account; all empty without a partner or a row.
-struct TPartner {
-    QString Nazev, Jmeno, Oddeleni, Ulice, Misto, PSC, Stat, ICO, DIC, BaUcet, KodBanky, SpecSym;
-};
+}  // namespace
 
 TPartner PartnerOf(db::Database& database, const QString& firma)
 {
@@ -119,6 +115,8 @@ TPartner PartnerOf(db::Database& database, const QString& firma)
     return {st.text(0), name.join(u' '), st.text(5),  st.text(6),  st.text(7),  st.text(8),
             st.text(9), st.text(10),     st.text(11), st.text(12), st.text(13), st.text(14)};
 }
+
+namespace {
 
 // The partner's name and address on a cash document.
 void SetPartner(db::Database& database, TDocumentRow& row, const QString& firma)

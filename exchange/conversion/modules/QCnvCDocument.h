@@ -60,6 +60,14 @@ struct TConvertedDocument {
 void AppendConvertedDocument(db::Database& database, const QString& agenda, const TConvertedDocument& document,
                              bool doubleEntry = false, bool byChart = false);
 
+// The partner's row of the address book: name, the whole person's name
+// (titles, first name, surname, titles after), department, address and bank
+// account; all empty without a partner or a row.
+struct TPartner {
+    QString Nazev, Jmeno, Oddeleni, Ulice, Misto, PSC, Stat, ICO, DIC, BaUcet, KodBanky, SpecSym;
+};
+TPartner PartnerOf(db::Database& database, const QString& firma);
+
 // One stored value of the first row of a shared table whose KeyField holds
 // Key (null when none): a bound lookup in the caller's unit.
 QVariant LookupStored(db::Database& database, const QString& table, const QString& field, const QString& keyField,

@@ -14,6 +14,7 @@
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "exchange/conversion/modules/QCnvCDocument.h"
+#include "exchange/conversion/modules/QCnvCImport.h"
 #include "exchange/conversion/modules/QCnvCOlderEdition.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvLOlderEdition.h"
@@ -100,6 +101,17 @@ const TLayout kUvykv = {{u"Řádek", 'R'},    {u"Označení", 'A', 6}, {u"Text",
                         {u"AlgR", 'A', 30}, {u"Celkem", 'R'},      {u"Minule", 'R'}};
 const TLayout kUvykc = {
     {u"Řádek", 'R'}, {u"Označení", 'A', 6}, {u"Text", 'A', 30}, {u"AlgR", 'A', 30}, {u"Celkem", 'R'}};
+const TLayout kPohlzav = {{u"DatumVyst", 'D'}, {u"DatumSpl", 'D'}, {u"Datum", 'D'},    {u"Doklad", 'A', 30},
+                          {u"Text", 'A', 20},  {u"Druh", 'A', 5},  {u"Firma", 'A', 5}, {u"Vykon", 'A', 5},
+                          {u"Celkem", 'R'},    {u"DatumDPH", 'D'}, {u"BezDaneZ", 'R'}, {u"DphZ", 'R'},
+                          {u"BezDaneS", 'R'},  {u"DphS", 'R'},     {u"BezDane0", 'R'}};
+const TLayout kUpohzav = {{u"Doklad1", 'A', 12},  {u"PárZn", 'A', 12}, {u"Symboly", 'A', 20}, {u"DatumVyst", 'D'},
+                          {u"DatumDPH", 'D'},     {u"DatumSpl", 'D'},  {u"Firma", 'A', 5},    {u"Druh", 'A', 5},
+                          {u"Středisko", 'A', 5}, {u"Výkon", 'A', 5},  {u"Zakázka", 'A', 5},  {u"Pozn", 'A', 20},
+                          {u"Text", 'A', 20},     {u"Pohl", 'A', 1},   {u"BÚčet", 'A', 25},   {u"SpecSym", 'A', 10},
+                          {u"Kurz", 'R'},         {u"Měna", 'A', 3},   {u"BezDaně", 'R'},     {u"DPHs", 'R'},
+                          {u"DPHz", 'R'},         {u"ZáklDPHs", 'R'},  {u"ZáklDPHz", 'R'},    {u"VCizíMěně", 'R'},
+                          {u"UhrVCizí", 'R'},     {u"TypDPH", 'A', 5}, {u"Celkem", 'R'},      {u"Uhrazeno", 'R'}};
 const TLayout kCisvykon = {{u"Vykon", 'A', 5}, {u"NazevVykonu", 'A', 20}};
 
 class LedgerConversion : public documents::test::DocumentsTest {
@@ -123,6 +135,13 @@ protected:
         m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_old.path() + u"/program"_s));
         m_general->open();
         ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        ASSERT_TRUE(tables::MakeTablesG2(*m_general));
+        // The VAT rates by date: 19 and 9 from 2008.
+        m_general->exec(SqlBuilder::remove(m_general->requireTable(u"GDPH.DB"_s)));
+        m_general->exec(
+            SqlBuilder::insert(m_general->requireTable(u"GDPH.DB"_s),
+                               {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZkrDPHz"_s, u"ZkrDPHs"_s, u"ZkrDPH0"_s},
+                               {QDate(2008, 1, 1), 19.0, 9.0, u"19"_s, u"9"_s, u"0"_s}));
         data::SetGeneralDatabases(m_general.get(), m_general.get());
         m_dmG = std::make_unique<data::TdmG>();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
@@ -132,6 +151,7 @@ protected:
         data::SetWorkLogFile(u"LogImport.txt"_s);
         QFile::remove(data::WorkLogFileName());
         InstallLedgerConversion();
+        InstallDocumentsConversion();
         SetConvertedCompanyRecord(m_firma.get());
         SetFirma({u"Mena"_s, u"UcetPocatecniRozvazny"_s, u"DruhPS"_s}, {u"CZK"_s, u"701000"_s, u"PMO"_s});
     }
@@ -139,6 +159,7 @@ protected:
     {
         data::InstallConversionEntry(u"LDATA"_s, TConversionSource::PelornDos, {});
         data::InstallConversionEntry(u"LDATA"_s, TConversionSource::Vorm, {});
+        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::Vorm, {});
         SetConvertedCompanyRecord(nullptr);
         data::ClearWorkLogFile();
         if (m_dmG)
@@ -181,8 +202,10 @@ protected:
     // Runs the module's entry for the source as a company transfer does:
     // the run active, the whole fill in one unit of work, committed when
     // nothing failed. False when the company failed.
-    bool Convert(TConversionSource source = TConversionSource::PelornDos)
+    bool Convert(TConversionSource source = TConversionSource::PelornDos, data::TdmAbs* module = nullptr)
     {
+        if (!module)
+            module = m_ledger.get();
         m_run.Source = source;
         m_run.Root = m_old.path() + u'/';
         m_run.CompanyDir = m_old.path();
@@ -196,9 +219,9 @@ protected:
         auto tx = m_shared->begin();
         try {
             if (source == TConversionSource::PelornDos)
-                m_ledger->ImportPelorn5xData(m_run);
+                module->ImportPelorn5xData(m_run);
             else
-                m_ledger->ImportVormData(m_run);
+                module->ImportVormData(m_run);
         } catch (const data::EConversionFailed&) {
             return false;
         }
@@ -756,6 +779,267 @@ TEST_P(DocumentsConversion, TablesCopiedFrom2007)
                    u"Položky příkazů k úhradě"_s, m_ledger->PZCaption(), u"Uzávěrkové operace"_s,
                    u"Počáteční stavy saldokonta"_s, m_ledger->JournalCaption()})));
     EXPECT_EQ(S(J(Rows(u"CIntdokl.DB"_s, {u"Doklad"_s}))), S(u"ID0001"_s));
+}
+
+QVariantList Receivable(const QString& doklad, const QString& text, const QString& druh, const QString& firma,
+                        const QDate& datumDph = {})
+{
+    return {QDate(2008, 3, 1),
+            QDate(2008, 3, 15),
+            QDate(2008, 3, 1),
+            doklad,
+            text,
+            druh,
+            firma,
+            u"V1"_s,
+            1210,
+            datumDph,
+            1000,
+            210,
+            0,
+            0,
+            0};
+}
+
+// The other product's receivables and payables: the designation cut apart
+// into the symbols, the references to the paying documents and the
+// document's series and number; unreadable designations and those of no
+// series numbered in "opz", which is made and advanced; repeated
+// designations with one suffix for the whole step; the direction and the
+// VAT type by the kind's column and the partner's country.
+TEST_P(DocumentsConversion, OtherProductReceivables)
+{
+    AddSeries(u"F"_s, u"0001"_s, u"VF"_s);
+    AddSeries(u"P1"_s, u"0001"_s, u"P"_s);
+    SetFirma({u"ImplZpusobUctovani"_s}, {u"A"_s});
+    Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Sloupec"_s}, {u"NA"_s, u"12"_s});
+    Insert(u"LAdresy.DB"_s, {u"Firma"_s, u"Nazev"_s, u"KrestniJmeno"_s, u"Prijmeni"_s},
+           {u"F1"_s, u"Domácí"_s, u"Jan"_s, u"Novák"_s});
+    Insert(u"LAdresy.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Stat"_s}, {u"F2"_s, u"Cizí"_s, u"SK"_s});
+    Insert(u"Cpz.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OLD"_s, u"1"_s});
+    const QDate vat(2008, 3, 1);
+    WriteOld(
+        u"POHLZAV"_s, kPohlzav,
+        {Receivable(u"F/12 v/123456,k/0308"_s, u"Prodej"_s, u"PR"_s, u"00000"_s, vat),
+         Receivable(u"1234"_s, u"Nákup"_s, u"NA"_s, u"F1"_s), Receivable(u"F/12"_s, u"Druhá"_s, u"PR"_s, u"F2"_s, vat),
+         Receivable(u"F/12"_s, u"Třetí"_s, u"NA"_s, u"F2"_s, vat),
+         Receivable(u"Q/5"_s, u"Bez řady"_s, u"PS"_s, u"F1"_s),
+         Receivable(u"F/13 P1/0023"_s, u"Placená"_s, u"PR"_s, u"00000"_s)},
+        TConversionSource::Vorm);
+    int announced = 0;
+    m_run.TableProgress = [&](int current, int total, const QString&) {
+        if (current == 0)
+            announced = total;
+        return true;
+    };
+    ASSERT_TRUE(Convert(TConversionSource::Vorm, m_documents.get())) << S(J(m_run.Lines()));
+    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(
+        S(J(Rows(u"Cpz.DB"_s, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"VarSym"_s, u"KonSym"_s, u"SmerPlatby"_s,
+                               u"TypDPH"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s, u"Poznamka"_s}))),
+        S(J({u"F0/12-a|F|0/12-a|0/12-a|-|P|UV|F2|Cizí|-|F/12"_s, u"F0/12-b|F|0/12-b|-|-|V|PD|F2|Cizí|-|F/12"_s,
+             u"F0/12|F|0/12|123456|0308|P|U|-|-|-|F/12 v/123456,k/0308"_s,
+             u"F0/13|F|0/13|0/13|-|P|-|-|-|-|F/13 P1/0023"_s, u"opz0001|opz|0001|-|-|V|-|F1|Domácí|Jan Novák|1234"_s,
+             u"opz0002|opz|0002|0002|-|P|-|F1|Domácí|Jan Novák|Q/5"_s})));
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s,
+                       {u"DoklSCislo"_s, u"Agenda"_s, u"Mena"_s, u"ZpusobUctovani"_s, u"Celkem"_s, u"CelkemVlastni"_s,
+                        u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"Kurz"_s, u"Uhrazeno"_s},
+                       SqlBuilder::equals({u"DoklSRada"_s}, {u"opz"_s})))),
+              S(J({u"0001|PZ|CZK|A|1210|1210|0|-|-|1|0"_s, u"0002|PZ|CZK|A|1210|1210|0|-|-|1|0"_s})));
+    // The VAT block only with a VAT date.
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s,
+                       {u"DoklSCislo"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ESazbaDPHz"_s, u"ESazbaDPHs"_s},
+                       SqlBuilder::equals({u"DoklSRada"_s}, {u"F"_s})))),
+              S(J({u"0/12-a|1|1000|210|19|9"_s, u"0/12-b|1|1000|210|19|9"_s, u"0/12|1|1000|210|19|9"_s,
+                   u"0/13|0|-|-|-|-"_s})));
+    EXPECT_EQ(S(J(Rows(u"Ldoklady.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"Mena"_s},
+                       SqlBuilder::equals({u"Rada"_s}, {u"opz"_s})))),
+              S(u"opz|Ostatní pohledávky a závazky|0003|PZ|CZK"_s));
+    const QStringList log = StepLog(u"Import pohledávek a závazků"_s);
+    EXPECT_TRUE(log.contains(u"Q/5 Bez řady"_s)) << S(J(log));
+    EXPECT_EQ(S(log.last()), S(u"přeneseno záznamů: 6"_s)) << S(J(log));
+
+    // The slash removed: "F/12" is F0012; only unpaid announces the one
+    // step; a "no" to the first table call writes nothing.
+    WriteOld(u"POHLZAV"_s, kPohlzav, {Receivable(u"F/12 v/123456,k/0308"_s, u"Prodej"_s, u"PR"_s, u"00000"_s)},
+             TConversionSource::Vorm);
+    m_run.Option = 0x101;
+    ASSERT_TRUE(Convert(TConversionSource::Vorm, m_documents.get())) << S(J(m_run.Lines()));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"DokladS"_s, u"VarSym"_s, u"KonSym"_s}))), S(u"F0012|123456|0308"_s));
+    m_run.TableProgress = [](int, int, const QString&) { return false; };
+    WriteOld(u"POHLZAV"_s, kPohlzav, {}, TConversionSource::Vorm);
+    ASSERT_TRUE(Convert(TConversionSource::Vorm, m_documents.get())) << S(J(m_run.Lines()));
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"DokladS"_s}))), S(u"F0012"_s));
+}
+
+// A POHLZAV without "Datum", which the step does not otherwise read, fails
+// the company: the message names the file and the field, and the
+// receivables stay as they were.
+TEST_P(DocumentsConversion, OtherProductReceivablesNeedEveryField)
+{
+    Insert(u"Cpz.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OLD"_s, u"1"_s});
+    TLayout layout = kPohlzav;
+    layout.erase(layout.begin() + 2);
+    QVariantList record = Receivable(u"F/12"_s, u"Prodej"_s, u"PR"_s, u"00000"_s);
+    record.removeAt(2);
+    WriteOld(u"POHLZAV"_s, layout, {record}, TConversionSource::Vorm);
+    EXPECT_FALSE(Convert(TConversionSource::Vorm, m_documents.get()));
+    const QString protocol = J(m_run.Lines());
+    for (const QString& part : {u"Nebyly nalezeny definice údajů pro"_s, u"POHLZAV"_s, u"(Datum)"_s})
+        EXPECT_TRUE(protocol.contains(part)) << S(part) << "\n" << S(protocol);
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"DoklSRada"_s}))), S(u"OLD"_s));
+}
+
+TEST(PadDocumentNumber, PadsShortNumbersToFour)
+{
+    const struct {
+        const char16_t *in, *out;
+    } cases[] = {{u"", u"0000"}, {u"12", u"0012"}, {u"/12", u"0/12"}, {u"1234", u"1234"}, {u"12345", u"12345"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(S(PadDocumentNumber(QString::fromUtf16(c.in))), S(QString::fromUtf16(c.out)))
+            << S(QString::fromUtf16(c.in));
+}
+
+// A DOS receivable: designation, symbols, partner, kind, "P"/"Z", the
+// partner's account, currency, total in own and in foreign currency and
+// the paid amounts.
+QVariantList DosReceivable(const QString& doklad, const QString& symboly, const QString& firma, const QString& druh,
+                           const QString& pohl, const QString& ucet = {}, const QString& mena = u"CZK"_s,
+                           double celkem = 1210, double cizi = 0, double uhrazeno = 0, double uhrCizi = 0)
+{
+    return {doklad,
+            u"PZ1"_s,
+            symboly,
+            QDate(2008, 4, 1),
+            QDate(2008, 4, 1),
+            QDate(2008, 4, 15),
+            firma,
+            druh,
+            u"S1"_s,
+            u"V1"_s,
+            u"Z1"_s,
+            u"Pozn"_s,
+            doklad + u" text"_s,
+            pohl,
+            ucet,
+            u"55"_s,
+            1,
+            mena,
+            0,
+            0,
+            210,
+            0,
+            1000,
+            cizi,
+            uhrCizi,
+            u"U22"_s,
+            celkem,
+            uhrazeno};
+}
+
+// The DOS edition's receivables and payables, appended: the symbols; the
+// direction and the kind from "Pohl"; the partner's account, own or from
+// the address book; a designation of no series, an empty one and one the
+// archive part repeats refused and logged once each; foreign currency;
+// only-unpaid by the rounded rest; the entry's step numbers.
+TEST_P(DocumentsConversion, DosReceivables)
+{
+    AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+    Insert(u"LAdresy.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Stat"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"F1"_s, u"Odběratel"_s, u"SK"_s, u"123"_s, u"0800"_s, u"9"_s});
+    Insert(u"Lmeny.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Mnozstvi"_s}, {u"XEU"_s, u"Zkušební"_s, 100});
+    Insert(u"Cpz.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OLD"_s, u"1"_s});
+    WriteOld(
+        u"UPOHZAV"_s, kUpohzav,
+        {DosReceivable(u"FV15"_s, u" 12345"_s, u"F1"_s, u"PR"_s, u"P"_s),
+         DosReceivable(u"FV16"_s, u"v/12345,k/0308"_s, u"F1"_s, u""_s, u"Z"_s, u"19-2000/0100"_s),
+         DosReceivable(u"XX1"_s, u""_s, u"NIC"_s, u""_s, u"P"_s), DosReceivable(u""_s, u""_s, u""_s, u""_s, u"P"_s),
+         DosReceivable(u"FV17"_s, u""_s, u""_s, u"PR"_s, u"P"_s, {}, u"XEU"_s, 27500, 1000)});
+    WriteOld(u"UPOHZAV"_s, kUpohzav, {DosReceivable(u"FV15"_s, u""_s, u""_s, u"PR"_s, u"P"_s)},
+             TConversionSource::PelornDos, u"UPOHZAVA.000"_s);
+    int announced = 0;
+    QList<int> steps;
+    m_run.TableProgress = [&](int current, int total, const QString&) {
+        if (current == 0)
+            announced = total;
+        else
+            steps << current;
+        return true;
+    };
+    ASSERT_TRUE(Convert(TConversionSource::PelornDos, m_documents.get())) << S(J(m_run.Lines()));
+    EXPECT_EQ(announced, 8);
+    EXPECT_EQ(steps, (QList<int>{1, 2}));
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"VarSym"_s, u"KonSym"_s,
+                                     u"SmerPlatby"_s, u"Druh"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
+                                     u"FirmaNazev"_s, u"DovozVyvoz"_s, u"ZpusobUctovani"_s, u"Uctovano"_s}))),
+              S(J({u"-|OLD|1|-|-|-|-|-|-|-|-|-|-|-"_s, u"FV0015|FV|0015|12345|-|P|PR|123|0800|9|Odběratel|1|?|N"_s,
+                   u"FV0016|FV|0016|12345|0308|V|V|19-2000|0100|55|Odběratel|1|?|N"_s,
+                   u"FV0017|FV|0017|-|-|P|PR|-|-|-|-|0|?|N"_s})));
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"Mena"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"KurzMn"_s, u"DPHz"_s},
+                       SqlBuilder::equals({u"DoklSCislo"_s}, {u"0017"_s})))),
+              S(u"XEU|1000|27500|100|210"_s));
+    const QStringList log = Log();
+    EXPECT_TRUE(log.contains(u"Doklad XX1 nemá v dokladových řadách odpovídající řadu."_s)) << S(J(log));
+    EXPECT_EQ(log.filter(u"FV15 FV15 text"_s).size(), 1) << S(J(log));
+    EXPECT_EQ(log.filter(u"Řada dokladu není v seznamu dokladových řad"_s).size(), 1) << S(J(log));
+
+    // Only unpaid: a rest of 0.25 rounds to nothing, 0.75 does not (amounts
+    // the old reals hold exactly).
+    WriteOld(u"UPOHZAV"_s, kUpohzav,
+             {DosReceivable(u"FV20"_s, u""_s, u""_s, u"PR"_s, u"P"_s, {}, u"CZK"_s, 1000, 0, 999.75),
+              DosReceivable(u"FV21"_s, u""_s, u""_s, u"PR"_s, u"P"_s, {}, u"CZK"_s, 1000, 0, 999.25)});
+    WriteOld(u"UPOHZAV"_s, kUpohzav, {}, TConversionSource::PelornDos, u"UPOHZAVA.000"_s);
+    m_run.Option = 1;
+    steps.clear();
+    ASSERT_TRUE(Convert(TConversionSource::PelornDos, m_documents.get())) << S(J(m_run.Lines()));
+    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"DoklSCislo"_s, u"UhrazenoDriveVlastni"_s, u"Uhrazeno"_s},
+                       SqlBuilder::equals({u"DoklSRada"_s}, {u"FV"_s})))),
+              S(J({u"0015|0|0"_s, u"0016|0|0"_s, u"0017|0|0"_s, u"0021|999.25|0"_s})));
+}
+
+TEST(DosSymbols, DigitsOrMarkers)
+{
+    const struct {
+        const char16_t *in, *varSym, *konSym;
+    } cases[] = {{u"12345", u"12345", u""},
+                 {u" 123/45 ", u"", u""},
+                 {u"v/12345,k/0308", u"12345", u"0308"},
+                 {u"k/0308", u"", u"0308"},
+                 {u"", u"", u""}};
+    for (const auto& c : cases) {
+        const TDosSymbols s = SplitDosSymbols(QString::fromUtf16(c.in), {});
+        EXPECT_EQ(S(s.VarSym), S(QString::fromUtf16(c.varSym))) << S(QString::fromUtf16(c.in));
+        EXPECT_EQ(S(s.KonSym), S(QString::fromUtf16(c.konSym))) << S(QString::fromUtf16(c.in));
+    }
+}
+
+// The DOS receivables report progress after every record of a file of 100
+// records, after every tenth of one of 101.
+TEST_P(DocumentsConversion, DosReceivablesProgress)
+{
+    AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+    QList<int> records;
+    m_run.RecordProgress = [&](int current, int, const QString& file) {
+        if (file.endsWith(u"UPOHZAV.000"_s))
+            records << current;
+        return true;
+    };
+    for (const int count : {100, 101}) {
+        std::vector<QVariantList> old;
+        for (int i = 0; i < count; ++i)
+            old.push_back(DosReceivable(u"FV%1"_s.arg(count * 1000 + i), u""_s, u""_s, u"PR"_s, u"P"_s));
+        WriteOld(u"UPOHZAV"_s, kUpohzav, old);
+        records.clear();
+        ASSERT_TRUE(Convert(TConversionSource::PelornDos, m_documents.get())) << S(J(m_run.Lines()));
+        QList<int> expected{0};
+        for (int i = 0; i<count; i += count> 100 ? 10 : 1)
+            expected << i;
+        expected << count;
+        EXPECT_EQ(records, expected) << count;
+    }
+    EXPECT_EQ(Rows(u"Cpz.DB"_s, {u"DokladS"_s}).size(), 201);
 }
 
 PELORN_DATA_BOTH_ENGINES(DocumentsConversion);
