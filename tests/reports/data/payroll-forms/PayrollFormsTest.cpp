@@ -1041,6 +1041,48 @@ TEST_P(PayrollFormEntries, AttendanceRecord)
 
 PELORN_DATA_BOTH_ENGINES(PayrollCertificate);
 
+// The attendance record of the wages of a pay period (entry 4266): March's
+// two wages with their compensations (one of a zero total left out) and
+// absences; a February wage's absence stays out. A cancelled period
+// question makes no form.
+TEST_P(PayrollFormEntries, AttendanceRecordFromWages)
+{
+    const QStringList rowFields = {u"Klic"_s, u"KlicMzdy"_s, u"DatumOd"_s, u"DatumDo"_s, u"TypSkladby"_s, u"Celkem"_s};
+    Insert(u"MNAHR.DB"_s, rowFields, {20, 3, QDate(2008, 3, 12), QDate(2008, 3, 13), u"S"_s, 500.0});
+    Insert(u"MNAHR.DB"_s, rowFields, {21, 3, QDate(2008, 3, 14), QDate(2008, 3, 14), u"S"_s, 0.0});
+    const QStringList absenceFields = {u"Klic"_s, u"KlicMzdy"_s, u"DatumOd"_s, u"DatumDo"_s, u"TypSkladby"_s};
+    Insert(u"MNEODPR.DB"_s, absenceFields, {20, 4, QDate(2008, 3, 3), QDate(2008, 3, 5), u"N"_s});
+    Insert(u"MNEODPR.DB"_s, absenceFields, {21, 1, QDate(2008, 3, 7), QDate(2008, 3, 7), u"N"_s});
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        wages::SetPayrollPeriodQuestion([answer](int& mesic, int& rok) {
+            mesic = 3;
+            rok = 2008;
+            return answer;
+        });
+        SinkScope sink;
+        m_opened = 0;
+        EXPECT_FALSE(Prepare(4266));
+        EXPECT_EQ(m_opened, 0);
+        ASSERT_EQ(sink.texts.size(), answer ? 1 : 0);
+        if (!answer)
+            continue;
+        EXPECT_TRUE(sink.texts[0].endsWith(u"[Comment]\r\n"_s)) << sink.texts[0].toStdString();
+        forms_official::TTskpDataText form;
+        QString error;
+        ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error)) << error.toStdString();
+        EXPECT_EQ(form.DefID(), u"no_06EvidDoch"_s);
+        const std::pair<QString, QString> expected[] = {
+            {u"Mes"_s, u"3"_s},          {u"Rok"_s, u"2008"_s},    {u"EvCis1"_s, u"NOV1"_s},
+            {u"Den12R1"_s, u"S"_s},      {u"Den13R1"_s, u"S"_s},   {u"Den14R1"_s, QString()},
+            {u"CelkNeodDnu1"_s, u"2"_s}, {u"EvCis2"_s, u"NOV2"_s}, {u"Den3R2"_s, u"N"_s},
+            {u"Den5R2"_s, u"N"_s},       {u"Den7R2"_s, QString()}, {u"CelkNeodDnu2"_s, u"3"_s},
+            {u"EvCis3"_s, QString()}};
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(form.ValueOf(name), value) << name.toStdString();
+    }
+}
+
 class PayrollCertificateEntry : public PayrollFormEntries {
 public:
     void InsertRow(const QString& table, const QStringList& fields, const QVariantList& values)
