@@ -373,6 +373,23 @@ protected:
         return report->Prepare(request);
     }
 
+    // The form texts an entry that asks the pay period hands over, the
+    // question answered March 2008 or cancelled; it opens no window.
+    QStringList PrepareInPeriod(int type, bool answer)
+    {
+        wages::SetPayrollPeriodQuestion([answer](int& mesic, int& rok) {
+            mesic = 3;
+            rok = 2008;
+            return answer;
+        });
+        SinkScope sink;
+        m_opened = 0;
+        EXPECT_FALSE(Prepare(type));
+        EXPECT_EQ(m_opened, 0);
+        wages::SetPayrollPeriodQuestion({});
+        return sink.texts;
+    }
+
     // A field of the employee's row, read by bound SQL.
     QString FieldTextOf(const QString& prac, const QString& field)
     {
@@ -1017,26 +1034,17 @@ TEST_P(PayrollFormEntries, AttendanceRecord)
 
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
-        wages::SetPayrollPeriodQuestion([answer](int& mesic, int& rok) {
-            mesic = 3;
-            rok = 2008;
-            return answer;
-        });
-        SinkScope sink;
-        m_opened = 0;
-        EXPECT_FALSE(Prepare(4137));
-        EXPECT_EQ(m_opened, 0);
-        ASSERT_EQ(sink.texts.size(), answer ? 1 : 0);
+        const QStringList texts = PrepareInPeriod(4137, answer);
+        ASSERT_EQ(texts.size(), answer ? 1 : 0);
         if (answer) {
             forms_official::TTskpDataText form;
             QString error;
-            ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
+            ASSERT_TRUE(forms_official::ParseTskpDataText(texts[0], form, error));
             EXPECT_EQ(form.DefID(), u"no_06EvidDoch"_s);
             EXPECT_EQ(form.ValueOf(u"Mes"_s), u"3"_s);
             EXPECT_EQ(form.ValueOf(u"EvCis3"_s).isEmpty(), false);
         }
     }
-    wages::SetPayrollPeriodQuestion({});
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollCertificate);
@@ -1055,22 +1063,14 @@ TEST_P(PayrollFormEntries, AttendanceRecordFromWages)
     Insert(u"MNEODPR.DB"_s, absenceFields, {21, 1, QDate(2008, 3, 7), QDate(2008, 3, 7), u"N"_s});
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
-        wages::SetPayrollPeriodQuestion([answer](int& mesic, int& rok) {
-            mesic = 3;
-            rok = 2008;
-            return answer;
-        });
-        SinkScope sink;
-        m_opened = 0;
-        EXPECT_FALSE(Prepare(4266));
-        EXPECT_EQ(m_opened, 0);
-        ASSERT_EQ(sink.texts.size(), answer ? 1 : 0);
+        const QStringList texts = PrepareInPeriod(4266, answer);
+        ASSERT_EQ(texts.size(), answer ? 1 : 0);
         if (!answer)
             continue;
-        EXPECT_TRUE(sink.texts[0].endsWith(u"[Comment]\r\n"_s)) << sink.texts[0].toStdString();
+        EXPECT_TRUE(texts[0].endsWith(u"[Comment]\r\n"_s)) << texts[0].toStdString();
         forms_official::TTskpDataText form;
         QString error;
-        ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error)) << error.toStdString();
+        ASSERT_TRUE(forms_official::ParseTskpDataText(texts[0], form, error)) << error.toStdString();
         EXPECT_EQ(form.DefID(), u"no_06EvidDoch"_s);
         const std::pair<QString, QString> expected[] = {
             {u"Mes"_s, u"3"_s},          {u"Rok"_s, u"2008"_s},    {u"EvCis1"_s, u"NOV1"_s},
