@@ -12,6 +12,7 @@
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/QGGenUtils.h"
+#include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -45,13 +46,6 @@ constexpr int kEntitySouvz = EntitySouvztaznosti;
 // The clients of a tax adviser, edited in the client-management window of
 // that entity.
 constexpr int kEntityKlienti = EntityAdresar;
-
-const char* const kDayNames[] = {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"};
-
-QString DayName(const QDate& date)
-{
-    return date.isValid() ? QString::fromUtf8(kDayNames[date.dayOfWeek() - 1]) : QString();
-}
 
 }  // namespace
 
@@ -199,7 +193,8 @@ void TdmG::AttachHandlers()
     });
 
     Rules(taKalendar).On(TRecordEvent::CalcFields, [](TDataSet& ds) {
-        ds.FieldByName(u"CaNazevDne"_s)->SetValue(DayName(ds.FieldByName(u"Datum"_s)->Value().toDate()));
+        ds.FieldByName(u"CaNazevDne"_s)
+            ->SetValue(dataset::ShortDayNameOfDate(ds.FieldByName(u"Datum"_s)->Value().toDate()));
     });
     Rules(taKalendar).On(TRecordEvent::AfterOpen, [](TDataSet& ds) {
         if (TField* datum = ds.FindField(u"Datum"_s))

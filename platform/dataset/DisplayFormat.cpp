@@ -242,6 +242,11 @@ QString FormatFloat(const QString& format, double value)
     return text;
 }
 
+QString ShortDayNameOfDate(const QDate& date)
+{
+    return date.isValid() ? QString::fromUtf8(kDayLong[date.dayOfWeek() - 1]) : QString();
+}
+
 QString FormatDateTime(const QString& format, const QDateTime& value)
 {
     const QString fmt = format.isEmpty() ? QStringLiteral("c") : format;
@@ -283,7 +288,7 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
             else if (n == 3)
                 out += QString::fromUtf8(kDayShort[d.dayOfWeek() - 1]);
             else if (n == 4)
-                out += QString::fromUtf8(kDayLong[d.dayOfWeek() - 1]);
+                out += ShortDayNameOfDate(d);
             else if (n == 5)
                 out += FormatDateTime(CzechFormat::shortDateFormat(), value);
             else

@@ -35,6 +35,10 @@ QString FormatFloat(const QString& format, double value);
 // ":" time separator, "c" short date and time, quoted literals.
 QString FormatDateTime(const QString& format, const QDateTime& value);
 
+// The Czech weekday name of the date ("pondělí" … "neděle", as the format
+// "dddd" writes it); empty for a null date.
+QString ShortDayNameOfDate(const QDate& date);
+
 // Reads a number typed in Czech notation: decimal comma or point, blanks
 // and non-breaking spaces between thousands ignored. Empty: no value.
 std::optional<double> ParseFloatText(const QString& text);

@@ -215,6 +215,7 @@ void RegisterPayrollForms()
     types.Add(4263, PreparePotvrzeni15Form);
     types.Add(4264, PrepareInsurerOverviewForm);
     types.Add(4265, PreparePotvrzeni16Form);
+    types.Add(4266, PrepareEvidDochFromWagesForm);
 }
 
 }  // namespace pelorn::reports::payroll_forms

@@ -7,10 +7,12 @@
 #include "platform/db/Database.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll/QRepEldp.h"
 #include "reports/data/payroll/QRepMCommon.h"
+#include "reports/data/payroll/QRepMSummaries.h"
 
 namespace pelorn::reports::payroll_forms {
 
@@ -42,20 +44,13 @@ QString PostalCodeDigits(const QString& psc)
     return psc.left(3) + digits.mid(3, 2);
 }
 
-db::SqlBuilder EldpYearStatement(db::Database& company, const db::SqlBuilder& selection)
+db::SqlBuilder EldpYearStatement(db::Database& company, const QString& yearTable)
 {
     const auto id = [](const QString& name) { return db::quoteIdentifier(name); };
     db::SqlBuilder q;
-    q.raw(u"select * from (select "_s + id(u"Prac"_s) + u", "_s + id(u"Rok"_s) + u", sum("_s + id(u"VylouceneDoby"_s) +
-          u") as "_s + id(u"VylouceneDoby"_s) + u", sum("_s + id(u"ZaklSP"_s) + u") as "_s + id(u"VymerZakl"_s) +
-          u", min("_s + id(u"Mesic"_s) + u") as "_s + id(u"MesOd"_s) + u", max("_s + id(u"Mesic"_s) + u") as "_s +
-          id(u"MesDo"_s) + u", count(*) as "_s + id(u"PocetMezd"_s) + u" from "_s +
-          id(company.requireTable(u"MMZDY.DB"_s)) + u" tM"_s);
-    if (!selection.isEmpty())
-        q.raw(u" where "_s).append(selection);
-    q.raw(u" group by "_s + id(u"Prac"_s) + u", "_s + id(u"Rok"_s) + u") tR left outer join "_s +
-          id(company.requireTable(u"MZAMEST.DB"_s)) + u" tZ on (tZ."_s + id(u"Prac"_s) + u" = tR."_s + id(u"Prac"_s) +
-          u") order by tR."_s + id(u"Prac"_s) + u", tR."_s + id(u"Rok"_s));
+    q.raw(u"select tM.*, tZ.* from "_s + ledger::WorkTableRef(company, yearTable) + u" tM left outer join "_s +
+          id(company.requireTable(u"MZAMEST.DB"_s)) + u" tZ on (tZ."_s + id(u"Prac"_s) + u" = tM."_s + id(u"Prac"_s) +
+          u") order by "_s + wages::CzechOrdered(u"tM."_s + id(u"Prac"_s)) + u", tM."_s + id(u"Rok"_s));
     return q;
 }
 
@@ -150,9 +145,8 @@ bool PrepareELDPForm(TrppInfo& info)
     TAuxQuery* rows = wages::CreateWageReportQuery(info, u"ELDP"_s, company);
     if (!rows)
         return false;
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, nullptr, selection);
-    if (!wages::HandOverReportQuery(info, *rows, EldpYearStatement(*company, selection), true))
+    const QString yearTable = wages::CreatePensionYearTable(info);
+    if (yearTable.isEmpty() || !wages::HandOverReportQuery(info, *rows, EldpYearStatement(*company, yearTable), true))
         return false;
     const QDate periodStart = info.DateFrom;
     OpenPayrollFormWindow(

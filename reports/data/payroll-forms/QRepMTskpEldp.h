@@ -29,10 +29,10 @@ QString HouseNumberPart(const QString& ulice);
 // The five digits of a postal code ("110 00" gives "11000").
 QString PostalCodeDigits(const QString& psc);
 
-// The employee-year rows of the selected wages: Prac, Rok, VylouceneDoby,
-// VymerZakl (the pension base), MesOd, MesDo, PocetMezd, with the
-// employee's fields.
-db::SqlBuilder EldpYearStatement(db::Database& company, const db::SqlBuilder& selection);
+// The employee-year rows of a pension-insurance year table (made by
+// wages::CreatePensionYearTable) with the employee's fields, by employee
+// and year.
+db::SqlBuilder EldpYearStatement(db::Database& company, const QString& yearTable);
 
 struct TSTskp04ELDP {
     int ZaRok = 0;

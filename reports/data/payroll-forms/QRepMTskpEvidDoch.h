@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/db/SqlBuilder.h"
+
 #include <QString>
 #include <QStringList>
 
+namespace pelorn::db {
+class Database;
+}
 namespace pelorn::dataset {
 class TDataSet;
 }
@@ -24,5 +29,18 @@ QString EvidDochComment(dataset::TDataSet& employees);
 // Entry 4137: the pay period asked, the form made at once from the
 // selected employees. Always false.
 bool PrepareEvidDochForm(TrppInfo& info);
+
+// The wages of the pay period (Rok, Mesic) that the record selection keeps
+// (Selection, when not empty, joined by "and"), in Order.
+db::SqlBuilder EvidDochWageStatement(db::Database& company, int mesic, int rok, const db::SqlBuilder& selection,
+                                     const QString& order);
+// The rows of a wage detail table (compensations MNAHR with a non-zero
+// Celkem, absences MNEODPR) of the wages of the pay period.
+db::SqlBuilder EvidDochDetailStatement(db::Database& company, const QString& detailTable, int mesic, int rok,
+                                       bool nonZeroTotal);
+
+// Entry 4266: the pay period asked, the form made at once from the wages
+// of the period with their compensations and absences. Always false.
+bool PrepareEvidDochFromWagesForm(TrppInfo& info);
 
 }  // namespace pelorn::reports::payroll_forms

@@ -179,6 +179,16 @@ TEST(DisplayFormat, DateFormatsOfTheProgram)
     EXPECT_EQ(FormatDateTime("hh:nn AM/PM", dt), "02:07 PM");
 }
 
+// The weekday names the calendar shows, Monday to Sunday; none without a date.
+TEST(DisplayFormat, DayNames)
+{
+    const std::pair<QDate, const char*> cases[] = {{QDate(2008, 3, 3), "pondělí"}, {QDate(2008, 3, 4), "úterý"},
+                                                   {QDate(2008, 3, 8), "sobota"},  {QDate(2008, 3, 9), "neděle"},
+                                                   {QDate(2008, 2, 29), "pátek"},  {QDate(), ""}};
+    for (const auto& [date, name] : cases)
+        EXPECT_EQ(ShortDayNameOfDate(date), QString::fromUtf8(name)) << date.toString(Qt::ISODate).toStdString();
+}
+
 TEST_F(FieldRules, FieldEventsRunAroundTheValue)
 {
     QStringList log;

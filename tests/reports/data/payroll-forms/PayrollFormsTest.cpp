@@ -1,6 +1,8 @@
 #include "forms-official/data/QTskpBody.h"
 #include "forms-official/data/QTskpData.h"
 #include "foundation/FMsgBoxes.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "foundation/FRounding.h"
 #include "payroll/PayrollTestSupport.h"
 #include "platform/db/Database.h"
@@ -14,6 +16,7 @@
 #include "tests/data/DataTestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include "reports/data/payroll-forms/QRepMTskp.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
@@ -368,6 +371,23 @@ protected:
             return true;
         report->BeginPrepare();
         return report->Prepare(request);
+    }
+
+    // The form texts an entry that asks the pay period hands over, the
+    // question answered March 2008 or cancelled; it opens no window.
+    QStringList PrepareInPeriod(int type, bool answer)
+    {
+        wages::SetPayrollPeriodQuestion([answer](int& mesic, int& rok) {
+            mesic = 3;
+            rok = 2008;
+            return answer;
+        });
+        SinkScope sink;
+        m_opened = 0;
+        EXPECT_FALSE(Prepare(type));
+        EXPECT_EQ(m_opened, 0);
+        wages::SetPayrollPeriodQuestion({});
+        return sink.texts;
     }
 
     // A field of the employee's row, read by bound SQL.
@@ -769,65 +789,9 @@ TEST_P(PayrollCertificate, PeriodsBeyondTwelveAndEmptyRows)
                        u"T1R2C3=2\r\nT1R3C3=0"_s));
 }
 
-// The pension-insurance record sheet: an employee who started on 15 March
-// with wages to December (no "Od" when the run starts on 1 January); a
-// foreign insured person in Berlin whose row is of 2007 within a run of
-// 2008: the row's year, the start of employment as "Od", no birth date
-// written empty.
-TEST_P(PayrollCertificate, PensionRecordSheet)
+// The street and house number of an address line.
+TEST(PayrollPensionRecordSheet, StreetAndHouseNumber)
 {
-    const QStringList z = {
-        u"Prac"_s,      u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s,         u"Narozeni"_s,      u"RC"_s,
-        u"Ulice"_s,     u"Misto"_s,        u"PSC"_s,      u"RodnePrijmeni"_s, u"MistoNarozeni"_s, u"DatumNastupu"_s,
-        u"ZPCisloPoj"_s};
-    Insert(u"MZAMEST.DB"_s, z,
-           {u"ELD"_s, u"Eva"_s, u"Eldová"_s, u"Bc."_s, QDate(1980, 5, 4), u"805504/1234"_s, u"Nová 12a"_s, u"Praha"_s,
-            u"110 00"_s, u"Malá"_s, u"Brno"_s, QDate(2008, 3, 15), QString()});
-    Insert(u"MZAMEST.DB"_s, z,
-           {u"BER"_s, u"Hans"_s, u"Berger"_s, QString(), QVariant(), QString(), u"Hauptstraße 1"_s, u"Berlin"_s,
-            u"101 15"_s, QString(), QString(), QDate(2005, 1, 1), u"DE123"_s});
-    const QStringList wage = {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"ZaklSP"_s, u"VylouceneDoby"_s};
-    for (int mesic = 3; mesic <= 12; ++mesic)
-        Insert(u"MMZDY.DB"_s, wage, {800 + mesic, u"ELD"_s, 2008, mesic, 20000.0, mesic == 5 ? 3.0 : 0.0});
-    Insert(u"MMZDY.DB"_s, wage, {821, u"BER"_s, 2007, 11, 1000.0, 0.0});
-    Insert(u"MMZDY.DB"_s, wage, {822, u"BER"_s, 2007, 12, 1000.0, 0.0});
-    Insert(u"MMZDY.DB"_s, wage, {823, u"BER"_s, 2008, 1, 1000.0, 0.0});
-
-    dataset::TQuery rows(m_shared.get());
-    SetReportQueryStatement(rows, EldpYearStatement(*m_shared, {}));
-    rows.Open();
-    const auto recordOf = [&](const QString& prac, int rok) {
-        for (rows.First(); !rows.Eof(); rows.Next())
-            if (FieldText(rows, u"Prac"_s).trimmed() == prac && rows.FieldByName(u"Rok"_s)->AsInteger() == rok)
-                return ReadELDP(rows, *m_shared, m_company, QDate(2008, 1, 1), QDate(2009, 1, 20));
-        ADD_FAILURE() << "no row";
-        return TSTskp04ELDP();
-    };
-    QString months;
-    for (int m = 1; m <= 12; ++m)
-        months += u"Tr1M%1=0\r\n"_s.arg(m);
-    const QString eld =
-        u"ZaRok=2008\r\nTyp=01\r\nPosledniPrijmeni=Eldová\r\nJmeno=Eva\r\nTitul=Bc.\r\nDatumNarozeni=4.5.1980\r\n"
-        u"RodneCislo=805504/1234\r\nUlice=Nová\r\nCisloDomu=12a\r\nRodnePrijmeni=Malá\r\nObec=Praha\r\n"
-        u"Posta=Praha\r\nPSC=11000\r\nMistoNarozeni=Brno\r\nPojZahrOs=0\r\nTr1Znak=\r\nTr1Od=15.3.2008\r\n"
-        u"Tr1Do=31.12.2008\r\nTr1Dny=292\r\n"_s +
-        months +
-        u"Tr1M112=0\r\nTr1doby=3\r\nTr1zaklad=200000\r\nTr1Znepl=\r\nOrgceNazev=Pelorn s.r.o.\r\n"
-        u"ICOrgce=12345678\r\nOrgceVariabilniSymbol=\r\nOrgceUlice=Krátká\r\nOrgceCisDomu=12\r\nOrgceObec=Praha\r\n"
-        u"OrgcePSC=110 00\r\nDatumVyhotoveni=20.1.2009"_s;
-    QStringList values;
-    WriteELDPValues(recordOf(u"ELD"_s, 2008), values);
-    EXPECT_EQ(values.join(u"\r\n"_s), eld);
-
-    values.clear();
-    WriteELDPValues(recordOf(u"BER"_s, 2007), values);
-    const QString ber = values.join(u"\r\n"_s) + u"\r\n"_s;
-    for (const QString& line :
-         {u"ZaRok=2007\r\n"_s, u"DatumNarozeni=\r\n"_s, u"Ulice=Hauptstraße\r\nCisloDomu=1\r\n"_s,
-          u"Obec=Berlin 10115\r\nPosta=\r\nPSC=\r\n"_s, u"PojZahrOs=1\r\n"_s,
-          u"Tr1Od=1.11.2007\r\nTr1Do=31.12.2007\r\nTr1Dny=61\r\n"_s, u"Tr1zaklad=2000\r\n"_s, u"Od=1.1.2005\r\n"_s})
-        EXPECT_TRUE(ber.contains(line)) << line.toStdString();
-
     struct Case {
         QString ulice, street, number;
     };
@@ -1070,29 +1034,54 @@ TEST_P(PayrollFormEntries, AttendanceRecord)
 
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
-        wages::SetPayrollPeriodQuestion([answer](int& mesic, int& rok) {
-            mesic = 3;
-            rok = 2008;
-            return answer;
-        });
-        SinkScope sink;
-        m_opened = 0;
-        EXPECT_FALSE(Prepare(4137));
-        EXPECT_EQ(m_opened, 0);
-        ASSERT_EQ(sink.texts.size(), answer ? 1 : 0);
+        const QStringList texts = PrepareInPeriod(4137, answer);
+        ASSERT_EQ(texts.size(), answer ? 1 : 0);
         if (answer) {
             forms_official::TTskpDataText form;
             QString error;
-            ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
+            ASSERT_TRUE(forms_official::ParseTskpDataText(texts[0], form, error));
             EXPECT_EQ(form.DefID(), u"no_06EvidDoch"_s);
             EXPECT_EQ(form.ValueOf(u"Mes"_s), u"3"_s);
             EXPECT_EQ(form.ValueOf(u"EvCis3"_s).isEmpty(), false);
         }
     }
-    wages::SetPayrollPeriodQuestion({});
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollCertificate);
+
+// The attendance record of the wages of a pay period (entry 4266): March's
+// two wages with their compensations (one of a zero total left out) and
+// absences; a February wage's absence stays out. A cancelled period
+// question makes no form.
+TEST_P(PayrollFormEntries, AttendanceRecordFromWages)
+{
+    const QStringList rowFields = {u"Klic"_s, u"KlicMzdy"_s, u"DatumOd"_s, u"DatumDo"_s, u"TypSkladby"_s, u"Celkem"_s};
+    Insert(u"MNAHR.DB"_s, rowFields, {20, 3, QDate(2008, 3, 12), QDate(2008, 3, 13), u"S"_s, 500.0});
+    Insert(u"MNAHR.DB"_s, rowFields, {21, 3, QDate(2008, 3, 14), QDate(2008, 3, 14), u"S"_s, 0.0});
+    const QStringList absenceFields = {u"Klic"_s, u"KlicMzdy"_s, u"DatumOd"_s, u"DatumDo"_s, u"TypSkladby"_s};
+    Insert(u"MNEODPR.DB"_s, absenceFields, {20, 4, QDate(2008, 3, 3), QDate(2008, 3, 5), u"N"_s});
+    Insert(u"MNEODPR.DB"_s, absenceFields, {21, 1, QDate(2008, 3, 7), QDate(2008, 3, 7), u"N"_s});
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        const QStringList texts = PrepareInPeriod(4266, answer);
+        ASSERT_EQ(texts.size(), answer ? 1 : 0);
+        if (!answer)
+            continue;
+        EXPECT_TRUE(texts[0].endsWith(u"[Comment]\r\n"_s)) << texts[0].toStdString();
+        forms_official::TTskpDataText form;
+        QString error;
+        ASSERT_TRUE(forms_official::ParseTskpDataText(texts[0], form, error)) << error.toStdString();
+        EXPECT_EQ(form.DefID(), u"no_06EvidDoch"_s);
+        const std::pair<QString, QString> expected[] = {
+            {u"Mes"_s, u"3"_s},          {u"Rok"_s, u"2008"_s},    {u"EvCis1"_s, u"NOV1"_s},
+            {u"Den12R1"_s, u"S"_s},      {u"Den13R1"_s, u"S"_s},   {u"Den14R1"_s, QString()},
+            {u"CelkNeodDnu1"_s, u"2"_s}, {u"EvCis2"_s, u"NOV2"_s}, {u"Den3R2"_s, u"N"_s},
+            {u"Den5R2"_s, u"N"_s},       {u"Den7R2"_s, QString()}, {u"CelkNeodDnu2"_s, u"3"_s},
+            {u"EvCis3"_s, QString()}};
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(form.ValueOf(name), value) << name.toStdString();
+    }
+}
 
 class PayrollCertificateEntry : public PayrollFormEntries {
 public:
@@ -1502,6 +1491,71 @@ TEST_P(PayrollTaxCertificate, MonthlyCreditConsistency)
         SCOPED_TRACE(std::string(c.typ) + " " + std::to_string(c.castka));
         EXPECT_EQ(CheckMonthlyCreditAmount(QString::fromLatin1(c.typ), 2008, c.castka), c.ok);
     }
+}
+
+// The pension-insurance record sheet through entry 4261 (the year table of
+// the payroll reports): an employee who started on 15 March with wages to
+// December (no "Od" when the run starts on 1 January); a foreign insured
+// person in Berlin whose row is of 2007 within a run of 2008: the row's
+// year, the start of employment as "Od", no birth date written empty.
+TEST_P(PayrollTaxCertificate, PensionRecordSheet)
+{
+    const QStringList z = {
+        u"Prac"_s,      u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s,         u"Narozeni"_s,      u"RC"_s,
+        u"Ulice"_s,     u"Misto"_s,        u"PSC"_s,      u"RodnePrijmeni"_s, u"MistoNarozeni"_s, u"DatumNastupu"_s,
+        u"ZPCisloPoj"_s};
+    Insert(u"MZAMEST.DB"_s, z,
+           {u"ELD"_s, u"Eva"_s, u"Eldová"_s, u"Bc."_s, QDate(1980, 5, 4), u"805504/1234"_s, u"Nová 12a"_s, u"Praha"_s,
+            u"110 00"_s, u"Malá"_s, u"Brno"_s, QDate(2008, 3, 15), QString()});
+    Insert(u"MZAMEST.DB"_s, z,
+           {u"BER"_s, u"Hans"_s, u"Berger"_s, QString(), QVariant(), QString(), u"Hauptstraße 1"_s, u"Berlin"_s,
+            u"101 15"_s, QString(), QString(), QDate(2005, 1, 1), u"DE123"_s});
+    const QStringList wage = {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"ZaklSP"_s, u"VylouceneDoby"_s};
+    for (int mesic = 3; mesic <= 12; ++mesic)
+        Insert(u"MMZDY.DB"_s, wage, {800 + mesic, u"ELD"_s, 2008, mesic, 20000.0, mesic == 5 ? 3.0 : 0.0});
+    Insert(u"MMZDY.DB"_s, wage, {821, u"BER"_s, 2007, 11, 1000.0, 0.0});
+    Insert(u"MMZDY.DB"_s, wage, {822, u"BER"_s, 2007, 12, 1000.0, 0.0});
+    Insert(u"MMZDY.DB"_s, wage, {823, u"BER"_s, 2008, 1, 1000.0, 0.0});
+    // The sheet of the row the user picks (the first year of the employee).
+    const auto sheetOf = [&](const QString& prac) {
+        m_pick = prac;
+        SinkScope sink;
+        EXPECT_FALSE(Prepare(4261, Year2008()));
+        EXPECT_EQ(m_window, TPayrollFormWindow::Year);
+        return sink.texts.size() == 1 ? sink.texts[0] : QString();
+    };
+    data::TBoFirma firma(&data::DbFirma());
+    firma.SetNazev(u"Pelorn s.r.o."_s);
+    firma.SetICO(u"12345678"_s);
+    firma.SetUlice(u"Krátká"_s);
+    firma.SetCisloPopisne(u"12"_s);
+    firma.SetMisto(u"Praha"_s);
+    firma.SetPSC(u"110 00"_s);
+    const data::TFirmaIdentity* before = data::CurrentFirma();
+    data::SetCurrentFirma(&firma);
+    const auto restoreFirma = qScopeGuard([before] { data::SetCurrentFirma(before); });
+    QString months;
+    for (int m = 1; m <= 12; ++m)
+        months += u"Tr1M%1=0\r\n"_s.arg(m);
+    const QString eld =
+        u"ZaRok=2008\r\nTyp=01\r\nPosledniPrijmeni=Eldová\r\nJmeno=Eva\r\nTitul=Bc.\r\nDatumNarozeni=4.5.1980\r\n"
+        u"RodneCislo=805504/1234\r\nUlice=Nová\r\nCisloDomu=12a\r\nRodnePrijmeni=Malá\r\nObec=Praha\r\n"
+        u"Posta=Praha\r\nPSC=11000\r\nMistoNarozeni=Brno\r\nPojZahrOs=0\r\nTr1Znak=\r\nTr1Od=15.3.2008\r\n"
+        u"Tr1Do=31.12.2008\r\nTr1Dny=292\r\n"_s +
+        months +
+        u"Tr1M112=0\r\nTr1doby=3\r\nTr1zaklad=200000\r\nTr1Znepl=\r\nOrgceNazev=Pelorn s.r.o.\r\n"
+        u"ICOrgce=12345678\r\nOrgceVariabilniSymbol=\r\nOrgceUlice=Krátká\r\nOrgceCisDomu=12\r\nOrgceObec=Praha\r\n"
+        u"OrgcePSC=110 00\r\nDatumVyhotoveni="_s +
+        QDate::currentDate().toString(u"d.M.yyyy"_s) + u"\r\n\r\n[Comment]\r\nEva Eldová"_s;
+    const QString eldText = sheetOf(u"ELD"_s);
+    EXPECT_TRUE(eldText.contains(eld)) << eldText.toStdString();
+
+    const QString ber = sheetOf(u"BER"_s);
+    for (const QString& line :
+         {u"ZaRok=2007\r\n"_s, u"DatumNarozeni=\r\n"_s, u"Ulice=Hauptstraße\r\nCisloDomu=1\r\n"_s,
+          u"Obec=Berlin 10115\r\nPosta=\r\nPSC=\r\n"_s, u"PojZahrOs=1\r\n"_s,
+          u"Tr1Od=1.11.2007\r\nTr1Do=31.12.2007\r\nTr1Dny=61\r\n"_s, u"Tr1zaklad=2000\r\n"_s, u"Od=1.1.2005\r\n"_s})
+        EXPECT_TRUE(ber.contains(line)) << line.toStdString() << ber.toStdString();
 }
 
 // Entry 4261 offers the employee-year rows of the selected wages.
