@@ -13,6 +13,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
@@ -49,6 +50,17 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 using shell::test::Flush;
+
+// Keeps the pages of a print job.
+class TKeptPages : public reports::qr::TQrPrintTarget {
+public:
+    bool Print(const std::vector<reports::qr::TQrPage>& pages, const reports::qr::TQrPrintJob&) override
+    {
+        Pages = pages;
+        return true;
+    }
+    std::vector<reports::qr::TQrPage> Pages;
+};
 
 // The labels question answers a fixed number of blank labels.
 class BlankLabels : public reports::TReportQuestions {
@@ -102,7 +114,7 @@ protected:
         warehouse::forms::RegisterCenikFormServices();
 
         reports::RegisterFrameworkReportTypes();
-        reports::RegisterInvoicingReportTypes();
+        reports::invoicing::RegisterInvoicingReportTypes();
         reports::qr::InstallTemplateHooks();
         reports::functions::RegisterProgramReportFunctions();
         reports::SetReportDatabase(QString(), m_shared.get());
@@ -190,12 +202,24 @@ protected:
         Flush();
         return preview && !preview->Producing() ? preview.data() : nullptr;
     }
-    static QString Text(const reports::TfmPreview& preview)
+    // The pages of the preview, as its print command hands them to the
+    // printer, and their text.
+    static std::vector<reports::qr::TQrPage> PrintedPages(reports::TfmPreview& preview)
     {
-        QStringList pages;
-        for (const reports::qr::TQrPage& page : preview.Pages())
-            pages << page.PlainText();
-        return pages.join(u"\n"_s);
+        TKeptPages kept;
+        preview.Target = &kept;
+        preview.CurrentPrinter = [] { return u"Tiskarna"_s; };
+        preview.PrinterMakesCopies = [](const QString&) { return true; };
+        preview.Print(false);
+        preview.Target = nullptr;
+        return kept.Pages;
+    }
+    static QString Text(const std::vector<reports::qr::TQrPage>& pages)
+    {
+        QStringList texts;
+        for (const reports::qr::TQrPage& page : pages)
+            texts << page.PlainText();
+        return texts.join(u"\n"_s);
     }
 
     std::unique_ptr<db::Database> m_general;
@@ -239,7 +263,8 @@ TEST_P(PrintedReportsWindow, F6PrintsTheInvoicesOfTheChosenSeries)
 
     reports::TfmPreview* preview = FinishedPreview();
     ASSERT_NE(preview, nullptr) << m_boxes.shown.join(u'\n').toStdString();
-    const QString text = Text(*preview);
+    const std::vector<reports::qr::TQrPage> pages = PrintedPages(*preview);
+    const QString text = Text(pages);
     for (const QString& expected :
          {u"Stavby Říčany s.r.o."_s, u"č. FV0001"_s, u"č. FV0002"_s, u"Kupec a syn"_s, u"110 00 Praha"_s,
           u"Šroubovák křížový"_s, u"Kabel měděný"_s, u"Rekapitulace DPH"_s})
@@ -249,6 +274,7 @@ TEST_P(PrintedReportsWindow, F6PrintsTheInvoicesOfTheChosenSeries)
     EXPECT_FALSE(text.contains(reports::qr::ErrorMark())) << text.toStdString();
     // Each invoice on its own page.
     EXPECT_EQ(preview->PageCount(), 2);
+    EXPECT_EQ(pages.size(), 2u);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     shell::test::SaveScreenshot(preview, u"issued-invoices-series-FV-preview"_s);
 }
@@ -281,7 +307,8 @@ TEST_P(PrintedReportsWindow, PriceListLabelsOfTheChosenWarehouse)
     reports::TfmPreview* preview = FinishedPreview();
     ASSERT_NE(preview, nullptr) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(m_questions.captions, QStringList{u"Štítky ceníku"_s});
-    const QString text = Text(*preview);
+    const std::vector<reports::qr::TQrPage> pages = PrintedPages(*preview);
+    const QString text = Text(pages);
     EXPECT_TRUE(text.contains(u"Položka M1"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Plech pozinkovaný"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"125,50 Kč"_s)) << text.toStdString();
@@ -290,9 +317,9 @@ TEST_P(PrintedReportsWindow, PriceListLabelsOfTheChosenWarehouse)
     EXPECT_FALSE(text.contains(reports::qr::ErrorMark())) << text.toStdString();
     // The label after two blank ones stands in the third cell of the first
     // row (a sheet of three columns of 70 mm).
-    ASSERT_EQ(preview->PageCount(), 1);
+    ASSERT_EQ(pages.size(), 1u);
     bool found = false;
-    for (const reports::qr::TQrPageItem& item : preview->Pages().front().Items)
+    for (const reports::qr::TQrPageItem& item : pages.front().Items)
         if (item.Text == u"Položka M1"_s) {
             found = true;
             EXPECT_GT(item.X, 140.0);
