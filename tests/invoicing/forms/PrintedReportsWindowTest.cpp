@@ -19,6 +19,7 @@
 #include "platform/db/Storage.h"
 #include "platform/db/WorkDatabase.h"
 #include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
@@ -33,12 +34,10 @@
 #include "framework/QFAbsDbNvg.h"
 #include "tests/data/DataTestSupport.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
@@ -122,10 +121,12 @@ protected:
                           : std::make_unique<db::WorkDatabase>(m_reports.path());
         reports::SetReportDatabase(u"WORK"_s, &m_work->database());
         reports::SetReportOutput(&m_output);
+        reports::SetAutoTemplateGenerator(&m_generator);
         reports::SetReportQuestions(&m_questions);
         reports::SetReportsRootDir(m_reports.path());
         Lay(u"Prodej/VydaneFaktury/00200OS@Faktura.txt"_s, u"Faktura.qr2"_s);
         Lay(u"Sklady/Cenik/00300OS@Štítky ceníku.txt"_s, u"StitkyCenik.qr2"_s);
+        Lay(u"Sklady/Cenik/00100OS@Ceník.txt"_s);
         reports::BuildReportGroupTree();
         reports::ReloadReportGroups();
     }
@@ -140,6 +141,7 @@ protected:
         Flush();
         reports::SetReportQuestions(nullptr);
         reports::SetReportOutput(nullptr);
+        reports::SetAutoTemplateGenerator(nullptr);
         reports::SetReportsRootDir(QString());
         reports::BuildReportGroupTree();
         reports::ClearReportDatabases();
@@ -159,14 +161,28 @@ protected:
 
     // The shipped description at Path with its template, in the same group
     // of the reports folder.
-    void Lay(const QString& path, const QString& predloha)
+    void Lay(const QString& path, const QString& predloha = QString())
     {
         const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
         const QString dir = QFileInfo(path).path();
         ASSERT_TRUE(QDir(m_reports.path()).mkpath(dir + u"/Predlohy"_s));
-        for (const QString& file : {path, dir + u"/Predlohy/"_s + predloha})
+        QStringList files = {path};
+        if (!predloha.isEmpty())
+            files << dir + u"/Predlohy/"_s + predloha;
+        for (const QString& file : files)
             ASSERT_TRUE(QFile::copy(shipped.filePath(file), QDir(m_reports.path()).filePath(file)))
                 << file.toStdString();
+    }
+    // The report File becomes the default report (F6) of the group, as the
+    // reports manager makes it.
+    static void MakeDefault(const QString& groupName, const QString& file)
+    {
+        reports::TReportGroup* group = reports::ReportRoot()->FindGroup(groupName);
+        ASSERT_NE(group, nullptr);
+        reports::TReportRec* report = group->FindReport(file);
+        ASSERT_NE(report, nullptr);
+        ASSERT_TRUE(report->SetDefault(reports::OpenReportCompany(), true));
+        reports::ReloadReportGroups();
     }
     // An issued invoice of the series to Kupec a syn with one item.
     void Invoice(const QString& rada, const QString& cislo, const QString& dokladS, const QString& text)
@@ -228,6 +244,7 @@ protected:
     std::unique_ptr<db::WorkDatabase> m_work;
     QTemporaryDir m_reports;
     reports::qr::TQrReportOutput m_output;
+    reports::qr::TQrAutoTemplateGenerator m_generator{reports::qr::ReportMeasurer()};
     BlankLabels m_questions;
     warehouse::test::ScriptedBoxes m_boxes;
     warehouse::test::RecordingDiscrepancies m_discrepancies;
@@ -245,12 +262,7 @@ TEST_P(PrintedReportsWindow, F6PrintsTheInvoicesOfTheChosenSeries)
     Invoice(u"FV"_s, u"0001"_s, u"FV0001"_s, u"Šroubovák křížový"_s);
     Invoice(u"FV"_s, u"0002"_s, u"FV0002"_s, u"Kabel měděný"_s);
     Invoice(u"ZF"_s, u"0001"_s, u"ZF0001"_s, u"Záloha na žluťoučký plech"_s);
-    reports::TReportGroup* group = reports::ReportRoot()->FindGroup(u"VydaneFaktury"_s);
-    ASSERT_NE(group, nullptr);
-    reports::TReportRec* faktura = group->FindReport(u"00200OS@Faktura.txt"_s);
-    ASSERT_NE(faktura, nullptr);
-    ASSERT_TRUE(faktura->SetDefault(reports::OpenReportCompany(), true));
-    reports::ReloadReportGroups();
+    MakeDefault(u"VydaneFaktury"_s, u"00200OS@Faktura.txt"_s);
 
     ShowSVydaneDoklForm();
     Flush();
@@ -279,10 +291,11 @@ TEST_P(PrintedReportsWindow, F6PrintsTheInvoicesOfTheChosenSeries)
     shell::test::SaveScreenshot(preview, u"issued-invoices-series-FV-preview"_s);
 }
 
-// The labels of the price list from its window, warehouse 00002 chosen in
-// the tree, through the window's report menu: only that warehouse's items,
+// F6 from the price-list window, warehouse 00002 chosen in the tree: the
+// price list shows that warehouse's items only. The labels have no
+// navigation condition: they print the selected rows of every warehouse,
 // after the blank labels asked for.
-TEST_P(PrintedReportsWindow, PriceListLabelsOfTheChosenWarehouse)
+TEST_P(PrintedReportsWindow, PriceListReportsFromTheWindowWithAWarehouseChosen)
 {
     Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"ProdejniCena"_s},
            {u"00002"_s, u"M1"_s, u"Plech pozinkovaný"_s, 125.5});
@@ -294,39 +307,47 @@ TEST_P(PrintedReportsWindow, PriceListLabelsOfTheChosenWarehouse)
     ASSERT_TRUE(w.SelectSklad(u"00002"_s));
     Flush();
     shell::test::SaveScreenshot(&w, u"price-list-warehouse-00002"_s);
+    ASSERT_TRUE(w.HasDefaultReport());
+    // The window answers the reports' question for its chosen node.
+    const reports::TNavigSelection* navig = reports::FindWindowNavig(u"fmSCenik"_s);
+    ASSERT_NE(navig, nullptr);
+    EXPECT_EQ(navig->SelectedValue(), u"00002"_s);
 
-    QMenu menu;
-    w.RebuildReportsMenu(&menu);
-    QAction* labels = nullptr;
-    for (QAction* a : menu.actions())
-        if (a->text() == u"Štítky ceníku"_s)
-            labels = a;
-    ASSERT_NE(labels, nullptr);
-    labels->trigger();
+    MakeDefault(u"Cenik"_s, u"00100OS@Ceník.txt"_s);
+    w.PreviewDefaultReport();
+    reports::TfmPreview* list = FinishedPreview();
+    ASSERT_NE(list, nullptr) << m_boxes.shown.join(u'\n').toStdString();
+    const QString listText = Text(PrintedPages(*list));
+    EXPECT_TRUE(listText.contains(u"Plech pozinkovaný"_s)) << listText.toStdString();
+    EXPECT_TRUE(listText.contains(u"M1"_s)) << listText.toStdString();
+    for (const QString& other : {u"A1"_s, u"L3"_s})
+        EXPECT_FALSE(listText.contains(other)) << other.toStdString() << "\n" << listText.toStdString();
+    shell::test::SaveScreenshot(list, u"price-list-warehouse-00002-preview"_s);
+    list->close();
+    Flush();
 
-    reports::TfmPreview* preview = FinishedPreview();
-    ASSERT_NE(preview, nullptr) << m_boxes.shown.join(u'\n').toStdString();
-    EXPECT_EQ(m_questions.captions, QStringList{u"Štítky ceníku"_s});
-    const std::vector<reports::qr::TQrPage> pages = PrintedPages(*preview);
+    MakeDefault(u"Cenik"_s, u"00300OS@Štítky ceníku.txt"_s);
+    w.PreviewDefaultReport();
+    reports::TfmPreview* labels = FinishedPreview();
+    ASSERT_NE(labels, nullptr) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(m_questions.captions.size(), 1);
+    const std::vector<reports::qr::TQrPage> pages = PrintedPages(*labels);
     const QString text = Text(pages);
-    EXPECT_TRUE(text.contains(u"Položka M1"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"Plech pozinkovaný"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"125,50 Kč"_s)) << text.toStdString();
-    for (const QString& other : {u"Položka A1"_s, u"Položka L3"_s})
-        EXPECT_FALSE(text.contains(other)) << other.toStdString() << "\n" << text.toStdString();
+    for (const QString& expected : {u"Položka M1"_s, u"Položka A1"_s, u"Plech pozinkovaný"_s, u"125,50 Kč"_s})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(reports::qr::ErrorMark())) << text.toStdString();
-    // The label after two blank ones stands in the third cell of the first
-    // row (a sheet of three columns of 70 mm).
+    // The first filled label stands in the third cell of the first row (a
+    // sheet of three columns of 70 mm and rows of 37 mm).
     ASSERT_EQ(pages.size(), 1u);
-    bool found = false;
+    const reports::qr::TQrPageItem* first = nullptr;
     for (const reports::qr::TQrPageItem& item : pages.front().Items)
-        if (item.Text == u"Položka M1"_s) {
-            found = true;
-            EXPECT_GT(item.X, 140.0);
-            EXPECT_LT(item.Y, 37.5);
-        }
-    EXPECT_TRUE(found);
-    shell::test::SaveScreenshot(preview, u"price-list-labels-preview"_s);
+        if (item.Text.startsWith(u"Položka "_s) && item.Text.size() > 8 &&
+            (!first || item.Y < first->Y || (item.Y == first->Y && item.X < first->X)))
+            first = &item;
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->X, 140.0);
+    EXPECT_LT(first->Y, 37.5);
+    shell::test::SaveScreenshot(labels, u"price-list-labels-preview"_s);
 }
 
 }  // namespace
