@@ -139,10 +139,12 @@ bool IsFirstEngineTemplate(const QString& fileName)
 TReportRec::TReportRec(const QString& fileName, TReportGroup* group) : m_group(group) { ParseFileName(fileName); }
 
 namespace {
+// Never freed: the report tree's records are freed at exit, and they tell
+// the watchers, whichever of the two was made first.
 std::vector<std::pair<int, std::function<void(TReportRec*)>>>& RecWatchers()
 {
-    static std::vector<std::pair<int, std::function<void(TReportRec*)>>> watchers;
-    return watchers;
+    static auto* watchers = new std::vector<std::pair<int, std::function<void(TReportRec*)>>>;
+    return *watchers;
 }
 }  // namespace
 

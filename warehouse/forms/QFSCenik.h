@@ -92,6 +92,9 @@ public:
     // The root "Vše", then "<Sklad> ... <Nazev>" per warehouse.
     void FillWarehouseNavigator();
     QString SelectedSklad() const;
+    // The reports started from the window narrow their data to the chosen
+    // warehouse.
+    QString NavigatorSelectedCode() const override { return SelectedSklad(); }
     // Chooses the warehouse's node (the root for an empty code); false when
     // the change was refused (the price list's row could not be saved).
     bool SelectSklad(const QString& sklad);
