@@ -43,6 +43,9 @@ public:
     QString SelectedSklad() const;
     // Chooses the node of the warehouse (the root for an empty code).
     void SelectSklad(const QString& sklad);
+    // The reports started from the window narrow their data to the chosen
+    // warehouse.
+    QString NavigatorSelectedCode() const override { return SelectedSklad(); }
 
     QString GetReportGroup() override { return QStringLiteral("Pohyby"); }
     // On a display of 256 colours or fewer the window is drawn in the

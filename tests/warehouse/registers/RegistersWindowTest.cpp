@@ -405,7 +405,10 @@ TEST_P(RegistersWindow, MovementsBrowserKeepsTheMarksAndOpensWithOneRead)
     fmSPohyb->SelectSklad(u"00001"_s);
     EXPECT_EQ(t.RecordCount(), 3);
     EXPECT_EQ(marked(), (QList<int>{3, 5}));
+    // The reports started from the window take the chosen warehouse.
+    EXPECT_EQ(fmSPohyb->NavigatorSelectedCode(), u"00001"_s);
     fmSPohyb->SelectSklad(QString());
+    EXPECT_EQ(fmSPohyb->NavigatorSelectedCode(), QString());
     EXPECT_EQ(t.RecordCount(), 6);
     EXPECT_EQ(marked(), (QList<int>{2, 3, 5}));
     t.AfterRefresh = previous;
