@@ -348,9 +348,11 @@ TEST_P(PrintedReportsWindow, PriceListReportsFromTheWindowWithAWarehouseChosen)
     EXPECT_GT(first->X, 140.0);
     EXPECT_LT(first->Y, 37.5);
     // The two blank labels before it print nothing.
-    for (const reports::qr::TQrPageItem& item : pages.front().Items)
-        if (item.Y < 37.5 && item.X < 140.0)
+    for (const reports::qr::TQrPageItem& item : pages.front().Items) {
+        if (item.Y < 37.5 && item.X < 140.0) {
             EXPECT_TRUE(item.Text.trimmed().isEmpty()) << item.Text.toStdString();
+        }
+    }
     shell::test::SaveScreenshot(labels, u"price-list-labels-preview"_s);
 }
 
