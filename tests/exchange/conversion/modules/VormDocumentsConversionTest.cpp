@@ -7,6 +7,7 @@
 #include "exchange/conversion/modules/OldFilesSupport.h"
 #include "exchange/fand/FandTestFiles.h"
 
+#include "admin/data/QGUdrzbaItem.h"
 #include "data/DataModG.h"
 #include "data/QDbFirma.h"
 #include "data/QGConversionRun.h"
@@ -73,6 +74,29 @@ QVariantList Closing(const QDate& datum, const QString& text, const QString& typ
 {
     return {datum, text, typ, castka};
 }
+
+// The accounting maintenance run for the company, its steps' errors
+// collected.
+class TMaintenanceRun : public admin::TUdrzbaItem {
+public:
+    TMaintenanceRun() : TUdrzbaItem(u"Firma"_s)
+    {
+        OnStepBegin = [this](TUdrzbaItem&, const QString& caption) { m_caption = caption; };
+        OnStepEnd = [this](TUdrzbaItem&, const QStringList&, const QStringList& errors, const QStringList&,
+                           std::int64_t) {
+            for (const QString& line : errors)
+                Errors << m_caption + u": "_s + line;
+        };
+    }
+    QStringList Errors;
+
+protected:
+    db::Database* FolderDatabase(const QString&) override { return nullptr; }
+    std::vector<data::TdmAbs*> RuleModules(const QString&) const override { return {}; }
+
+private:
+    QString m_caption;
+};
 
 class VormDocumentsConversion : public documents::test::DocumentsTest {
 protected:
@@ -342,6 +366,62 @@ TEST_P(VormDocumentsConversion, OtherProductMoneyJournal)
     EXPECT_EQ(Str(Joined(Rows(u"CPokl.DB"_s, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"DokladS"_s}))),
               Str(u"P10023|P1|0023|-"_s));
     EXPECT_EQ(Count(u"CBanka.DB"_s) + Count(u"CBankap.DB"_s) + Count(u"CIntdokl.DB"_s), 0);
+}
+
+// The converted money journal arrives posted with an empty journal; the
+// maintenance run after the conversion, re-posting, writes the journal
+// lines of every document, each item of every bank statement included, so
+// that the journal's amounts by direction equal the documents'.
+TEST_P(VormDocumentsConversion, MoneyJournalThenMaintenance)
+{
+    m_ledger->SetFirmaKind(u"F"_s);
+    AddSeries(u"P1"_s, u"0001"_s, u"P"_s);
+    AddSeries(u"B1"_s, u"0001"_s, u"B"_s);
+    AddSeries(u"ID"_s, u"0001"_s, u"ID"_s);
+    Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"Sloupec"_s}, {u"NA"_s, u"V"_s, u"12"_s});
+    const QDate vat(2008, 3, 10);
+    WriteOld(
+        u"DENIK"_s, kDenik,
+        {Payment(u"P1/0001"_s, u"Tržba"_s, u"C"_s, u"PR"_s, u"00000"_s, vat),
+         Payment(u"P1/0001"_s, u"Nákup"_s, u"H"_s, u"NA"_s), Payment(u"B1/0001"_s, u"Nákup"_s, u"B"_s, u"NA"_s),
+         Payment(u"B1/0001"_s, u"Tržba"_s, u"B"_s, u"PR"_s), Payment(u"B1/0002"_s, u"Úrok"_s, u"B"_s, u"PR"_s),
+         Payment(u"B1/0002"_s, u"Poplatek"_s, u"B"_s, u"NA"_s), Payment(u"ID/0001"_s, u"Interní"_s, u"X"_s, u"NA"_s)});
+    ASSERT_TRUE(Convert()) << Str(Joined(m_run.Lines()));
+    ASSERT_EQ(Count(u"CDENIK.DB"_s), 0);
+
+    TMaintenanceRun maintenance;
+    maintenance.Options.Repost = true;
+    m_documents->Maintain(&maintenance);
+    EXPECT_TRUE(maintenance.Errors.isEmpty()) << Str(Joined(maintenance.Errors));
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << Str(Joined(m_answers.texts));
+    // Every document posted, each with its lines (a statement's item with
+    // those of its own key).
+    const auto documentsWithoutLines = [&](const QString& table, bool items) {
+        return m_shared
+            ->scalar(
+                u"select count(*) from %1 d where not exists (select 1 from %2 j where j.\"DoklRada\" = "
+                "d.\"DoklRada\" and j.\"DoklCislo\" = d.\"DoklCislo\" and j.\"Klic\" = %3)"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(table)),
+                    db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)), items ? u"d.\"Klic\""_s : u"0"_s))
+            .toInt();
+    };
+    for (const auto& [table, items] :
+         {std::pair{u"CPokl.DB"_s, false}, std::pair{u"CBankap.DB"_s, true}, std::pair{u"CIntdokl.DB"_s, false}}) {
+        EXPECT_EQ(documentsWithoutLines(table, items), 0) << Str(table);
+        QStringList states = Rows(table, {u"Uctovano"_s});
+        states.removeDuplicates();
+        EXPECT_EQ(Str(Joined(states)), Str(u"A"_s)) << Str(table);
+    }
+    // Receipts and expenses of the journal as the documents have them.
+    const auto total = [&](const QString& table, const QString& field, const QString& smer) {
+        return m_shared->sum(m_shared->requireTable(table), field, SqlBuilder::equals({u"SmerPlatby"_s}, {smer}));
+    };
+    for (const QString& smer : {u"P"_s, u"V"_s})
+        EXPECT_DOUBLE_EQ(total(u"CDENIK.DB"_s, u"Celkem"_s, smer), total(u"CPokl.DB"_s, u"Castka"_s, smer) +
+                                                                       total(u"CBankap.DB"_s, u"Castka"_s, smer) +
+                                                                       total(u"CIntdokl.DB"_s, u"Castka"_s, smer))
+            << Str(smer);
+    EXPECT_DOUBLE_EQ(total(u"CDENIK.DB"_s, u"Celkem"_s, u"V"_s), 4 * 1210.0);
 }
 
 // A record whose document the engine refuses leaves nothing: it is logged
