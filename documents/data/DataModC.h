@@ -438,6 +438,10 @@ public:
     // "Příjmy", "Odpisy HIM", "Odpisy NIM", "Jiné výdaje", "Položky upravující
     // základ daně" for P, H, N, V, Z; empty for any other code.
     static QString GetUzavOpTypeName(const QString& typ);
+    // The money-journal column of a closing operation of the type: income
+    // ("P") "11", every other type "16". What a change of TypUzavOp or
+    // KodProPriznani sets in Sloupec.
+    static QString UzavOpColumn(const QString& typUzavOp);
     bool CheckUzavOpErrors(data::TCheckList& errors, dataset::TField* field);
     bool CheckUzavOpWarnings(data::TCheckList& warnings, dataset::TField* field);
     // The same checks of the current row of Record, a dataset with the

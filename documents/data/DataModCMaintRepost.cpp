@@ -203,11 +203,31 @@ void TdmC::RepostDocuments(db::Database& database, TRepostTables tables)
     const TWholeTable whole(pair.Header);
     pair.Header.Refresh();
     link.Linked = LinkItemsToHeader(pair.Items, pair.Source, true);
+    // Batch work computes no calculated fields, so the items follow the
+    // header's stored designation while the run walks them, not the
+    // window's calculated one, which would stay empty.
+    struct TFieldsGuard {
+        TFTable& Items;
+        QString Fields;
+        ~TFieldsGuard()
+        {
+            try {
+                if (Items.MasterSource())
+                    Items.SetMasterFields(Fields);
+            } catch (...) {
+                // The link stays on the stored designation.
+            }
+        }
+    } fields{pair.Items, pair.Items.MasterFields()};
+    pair.Items.SetMasterFields(u"DoklRada;DoklCislo"_s);
     for (pair.Header.First(); !pair.Header.Eof(); pair.Header.Next()) {
         const QString rada = pair.Header.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = pair.Header.FieldByName(u"DoklCislo"_s)->AsString();
         if (pair.PostHeader && candidate(pair.Header) && repost(rada, cislo, 0, pair.PostHeader))
             markHeader(pair.HeaderTable, {u"DoklRada"_s, u"DoklCislo"_s}, rada, cislo, 0);
+        // The header's items, also where the link does not follow the
+        // header by itself in batch work.
+        pair.Items.MasterChanged(false);
         // An item's routine writes its lines and leaves its posted state.
         for (pair.Items.First(); !pair.Items.Eof(); pair.Items.Next())
             if (candidate(pair.Items))

@@ -45,6 +45,8 @@ constexpr int kTemporaryKey = 2147483647;
 
 }  // namespace
 
+QString TdmC::UzavOpColumn(const QString& typUzavOp) { return typUzavOp == u"P"_s ? u"11"_s : u"16"_s; }
+
 QString TdmC::GetUzavOpTypeName(const QString& typ)
 {
     if (typ == u"P"_s)
@@ -348,11 +350,10 @@ void TdmC::AttachOtherRules()
     data::Rules(taUzavOp).On(data::TRecordEvent::AfterOpen, [this, editStart](TDataSet& ds) {
         AttachFieldValidation(ds, {u"Doklad"_s}, kUzavOpCaption,
                               [this](data::TCheckList& errors, TField* fl) { return CheckUzavOpErrors(errors, fl); });
-        // The type decides the column: income "11", everything else "16".
+        // The type decides the column.
         const auto column = [](TField& field) {
             TDataSet& d = *field.DataSet();
-            d.FieldByName(u"Sloupec"_s)
-                ->SetValue(d.FieldByName(u"TypUzavOp"_s)->AsString() == u"P"_s ? u"11"_s : u"16"_s);
+            d.FieldByName(u"Sloupec"_s)->SetValue(UzavOpColumn(d.FieldByName(u"TypUzavOp"_s)->AsString()));
         };
         ds.FieldByName(u"TypUzavOp"_s)->OnChange = column;
         ds.FieldByName(u"KodProPriznani"_s)->OnChange = column;

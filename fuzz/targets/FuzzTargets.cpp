@@ -10,6 +10,7 @@
 #include "exchange/csv/QCsvLines.h"
 #include "exchange/csv/QCsvValues.h"
 #include "exchange/conversion/QCnvHelpers.h"
+#include "exchange/conversion/modules/QCnvCVorm.h"
 #include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/datev/QaCExpDatev.h"
 #include "exchange/fand/QGFandCatalog.h"
@@ -359,6 +360,9 @@ int FuzzConversionText(const std::uint8_t* data, std::size_t size)
             (void)ExtractPrefixedValue(prefix, text);
             (void)ExtractPrefixedValue(prefix + QLatin1Char('/'), text);
         }
+        // The money journal's designations against the first lines as series.
+        (void)SplitVormJournalDesignation(line, VormJournalAgenda(line), lines.mid(0, 4), lines.mid(1, 4),
+                                          lines.mid(0, 4), {}, line.size() % 2 == 0);
         (void)MaritalStatusCode(line, lines.value(0));
     }
     // The payroll cards' memos: the children's columns and the surnames.

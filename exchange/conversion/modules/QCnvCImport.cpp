@@ -6,6 +6,7 @@
 #include "data/QGRegisters.h"
 #include "exchange/conversion/QCnvHelpers.h"
 #include "exchange/conversion/modules/QCnvCDocument.h"
+#include "exchange/conversion/modules/QCnvCVorm.h"
 #include "exchange/conversion/modules/QCnvSteps.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "foundation/FRounding.h"
@@ -480,6 +481,20 @@ void ImportDocumentsFromVorm(data::TdmAbs&, TConversionRun& run)
         run, *catalog, u"POHLZAV"_s, 1, stepCount,
         [&receivables](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress, int& errors,
                        int interval) { return receivables.Run(file, errors, onProgress, interval) ? 1 : 0; });
+    if (run.OnlyUnpaid())
+        return;
+    data::RunVormCatalogImport(
+        run, *catalog, u"DENIK"_s, 2, stepCount,
+        [&run](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress, int& errors,
+               int interval) {
+            return ImportVormMoneyJournal(*ledger::dmL, run, file, errors, onProgress, interval) ? 1 : 0;
+        });
+    data::RunVormCatalogImport(
+        run, *catalog, u"UZAV"_s, 3, stepCount,
+        [&run](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress, int& errors,
+               int interval) {
+            return ImportVormClosingOperations(*ledger::dmL, run, file, errors, onProgress, interval) ? 1 : 0;
+        });
 }
 
 // The DOS edition announces and numbers one step per file it reads: the
