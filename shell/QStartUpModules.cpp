@@ -389,31 +389,7 @@ void InstallModuleServices(TfmMain& main)
     };
     forms_official::SetTskpMainLink(std::move(tskpLink));
     // The payroll's forms go to the forms of the open company.
-    reports::payroll_forms::SetPayrollFormSink(
-        [](const QString& text) { return forms_official::OpenTskpWithData(text) != nullptr; });
-    reports::payroll_forms::SetPayrollFormWindowOpener(
-        [](reports::payroll_forms::TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery* detail,
-           dataset::TQuery* detail2, reports::payroll_forms::TPayrollFormProc proc, const reports::TrppInfo& info) {
-            using enum reports::payroll_forms::TPayrollFormWindow;
-            const auto one = [proc](dataset::TDataSet& m, const reports::TrppInfo& i) { proc(m, nullptr, nullptr, i); };
-            const auto two = [proc](dataset::TDataSet& m, dataset::TDataSet& d, const reports::TrppInfo& i) {
-                proc(m, &d, nullptr, i);
-            };
-            const auto three = [proc](dataset::TDataSet& m, dataset::TDataSet& d, dataset::TDataSet& d2,
-                                      const reports::TrppInfo& i) { proc(m, &d, &d2, i); };
-            if (window == Year)
-                forms_official::OpenCreateTskpWindowKind3(master, one, info);
-            else if (window == Insurers)
-                forms_official::OpenCreateTskpWindowKind13(master, one, info);
-            else if (window == Detail && detail)
-                forms_official::OpenCreateTskpWindowKind2(master, *detail, two, info);
-            else if (window == Details && detail && detail2)
-                forms_official::OpenCreateTskpWindowKind15(master, *detail, *detail2, three, info);
-            else if (window == Lookup && detail && detail2)
-                forms_official::OpenCreateTskpWindowKind17(master, *detail, *detail2, three, info);
-            else
-                forms_official::OpenCreateTskpWindow(master, one, info);
-        });
+    forms_official::InstallPayrollFormWindows();
     forms_official::RegisterVatReturnWizardCommands();
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
@@ -543,8 +519,7 @@ void UninstallModuleServices()
     office::UnregisterOfficeKFormsCommands();
     forms_official::UnregisterTskpFormsCommands();
     forms_official::SetTskpMainLink({});
-    reports::payroll_forms::SetPayrollFormSink({});
-    reports::payroll_forms::SetPayrollFormWindowOpener({});
+    forms_official::RemovePayrollFormWindows();
     forms_official::UnregisterVatReturnWizardCommands();
     payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});

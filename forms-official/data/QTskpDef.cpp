@@ -113,6 +113,74 @@ QList<std::pair<QString, QString>> References(const QString& rule)
     return refs;
 }
 
+// ---- Row rules ---------------------------------------------------------------
+
+// The most fields a definition makes from its rules, and the most further
+// rows a rule shows (higher numbers stay in "Ostatní údaje").
+constexpr int kRowFieldsLimit = 20000;
+constexpr int kMoreRowsLimit = 1000;
+
+QString WithRowNumbers(QString text, const QHash<QString, int>& numbers)
+{
+    for (auto it = numbers.begin(); it != numbers.end(); ++it)
+        text.replace(u'{' + it.key() + u'}', QString::number(it.value()));
+    return text;
+}
+
+// Appends the fields of the rows From..To of Rule to Out, a nested rule's
+// rows within each row; Section, when given, places them all.
+void ExpandRowRule(const TTskpRowRule& rule, int from, int to, QHash<QString, int>& numbers, const QString& section,
+                   std::vector<TTskpFieldDef>& out)
+{
+    for (int n = from; n <= to; ++n) {
+        numbers.insert(rule.Var, n);
+        for (const TTskpRowItem& item : rule.Items) {
+            if (item.Rows) {
+                ExpandRowRule(*item.Rows, item.Rows->From, item.Rows->To, numbers, section, out);
+                continue;
+            }
+            TTskpFieldDef f = item.Field;
+            f.Name = WithRowNumbers(f.Name, numbers);
+            f.Label = WithRowNumbers(f.Label, numbers);
+            f.Section = section.isEmpty() ? WithRowNumbers(f.Section, numbers) : section;
+            f.Rule = WithRowNumbers(f.Rule, numbers);
+            f.Help = WithRowNumbers(f.Help, numbers);
+            f.FromRowRule = true;
+            out.push_back(f);
+        }
+    }
+    numbers.remove(rule.Var);
+}
+
+// The pattern of a field template's names: its rule's variable captured,
+// the variables of nested rules any number.
+void RowNamePatterns(const TTskpRowRule& rule, const QString& var, QList<QRegularExpression>& patterns)
+{
+    static const QRegularExpression placeholder(u"\\{([A-Za-z]+)\\}"_s);
+    for (const TTskpRowItem& item : rule.Items) {
+        if (item.Rows) {
+            RowNamePatterns(*item.Rows, var, patterns);
+            continue;
+        }
+        QString pattern = u"^"_s;
+        qsizetype at = 0;
+        bool captured = false;
+        for (auto it = placeholder.globalMatch(item.Field.Name); it.hasNext();) {
+            const auto m = it.next();
+            pattern += QRegularExpression::escape(item.Field.Name.mid(at, m.capturedStart() - at));
+            if (m.captured(1) == var && !captured) {
+                pattern += u"(\\d+)"_s;
+                captured = true;
+            } else
+                pattern += u"\\d+"_s;
+            at = m.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(item.Field.Name.mid(at)) + u"$"_s;
+        if (captured)
+            patterns << QRegularExpression(pattern);
+    }
+}
+
 // ---- Reading the file ------------------------------------------------------
 
 struct EDefinitionError {
@@ -205,6 +273,7 @@ public:
 private:
     TTskpDefinition& m_def;
     qint64 m_endLine = 0;
+    QSet<QString> m_names;
 
     bool NextChild() { return TTskpXmlStream::NextChild(true); }
     void Attributes(const QSet<QString>& allowed)
@@ -320,54 +389,125 @@ private:
     void ReadFields()
     {
         Attributes({});
+        while (NextChild()) {
+            if (m_xml.name() == u"Rows"_s) {
+                const qint64 line = m_xml.lineNumber();
+                TTskpRowRule rule = ReadRowRule({}, false);
+                std::vector<TTskpFieldDef> fields;
+                QHash<QString, int> numbers;
+                ExpandRowRule(rule, rule.From, rule.To, numbers, {}, fields);
+                for (const TTskpFieldDef& f : fields)
+                    AddField(f, line);
+                if (!rule.MoreSection.isEmpty()) {
+                    rule.Position = m_def.Fields.size();
+                    m_def.MoreRows.push_back(std::move(rule));
+                }
+            } else if (m_xml.name() == u"Field"_s) {
+                const qint64 line = m_xml.lineNumber();
+                AddField(ReadField(), line);
+            } else
+                Fail(u"neznámý prvek %1"_s.arg(m_xml.name()));
+        }
+    }
+    // A field as the file gives it, or a row rule's template.
+    TTskpFieldDef ReadField()
+    {
         static const QHash<QString, TTskpFieldKind> kinds{{u"text"_s, TTskpFieldKind::Text},
                                                           {u"integer"_s, TTskpFieldKind::Integer},
                                                           {u"amount"_s, TTskpFieldKind::Amount},
                                                           {u"date"_s, TTskpFieldKind::Date},
                                                           {u"flag"_s, TTskpFieldKind::Flag}};
+        Attributes(
+            {u"Name"_s, u"Label"_s, u"Section"_s, u"Kind"_s, u"MaxLength"_s, u"Decimals"_s, u"Flag"_s, u"Prefill"_s});
+        TTskpFieldDef f;
+        f.Name = Attribute(u"Name"_s);
+        f.Label = Attribute(u"Label"_s);
+        f.Section = Required(u"Section"_s);
+        const QString kind = Attribute(u"Kind"_s).trimmed();
+        if (!kinds.contains(kind))
+            Fail(u"neznámý druh údaje %1"_s.arg(kind));
+        f.Kind = kinds.value(kind);
+        f.MaxLength = IntAttribute(u"MaxLength"_s, 0);
+        f.Decimals = IntAttribute(u"Decimals"_s, f.Kind == TTskpFieldKind::Amount ? 2 : 0);
+        if (f.MaxLength < 0 || f.Decimals < 0 || f.Decimals > 6)
+            Fail(u"chybná délka nebo počet desetinných míst údaje %1"_s.arg(f.Name));
+        const QString flag = Attribute(u"Flag"_s).trimmed();
+        if (flag == u"1"_s)
+            f.FlagForm = TTskpFlagForm::OneZero;
+        else if (!flag.isEmpty() && flag != u"TRUE"_s)
+            Fail(u"zápis zaškrtnutí musí být TRUE nebo 1"_s);
+        f.Prefill = Attribute(u"Prefill"_s).trimmed();
         while (NextChild()) {
-            if (m_xml.name() != u"Field"_s)
+            if (m_xml.name() == u"Rule"_s) {
+                f.Rule = Text().trimmed();
+                if (f.Rule.isEmpty())
+                    Fail(u"prázdný výpočet údaje %1"_s.arg(f.Name));
+            } else if (m_xml.name() == u"Help"_s)
+                f.Help = Text().trimmed();
+            else
                 Fail(u"neznámý prvek %1"_s.arg(m_xml.name()));
-            Attributes({u"Name"_s, u"Label"_s, u"Section"_s, u"Kind"_s, u"MaxLength"_s, u"Decimals"_s, u"Flag"_s,
-                        u"Prefill"_s});
-            TTskpFieldDef f;
-            f.Name = Attribute(u"Name"_s);
-            if (f.Name.trimmed().isEmpty() || f.Name != f.Name.trimmed() || f.Name.contains(u'='))
-                Fail(u"chybný název údaje „%1“"_s.arg(f.Name));
-            if (m_def.Field(f.Name))
-                Fail(u"údaj %1 je uveden dvakrát"_s.arg(f.Name));
-            FieldLines.insert(f.Name, m_xml.lineNumber());
-            f.Label = Attribute(u"Label"_s);
-            f.Section = Required(u"Section"_s);
-            if (!m_def.Section(f.Section))
-                Fail(u"údaj %1 patří do neznámého oddílu %2"_s.arg(f.Name, f.Section));
-            const QString kind = Attribute(u"Kind"_s).trimmed();
-            if (!kinds.contains(kind))
-                Fail(u"neznámý druh údaje %1"_s.arg(kind));
-            f.Kind = kinds.value(kind);
-            f.MaxLength = IntAttribute(u"MaxLength"_s, 0);
-            f.Decimals = IntAttribute(u"Decimals"_s, f.Kind == TTskpFieldKind::Amount ? 2 : 0);
-            if (f.MaxLength < 0 || f.Decimals < 0 || f.Decimals > 6)
-                Fail(u"chybná délka nebo počet desetinných míst údaje %1"_s.arg(f.Name));
-            const QString flag = Attribute(u"Flag"_s).trimmed();
-            if (flag == u"1"_s)
-                f.FlagForm = TTskpFlagForm::OneZero;
-            else if (!flag.isEmpty() && flag != u"TRUE"_s)
-                Fail(u"zápis zaškrtnutí musí být TRUE nebo 1"_s);
-            f.Prefill = Attribute(u"Prefill"_s).trimmed();
-            while (NextChild()) {
-                if (m_xml.name() == u"Rule"_s) {
-                    RuleLines.insert(f.Name, m_xml.lineNumber());
-                    f.Rule = Text().trimmed();
-                    if (f.Rule.isEmpty())
-                        Fail(u"prázdný výpočet údaje %1"_s.arg(f.Name));
-                } else if (m_xml.name() == u"Help"_s)
-                    f.Help = Text().trimmed();
-                else
-                    Fail(u"neznámý prvek %1"_s.arg(m_xml.name()));
-            }
-            m_def.Fields.push_back(f);
         }
+        return f;
+    }
+    // A row rule with its templates; Outer are the variables of the rules
+    // around it. A rule with further rows has no calculated fields: they
+    // could read only the rows the definition makes.
+    TTskpRowRule ReadRowRule(const QStringList& outer, bool withinMore)
+    {
+        Attributes({u"Var"_s, u"From"_s, u"To"_s, u"More"_s});
+        TTskpRowRule rule;
+        rule.Var = Required(u"Var"_s);
+        if (!QRegularExpression(u"^[A-Za-z]+$"_s).match(rule.Var).hasMatch() || outer.contains(rule.Var))
+            Fail(u"chybná proměnná řádků %1"_s.arg(rule.Var));
+        rule.MoreSection = Attribute(u"More"_s).trimmed();
+        if (!rule.MoreSection.isEmpty() && !outer.isEmpty())
+            Fail(u"další řádky může mít jen vnější pravidlo řádků"_s);
+        if (!rule.MoreSection.isEmpty() && !m_def.Section(rule.MoreSection))
+            Fail(u"další řádky patří do neznámého oddílu %1"_s.arg(rule.MoreSection));
+        if (!m_xml.attributes().hasAttribute(u"To"_s) && rule.MoreSection.isEmpty())
+            Fail(u"pravidlo řádků bez atributu To musí mít More"_s);
+        rule.From = IntAttribute(u"From"_s, 1);
+        rule.To = IntAttribute(u"To"_s, rule.From - 1);
+        if (rule.From < 0 || rule.To - rule.From >= kMoreRowsLimit)
+            Fail(u"chybný rozsah řádků %1 až %2"_s.arg(rule.From).arg(rule.To));
+        const bool more = withinMore || !rule.MoreSection.isEmpty();
+        const QStringList vars = QStringList(outer) << rule.Var;
+        while (NextChild()) {
+            TTskpRowItem item;
+            if (m_xml.name() == u"Rows"_s)
+                item.Rows = std::make_shared<const TTskpRowRule>(ReadRowRule(vars, more));
+            else if (m_xml.name() == u"Field"_s) {
+                item.Field = ReadField();
+                if (more && item.Field.Calculated())
+                    Fail(u"údaj %1 dalších řádků nemůže být vypočtený"_s.arg(item.Field.Name));
+                if (!item.Field.Name.contains(u'{' + rule.Var + u'}'))
+                    Fail(u"název údaje %1 neobsahuje {%2}"_s.arg(item.Field.Name, rule.Var));
+            } else
+                Fail(u"neznámý prvek %1"_s.arg(m_xml.name()));
+            rule.Items.push_back(std::move(item));
+        }
+        if (rule.Items.empty())
+            Fail(u"pravidlo řádků nemá žádný údaj"_s);
+        return rule;
+    }
+    // Adds a field read at Line (the row rule's line for its fields).
+    void AddField(const TTskpFieldDef& f, qint64 line)
+    {
+        const auto fail = [line](const QString& message) { throw EDefinitionError{line, message}; };
+        if (f.Name.trimmed().isEmpty() || f.Name != f.Name.trimmed() || f.Name.contains(u'=') ||
+            f.Name.contains(u'{') || f.Name.contains(u'}'))
+            fail(u"chybný název údaje „%1“"_s.arg(f.Name));
+        if (m_names.contains(f.Name))
+            fail(u"údaj %1 je uveden dvakrát"_s.arg(f.Name));
+        if (!m_def.Section(f.Section))
+            fail(u"údaj %1 patří do neznámého oddílu %2"_s.arg(f.Name, f.Section));
+        if (m_def.Fields.size() >= size_t(kRowFieldsLimit))
+            fail(u"definice má více než %1 údajů"_s.arg(kRowFieldsLimit));
+        m_names.insert(f.Name);
+        FieldLines.insert(f.Name, line);
+        if (f.Calculated())
+            RuleLines.insert(f.Name, line);
+        m_def.Fields.push_back(f);
     }
     void ReadPrint()
     {
@@ -726,6 +866,34 @@ TTskpDefinition TskpDefinitionWithFallback(const TTskpDefinition* definition, co
     QSet<QString> named;
     for (const TTskpFieldDef& f : def.Fields)
         named.insert(f.Name);
+    // The further rows of the row rules, the last rule first so that the
+    // places of those before it stay.
+    for (auto rule = def.MoreRows.rbegin(); rule != def.MoreRows.rend(); ++rule) {
+        QList<QRegularExpression> patterns;
+        RowNamePatterns(*rule, rule->Var, patterns);
+        const int first = std::max(rule->To + 1, rule->From);
+        int last = first - 1;
+        for (const TTskpValue& v : values)
+            for (const QRegularExpression& p : patterns)
+                if (const auto m = p.match(v.Name); m.hasMatch()) {
+                    bool ok = false;
+                    const int n = m.captured(1).toInt(&ok);
+                    if (ok && n > last && n < first + kMoreRowsLimit)
+                        last = n;
+                }
+        if (last < first)
+            continue;
+        std::vector<TTskpFieldDef> more, fresh;
+        QHash<QString, int> numbers;
+        ExpandRowRule(*rule, first, last, numbers, rule->MoreSection, more);
+        for (TTskpFieldDef& f : more)
+            if (!named.contains(f.Name)) {
+                named.insert(f.Name);
+                fresh.push_back(std::move(f));
+            }
+        const size_t at = std::min(rule->Position, def.Fields.size());
+        def.Fields.insert(def.Fields.begin() + qsizetype(at), fresh.begin(), fresh.end());
+    }
     std::vector<TTskpFieldDef> others;
     for (const TTskpValue& v : values) {
         if (named.contains(v.Name))

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace pelorn::forms_official {
@@ -37,7 +38,8 @@ struct TTskpFieldDef {
     TTskpFlagForm FlagForm = TTskpFlagForm::TrueFalse;
     QString Rule;  // the calculation of a calculated field; empty for input
     QString Help;
-    QString Prefill;  // the company data that fill a new empty form
+    QString Prefill;           // the company data that fill a new empty form
+    bool FromRowRule = false;  // made by a row rule (below)
     bool Calculated() const { return !Rule.isEmpty(); }
 };
 
@@ -76,6 +78,28 @@ struct TTskpPrintDef {
     std::vector<TTskpPdfField> PdfFields;
 };
 
+// A row rule: fields made once per row number. The variable Var runs
+// from From to To; "{Var}" in an item's name, label, section, rule and help
+// stands for the number. Items are fields or nested rules (a second
+// variable). A rule with MoreSection shows, besides the rows From..To (To
+// may be below From: none), every further row the form's values carry,
+// its fields in that section (a continuation page); such rows are made
+// when the form is shown (TskpDefinitionWithFallback).
+struct TTskpRowRule;
+struct TTskpRowItem {
+    TTskpFieldDef Field;                       // a field template, when Rows is null
+    std::shared_ptr<const TTskpRowRule> Rows;  // a nested rule
+};
+struct TTskpRowRule {
+    QString Var;
+    int From = 1;
+    int To = 0;
+    QString MoreSection;
+    std::vector<TTskpRowItem> Items;
+    // Where in Fields the further rows go (after the rows From..To).
+    size_t Position = 0;
+};
+
 struct TTskpDefinition {
     QString DefID;
     int Version = 0;
@@ -99,6 +123,9 @@ struct TTskpDefinition {
     std::vector<TTskpSectionDef> Sections;
     std::vector<TTskpPageDef> Pages;
     std::vector<TTskpFieldDef> Fields;
+    // The row rules with further rows, in the order of the file. The rows
+    // From..To of every rule are in Fields already.
+    std::vector<TTskpRowRule> MoreRows;
     TTskpPrintDef Print;
     // The calculated fields, each after the fields its rule reads.
     QStringList CalculationOrder;
@@ -117,10 +144,11 @@ inline constexpr qint64 kTskpDefinitionLimit = 4 * 1024 * 1024;
 // attribute, a kind, a section or field named twice, a field of an unknown
 // section, a page without sections, a definition without pages, a rule
 // the language cannot read, a rule calling a function other than those of
-// the forms, reading anything but the form's own fields or in a cycle) is
-// refused with ErrorText "Chyba v definici tiskopisu %1, řádek %2: %3"
-// naming FileName and the line; Definition is then left empty. A document
-// type declaration or an entity reference is refused the same way.
+// the forms, reading anything but the form's own fields or in a cycle, a
+// row rule whose fields lack its number, with too many rows or a wrong
+// range) is refused (a row rule's fields at the rule's line) with ErrorText "Chyba v definici tiskopisu %1, řádek %2:
+// %3" naming FileName and the line; Definition is then left empty. A document type declaration or an entity reference
+// is refused the same way.
 bool ParseTskpDefinition(const QByteArray& bytes, const QString& fileName, TTskpDefinition& definition,
                          QString& errorText);
 // Reads "<Folder>/<DefID>.fdr"; a missing or larger file than the limit is
@@ -161,7 +189,8 @@ inline const QString kTskpOtherSection = QStringLiteral("Ostatní údaje");
 inline const QString kTskpOtherSectionId = QStringLiteral("__ostatni");
 
 // The definition a form is shown with: Definition (null when its DefID has
-// none) and, on a page after its last, a section "Ostatní údaje" with one
+// none) with the further rows of its row rules that Values carry, and, on
+// a page after its last, a section "Ostatní údaje" with one
 // text field per value it does not name, in stored order (a name given
 // twice once). Without a definition the title is the DefID; without such
 // values no section is added.

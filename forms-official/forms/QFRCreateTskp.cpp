@@ -3,10 +3,12 @@
 #include "data/QAccessEntities.h"
 #include "data/QboAccessRights.h"
 #include "foundation/forms/FDBGrids.h"
+#include "forms-official/forms/QFKTiskopisy.h"
 #include "foundation/forms/FSysUtils.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
+#include "reports/data/payroll-forms/QRepMTskp.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -250,6 +252,40 @@ bool OpenCreateTskpWindowKind17(TQuery& master, TQuery& detail, TQuery& detail2,
                                 const reports::TrppInfo& info)
 {
     return OpenKind(17, master, &detail, &detail2, std::move(proc), info, &TfmRCreateTskp::DetailsProc);
+}
+
+void InstallPayrollFormWindows()
+{
+    using namespace reports::payroll_forms;
+    SetPayrollFormSink([](const QString& text) { return OpenTskpWithData(text) != nullptr; });
+    SetPayrollFormWindowOpener([](TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery* detail,
+                                  dataset::TQuery* detail2, TPayrollFormProc proc, const reports::TrppInfo& info) {
+        using enum TPayrollFormWindow;
+        const auto one = [proc](dataset::TDataSet& m, const reports::TrppInfo& i) { proc(m, nullptr, nullptr, i); };
+        const auto two = [proc](dataset::TDataSet& m, dataset::TDataSet& d, const reports::TrppInfo& i) {
+            proc(m, &d, nullptr, i);
+        };
+        const auto three = [proc](dataset::TDataSet& m, dataset::TDataSet& d, dataset::TDataSet& d2,
+                                  const reports::TrppInfo& i) { proc(m, &d, &d2, i); };
+        if (window == Year)
+            OpenCreateTskpWindowKind3(master, one, info);
+        else if (window == Insurers)
+            OpenCreateTskpWindowKind13(master, one, info);
+        else if (window == Detail && detail)
+            OpenCreateTskpWindowKind2(master, *detail, two, info);
+        else if (window == Details && detail && detail2)
+            OpenCreateTskpWindowKind15(master, *detail, *detail2, three, info);
+        else if (window == Lookup && detail && detail2)
+            OpenCreateTskpWindowKind17(master, *detail, *detail2, three, info);
+        else
+            OpenCreateTskpWindow(master, one, info);
+    });
+}
+
+void RemovePayrollFormWindows()
+{
+    reports::payroll_forms::SetPayrollFormSink({});
+    reports::payroll_forms::SetPayrollFormWindowOpener({});
 }
 
 }  // namespace pelorn::forms_official

@@ -111,4 +111,10 @@ bool OpenCreateTskpWindowKind17(dataset::TQuery& master, dataset::TQuery& detail
 // The window open now, or null.
 TfmRCreateTskp* CreateTskpWindow();
 
+// The payroll's forms: their rows offered in this window (the variant of
+// each entry) and the forms made handed to the forms of the open company
+// (OpenTskpWithData). Set at start; Remove undoes it at exit.
+void InstallPayrollFormWindows();
+void RemovePayrollFormWindows();
+
 }  // namespace pelorn::forms_official

@@ -7,6 +7,8 @@
 #include "framework/QRtfText.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -61,6 +63,21 @@ int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size)
     const TTskpDefinition shown = TskpDefinitionWithFallback(&def, def.DefID, {{u"__neznamy"_s, u"1"_s}});
     if (shown.Pages.size() != def.Pages.size() + (def.Field(u"__neznamy"_s) ? 0 : 1))
         __builtin_trap();
+    // The further rows of the row rules: a value of row 7 of each template
+    // makes its rows, each name once.
+    QList<TTskpValue> further;
+    static const QRegularExpression number(u"\\{[A-Za-z]+\\}"_s);
+    for (const TTskpRowRule& rule : def.MoreRows)
+        for (const TTskpRowItem& item : rule.Items)
+            if (!item.Rows)
+                further.append({QString(item.Field.Name).replace(number, u"7"_s), u"x"_s});
+    const TTskpDefinition rows = TskpDefinitionWithFallback(&def, def.DefID, further);
+    QSet<QString> names;
+    for (const TTskpFieldDef& f : rows.Fields) {
+        if (names.contains(f.Name))
+            __builtin_trap();
+        names.insert(f.Name);
+    }
     return 0;
 }
 

@@ -9,6 +9,8 @@
 #include "platform/db/Statement.h"
 #include "reports/data/QRepHelpers.h"
 
+#include <QHash>
+
 namespace pelorn::payroll {
 
 using db::SqlBuilder;
@@ -80,13 +82,45 @@ double SumOpNezdC(db::Database& company, const QString& prac, int rok, TypeTest 
 
 // --- the yearly parameters ----------------------------------------------------------------------
 
+namespace {
+
+// The parameters read within the open scopes, by day.
+struct TMzdParametryCache {
+    int Scopes = 0;
+    QHash<QDate, TMzdParametry> Days;
+};
+
+TMzdParametryCache& ParametryCache()
+{
+    static TMzdParametryCache cache;
+    return cache;
+}
+
+}  // namespace
+
+TMzdParametryScope::TMzdParametryScope() { ++ParametryCache().Scopes; }
+
+TMzdParametryScope::~TMzdParametryScope()
+{
+    TMzdParametryCache& cache = ParametryCache();
+    if (--cache.Scopes == 0)
+        cache.Days.clear();
+}
+
 TMzdParametry ReadMzdParametry(const QDate& datum)
 {
     TMzdParametry out;
     if (!datum.isValid())
         return out;
+    TMzdParametryCache& cache = ParametryCache();
+    if (cache.Scopes > 0) {
+        if (const auto it = cache.Days.constFind(datum); it != cache.Days.constEnd())
+            return *it;
+    }
     out.Platne = data::GetParRok(datum, out.Par);
     data::GetTaxBonusLimitsAtDate(datum, out.DanZvyhMin, out.DanZvyhMax);
+    if (cache.Scopes > 0)
+        cache.Days.insert(datum, out);
     return out;
 }
 

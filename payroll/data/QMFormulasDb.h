@@ -38,6 +38,18 @@ TMzdParametry MzdParametryMesice(int rok, int mesic);
 // kind decision, the income test of the bonus).
 TMzdParametry MzdParametryLedna(int rok);
 
+// While a scope lives, the parameters of each day are read once: a run
+// over many wages (the annual settlement, the tax certificates, the
+// insurers' overviews) opens one, and nothing edits the registers during
+// it. Scopes nest; the parameters are read afresh after the outermost ends.
+class TMzdParametryScope {
+public:
+    TMzdParametryScope();
+    ~TMzdParametryScope();
+    TMzdParametryScope(const TMzdParametryScope&) = delete;
+    TMzdParametryScope& operator=(const TMzdParametryScope&) = delete;
+};
+
 // --- assessment bases and premiums --------------------------------------------------------------
 // The category codes of an employee category (MODVODY).
 TOdvodKody ReadOdvodKody(db::Database& company, const QString& odvod);

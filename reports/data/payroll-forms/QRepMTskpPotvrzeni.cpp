@@ -282,6 +282,8 @@ void FillCertificateChildrenTable(db::Database& company, db::Database& work, con
 
 std::optional<TTaxCertificateData> PrepareTaxCertificateData(TrppInfo& info)
 {
+    // Every wage row reads the parameters of its month: each month once.
+    const payroll::TMzdParametryScope parameters;
     db::Database* company = FindReportDatabase(QString());
     if (!company)
         return std::nullopt;

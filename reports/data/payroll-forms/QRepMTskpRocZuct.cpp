@@ -283,6 +283,8 @@ void CreateSettlementTable(db::Database& work, const QString& table)
 
 std::optional<TSettlementData> PrepareSettlementData(TrppInfo& info)
 {
+    // Every wage row reads the parameters of its month: each month once.
+    const payroll::TMzdParametryScope parameters;
     db::Database* company = FindReportDatabase(QString());
     if (!company)
         return std::nullopt;

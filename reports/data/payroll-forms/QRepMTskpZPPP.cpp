@@ -119,6 +119,8 @@ void CreateInsurerOverviewTable(db::Database& work, const QString& table)
 
 bool FillInsurerOverviewTable(TrppInfo& info, db::Database& company, db::Database& work, const QString& table)
 {
+    // Every wage row reads the parameters of its month: each month once.
+    const payroll::TMzdParametryScope parameters;
     db::SqlBuilder selection;
     ApplyReportSelection(info, nullptr, selection);
     db::SqlBuilder source;

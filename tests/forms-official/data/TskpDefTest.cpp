@@ -282,6 +282,110 @@ TEST(TskpDefinition, ValuesNotNamedGoToOtherData)
     EXPECT_EQ(TskpDefinitionWithFallback(&def, def.DefID, {{u"Rok"_s, u"1"_s}}).Pages.size(), 3u);
 }
 
+// Row rules make the numbered fields: a fixed table of rows and columns
+// with a calculated sum per row, and rows of a person with a nested day
+// column whose further rows the form's values carry go to the
+// continuation section, in their place before the fields after the rule.
+TEST(TskpDefinition, RowRulesMakeTheNumberedFields)
+{
+    const QString rows =
+        uR"(
+  <Rows Var="R" From="1" To="2">
+   <Rows Var="C" From="1" To="3">
+    <Field Name="T1R{R}C{C}" Label="Řádek {R}, sloupec {C}" Section="d{R}" Kind="amount" Decimals="0"/>
+   </Rows>
+   <Field Name="S{R}" Label="Součet řádku {R}" Section="d{R}" Kind="amount"><Rule>FORMSUM(F.T1R{R}C1, F.T1R{R}C3)</Rule></Field>
+  </Rows>
+  <Rows Var="N" To="2" More="d2">
+   <Field Name="Jm{N}" Label="Jméno {N}" Section="d1" Kind="text"/>
+   <Rows Var="D" From="1" To="2"><Field Name="Den{D}R{N}" Label="{D}. den" Section="d1" Kind="text"/></Rows>
+  </Rows>
+  <Field Name="Za" Label="Za" Section="d1" Kind="text"/>)"_s;
+    const TTskpDefinition def = Load(Small(rows));
+    QStringList made;
+    for (const TTskpFieldDef& f : def.Fields)
+        made << f.Name;
+    const QStringList fixed{u"T1R1C1"_s, u"T1R1C2"_s, u"T1R1C3"_s, u"S1"_s,     u"T1R2C1"_s,
+                            u"T1R2C2"_s, u"T1R2C3"_s, u"S2"_s,     u"Jm1"_s,    u"Den1R1"_s,
+                            u"Den2R1"_s, u"Jm2"_s,    u"Den1R2"_s, u"Den2R2"_s, u"Za"_s};
+    EXPECT_EQ(made.mid(made.indexOf(u"T1R1C1"_s)), fixed);
+    EXPECT_EQ(def.Field(u"T1R2C3"_s)->Label, u"Řádek 2, sloupec 3"_s);
+    EXPECT_EQ(def.Field(u"T1R2C3"_s)->Section, u"d2"_s);
+    EXPECT_EQ(def.Field(u"T1R2C3"_s)->Decimals, 0);
+    EXPECT_EQ(def.Field(u"Den2R1"_s)->Label, u"2. den"_s);
+
+    TTskpValues values{{u"T1R2C1"_s, u"100"_s}, {u"T1R2C3"_s, u"20,5"_s}};
+    CalculateTskpFields(def, values);
+    EXPECT_EQ(values.value(u"S2"_s), u"120,5"_s);
+    EXPECT_EQ(values.value(u"S1"_s), u"0"_s);
+
+    // Rows 3 and 4 (4 by a nested day only) are shown on the continuation;
+    // a number beyond the rows a rule shows stays with the other data.
+    const QList<TTskpValue> stored{{u"Jm1"_s, u"A"_s},       {u"Jm3"_s, u"C"_s},   {u"Den2R4"_s, u"x"_s},
+                                   {u"Den1R5000"_s, u"y"_s}, {u"Jmeno"_s, u"z"_s}, {u"Jm03"_s, u"w"_s}};
+    const TTskpDefinition shown = TskpDefinitionWithFallback(&def, def.DefID, stored);
+    QStringList names, others;
+    for (const TTskpFieldDef& f : shown.Fields) {
+        if (f.Section == kTskpOtherSectionId)
+            others << f.Name;
+        else
+            names << f.Name;
+    }
+    EXPECT_EQ(names.mid(names.indexOf(u"Den2R2"_s)), (QStringList{u"Den2R2"_s, u"Jm3"_s, u"Den1R3"_s, u"Den2R3"_s,
+                                                                  u"Jm4"_s, u"Den1R4"_s, u"Den2R4"_s, u"Za"_s}));
+    EXPECT_EQ(shown.Fields[size_t(names.indexOf(u"Jm3"_s))].Section, u"d2"_s);
+    EXPECT_EQ(shown.Fields[size_t(names.indexOf(u"Jm4"_s))].Label, u"Jméno 4"_s);
+    // A name with a leading zero is another value: kept with the other data.
+    EXPECT_EQ(others, (QStringList{u"Den1R5000"_s, u"Jmeno"_s, u"Jm03"_s}));
+    // No further rows: nothing made.
+    EXPECT_EQ(TskpDefinitionWithFallback(&def, def.DefID, {{u"Jm2"_s, u"B"_s}}).Fields.size(), def.Fields.size());
+
+    struct Case {
+        const char* name;
+        QString rows;
+        QString message;
+    };
+    const Case refused[] = {
+        {"no number in a name",
+         u"\n  <Rows Var=\"R\" From=\"1\" To=\"2\"><Field Name=\"X\" Section=\"d1\" Kind=\"text\"/></Rows>"_s,
+         u"název údaje X neobsahuje {R}"_s},
+        {"a field made twice",
+         u"\n  <Rows Var=\"R\" From=\"1\" To=\"2\"><Field Name=\"X{R}\" Section=\"d1\" Kind=\"text\"/>"
+         u"<Field Name=\"X{R}\" Section=\"d2\" Kind=\"text\"/></Rows>"_s,
+         u"údaj X1 je uveden dvakrát"_s},
+        {"an unknown section made",
+         u"\n  <Rows Var=\"R\" From=\"1\" To=\"3\"><Field Name=\"X{R}\" Section=\"d{R}\" Kind=\"text\"/></Rows>"_s,
+         u"údaj X3 patří do neznámého oddílu d3"_s},
+        {"an unknown variable",
+         u"\n  <Rows Var=\"R\" From=\"1\" To=\"1\"><Field Name=\"X{R}{Q}\" Section=\"d1\" Kind=\"text\"/></Rows>"_s,
+         u"chybný název údaje „X1{Q}“"_s},
+        {"no end and no further rows",
+         u"\n  <Rows Var=\"R\"><Field Name=\"X{R}\" Section=\"d1\" Kind=\"text\"/></Rows>"_s,
+         u"bez atributu To musí mít More"_s},
+        {"further rows of a nested rule",
+         u"\n  <Rows Var=\"R\" To=\"1\"><Rows Var=\"C\" More=\"d1\"><Field Name=\"X{R}{C}\" Section=\"d1\" Kind=\"text\"/></Rows></Rows>"_s,
+         u"jen vnější pravidlo"_s},
+        {"a variable used twice",
+         u"\n  <Rows Var=\"R\" To=\"1\"><Rows Var=\"R\" To=\"1\"><Field Name=\"X{R}\" Section=\"d1\" Kind=\"text\"/></Rows></Rows>"_s,
+         u"chybná proměnná řádků R"_s},
+        {"a calculated further row",
+         u"\n  <Rows Var=\"R\" More=\"d1\"><Field Name=\"X{R}\" Section=\"d1\" Kind=\"amount\"><Rule>1</Rule></Field></Rows>"_s,
+         u"nemůže být vypočtený"_s},
+        {"too many rows",
+         u"\n  <Rows Var=\"R\" From=\"1\" To=\"5000\"><Field Name=\"X{R}\" Section=\"d1\" Kind=\"text\"/></Rows>"_s,
+         u"chybný rozsah řádků 1 až 5000"_s},
+        {"a rule without fields", u"\n  <Rows Var=\"R\" To=\"1\"></Rows>"_s, u"nemá žádný údaj"_s},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        TTskpDefinition refusedDef;
+        QString error;
+        EXPECT_FALSE(ParseTskpDefinition(Small(c.rows).toUtf8(), u"T1.fdr"_s, refusedDef, error));
+        EXPECT_TRUE(error.startsWith(u"Chyba v definici tiskopisu T1.fdr, řádek 39: "_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.message)) << error.toStdString();
+    }
+}
+
 // The shipped definitions load, and are laid into the forms folder and its
 // catalogue without replacing a newer one.
 TEST(TskpDefinition, SeedsTheShippedDefinitionsKeepingNewerOnes)
@@ -293,7 +397,13 @@ TEST(TskpDefinition, SeedsTheShippedDefinitionsKeepingNewerOnes)
     EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(u'\n').toStdString();
     const QStringList intrastat{u"ni_04IntrastatOdesl"_s, u"ni_04IntrastatPrijeti"_s, u"ni_05IntrastatOdesl"_s,
                                 u"ni_05IntrastatPrijeti"_s};
-    EXPECT_EQ(r.Installed, intrastat);
+    // The Intrastat definitions among the others shipped (the payroll's,
+    // whose checks stand with the payroll forms).
+    QStringList installedIntrastat;
+    for (const QString& id : r.Installed)
+        if (id.startsWith(u"ni_"_s))
+            installedIntrastat << id;
+    EXPECT_EQ(installedIntrastat, intrastat);
     for (const QString& id : intrastat) {
         TTskpDefinition def;
         QString error;
@@ -309,11 +419,12 @@ TEST(TskpDefinition, SeedsTheShippedDefinitionsKeepingNewerOnes)
     EXPECT_EQ(tables.mtLocalDefs.FieldByName(u"Nazev"_s)->AsString(), u"Intrastat - přijetí"_s);
     EXPECT_EQ(tables.mtLocalDefs.FieldByName(u"Verze"_s)->AsInteger(), 1);
 
-    // The definitions valid on a day, by group; the 2004 forms no longer.
+    // The statistical definitions valid on a day; the 2004 forms no longer.
     const auto valid = [&](const QDate& day) {
         QStringList ids;
         for (const TTskpCatalogueEntry& e : TskpDefinitionsValidOn(forms, day))
-            ids << e.DefID;
+            if (e.Group == u"Statistika"_s)
+                ids << e.DefID;
         return ids;
     };
     EXPECT_EQ(valid(QDate(2008, 3, 1)), (QStringList{u"ni_05IntrastatOdesl"_s, u"ni_05IntrastatPrijeti"_s}));
@@ -322,7 +433,7 @@ TEST(TskpDefinition, SeedsTheShippedDefinitionsKeepingNewerOnes)
     QFile::remove(forms + u"/ni_05IntrastatOdesl.fdr"_s);
     EXPECT_EQ(valid(QDate(2008, 3, 1)), QStringList{u"ni_05IntrastatPrijeti"_s});
     ASSERT_TRUE(SeedTskpDefinitions(forms).Errors.isEmpty());
-    EXPECT_EQ(TskpDefinitionsValidOn(forms, QDate(2008, 3, 1)).front().Colour, u"#d8e8f8"_s);
+    EXPECT_EQ(TskpDefinitionsValidOn(forms, QDate(2008, 3, 1)).back().Colour, u"#d8e8f8"_s);
 
     // A newer installed one and an unreadable one stay; an older one goes.
     const auto write = [&](const QString& id, const QByteArray& bytes) {
@@ -343,7 +454,12 @@ TEST(TskpDefinition, SeedsTheShippedDefinitionsKeepingNewerOnes)
     write(u"ni_04IntrastatPrijeti"_s, "<nesmysl");
     r = SeedTskpDefinitions(forms);
     EXPECT_EQ(r.Installed, QStringList{u"ni_05IntrastatOdesl"_s});
-    EXPECT_EQ(r.Kept, (QStringList{u"ni_04IntrastatOdesl"_s, u"ni_04IntrastatPrijeti"_s, u"ni_05IntrastatPrijeti"_s}));
+    QStringList keptIntrastat;
+    for (const QString& id : r.Kept)
+        if (id.startsWith(u"ni_"_s))
+            keptIntrastat << id;
+    EXPECT_EQ(keptIntrastat,
+              (QStringList{u"ni_04IntrastatOdesl"_s, u"ni_04IntrastatPrijeti"_s, u"ni_05IntrastatPrijeti"_s}));
     ASSERT_EQ(r.Errors.size(), 1);
     EXPECT_TRUE(r.Errors[0].contains(u"ni_04IntrastatPrijeti.fdr"_s)) << r.Errors[0].toStdString();
     EXPECT_EQ(read(u"ni_04IntrastatOdesl"_s), newer);

@@ -252,12 +252,20 @@ TEST_P(TskpWindow, ANewFormIsChosenFromTheValidDefinitions)
         ASSERT_NE(list, nullptr);
         for (int i = 0; i < list->lbMsgs->count(); ++i)
             offered << list->lbMsgs->item(i)->text();
+        list->lbMsgs->setCurrentRow(int(offered.indexOf(u"Statistika - Intrastat - odeslání"_s)));
         list->btOpravit->click();
     });
     TfmKDefTskp* window = OpenNewTskpForm(*shared, dir.path());
     ASSERT_NE(window, nullptr);
-    // Only the definitions valid today: the 2005 ones, not those of 2004.
-    EXPECT_EQ(offered, (QStringList{u"Statistika - Intrastat - odeslání"_s, u"Statistika - Intrastat - přijetí"_s}));
+    // Only the definitions valid today: the 2005 ones, not those of 2004;
+    // the payroll's forms (valid without bounds) by their group first.
+    QStringList statistics;
+    for (const QString& text : offered)
+        if (text.startsWith(u"Statistika"_s))
+            statistics << text;
+    EXPECT_EQ(statistics, (QStringList{u"Statistika - Intrastat - odeslání"_s, u"Statistika - Intrastat - přijetí"_s}));
+    EXPECT_TRUE(offered.contains(u"Mzdy - Pracovní smlouva"_s)) << offered.join(u'\n').toStdString();
+    EXPECT_TRUE(offered.front().startsWith(u"Mzdy - "_s));
     EXPECT_EQ(window->Form().DefID(), u"ni_05IntrastatOdesl"_s);
     ASSERT_EQ(m_main->Area->subWindowList().size(), 1);
     EXPECT_EQ(m_main->Area->subWindowList().front()->widget(), window);

@@ -190,6 +190,34 @@ TEST_P(PayrollFormulasDb, PayrollSumsAndCounts)
     EXPECT_EQ(ComputeFondDny(Company(), 2031, 8, 0), 21);
 }
 
+// Within a scope each day's parameters are read once: an edit of the
+// register meanwhile is seen only after the outermost scope ends; nested
+// scopes keep the days of the outer one.
+TEST_P(PayrollFormulasDb, ParametersReadOncePerDayWithinAScope)
+{
+    db::Database& general = programDb();
+    const auto setRate = [&](double rate) {
+        SqlBuilder row;
+        row.ident(u"DatumOd"_s).raw(u" = "_s).value(QDate(2031, 7, 1));
+        general.exec(SqlBuilder::update(general.requireTable(u"GPARROK.DB"_s), {u"ZDRPojistneP"_s}, {rate}, row));
+    };
+    {
+        const TMzdParametryScope scope;
+        EXPECT_EQ(ComputeZPCelkem(2031, 7, 10000), 1400);
+        setRate(6.0);
+        {
+            const TMzdParametryScope inner;
+            EXPECT_EQ(ComputeZPCelkem(2031, 7, 10000), 1400);
+        }
+        EXPECT_EQ(ComputeZPCelkem(2031, 7, 10000), 1400);
+        // Another day is read when first asked.
+        EXPECT_EQ(ComputeZPCelkem(2031, 8, 10000), 1500);
+    }
+    EXPECT_EQ(ComputeZPCelkem(2031, 7, 10000), 1500);
+    setRate(5.0);
+    EXPECT_EQ(ComputeZPCelkem(2031, 7, 10000), 1400);
+}
+
 TEST_P(PayrollFormulasDb, EasterMondayIsNoWorkingDay)
 {
     // 24 to 30 March 2008: Easter Monday on the 24th.

@@ -10,6 +10,8 @@
 #include "reports/data/payroll-forms/QRepMTskp.h"
 #include "tests/data/DataTestSupport.h"
 
+#include "tests/reports/data/payroll-forms/PayrollFormDefinitionCheck.h"
+
 #include <gtest/gtest.h>
 
 namespace pelorn::payroll::test {
@@ -107,6 +109,8 @@ TEST_P(AttendanceForm, ValuesOfTheMonth)
     EXPECT_EQ(parsed.DefID(), u"no_06EvidDoch"_s);
     EXPECT_EQ(parsed.ValueOf(u"Den31R1"_s), u"A"_s);
     EXPECT_EQ(parsed.ValueOf(u"CelkOdDnu2"_s), QString());
+    // Its definition names every value: the days by its row rule.
+    reports::payroll_forms::test::ExpectNamedByDefinition(m_handed[0]);
 
     // Refused by the forms: false.
     TPayrollFormSink fixtureSink = SetPayrollFormSink([](const QString&) { return false; });
