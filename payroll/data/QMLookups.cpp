@@ -278,6 +278,11 @@ double GetSkladbaSazba(db::Database& c, const QString& k)
 {
     return Number(c, kSkladby, {u"Skladba"_s}, {k}, u"Sazba"_s);
 }
+double AbsenceRateOfComponent(db::Database& c, const QString& skladba, const QString& typSkladby)
+{
+    const QString typ = typSkladby.trimmed();
+    return typ == u"N"_s || typ == u"U"_s ? 0.0 : GetSkladbaSazba(c, skladba);
+}
 bool GetSkladbaVyloucDoby(db::Database& c, const QString& k)
 {
     return Flag(c, kSkladby, {u"Skladba"_s}, {k}, u"VyloucDoby"_s);
