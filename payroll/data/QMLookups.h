@@ -83,6 +83,8 @@ double GetSkladbaSazba(db::Database& company, const QString& skladba);
 // the absence's type (TypSkladby) is "N" or "U" (unpaid) or the component
 // type does not exist.
 double AbsenceRateOfComponent(db::Database& company, const QString& skladba, const QString& typSkladby);
+// The same rule over the type's rate already read.
+double AbsenceRate(const QString& typSkladby, double skladbaSazba);
 bool GetSkladbaVyloucDoby(db::Database& company, const QString& skladba);
 bool GetSkladbaOmluvAbs(db::Database& company, const QString& skladba);
 

@@ -26,76 +26,54 @@ namespace {
 
 const QString kOldPayrollFolder = u"MDATA/S"_s;
 
-// One absence of a wage as the adjustment reads it.
-struct TCopiedAbsence {
-    qint64 Klic = 0;
-    QString Skladba, TypSkladby, Nazev;
-    QDate DatumOd;
-    double DnyMinMes = 0;
-};
-
-// The absences of every wage adjusted, each wage's absences reached by
-// their wage's key.
-void AdjustCopiedAbsences(db::Database& database, const QString& mzdy, const QString& neodpr)
+// The absences of the wages adjusted: read in one pass with the rate and the
+// name of their component type, each written back by its key.
+void AdjustCopiedAbsences(db::Database& database, const QString& mzdy, const QString& neodpr, const QString& skladby)
 {
-    std::vector<qint64> wages;
+    struct TAbsence {
+        qint64 Klic = 0;
+        QString TypSkladby, Nazev;
+        QDate DatumOd;
+        double DnyMinMes = 0;
+        double SkladbaSazba = 0;
+        QString SkladbaNazev;
+    };
+    std::vector<TAbsence> absences;
     {
         SqlBuilder q;
-        q.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(mzdy).raw(u" order by "_s).ident(u"Klic"_s);
-        for (db::Statement st = database.prepare(q); st.next();)
-            wages.push_back(st.int64(0));
-    }
-    const QString ofWage = u"select %1, %2, %3, %4, %5, %6 from %7 where %8 = ? order by %1"_s.arg(
-        db::quoteIdentifier(u"Klic"_s), db::quoteIdentifier(u"Skladba"_s), db::quoteIdentifier(u"TypSkladby"_s),
-        db::quoteIdentifier(u"Nazev"_s), db::quoteIdentifier(u"DatumOd"_s), db::quoteIdentifier(u"DnyMinMes"_s),
-        db::quoteIdentifier(neodpr), db::quoteIdentifier(u"KlicMzdy"_s));
-    std::vector<TCopiedAbsence> absences;
-    for (const qint64 klicMzdy : wages) {
-        absences.clear();
-        {
-            db::Statement st = database.prepare(ofWage);
-            st.bind(1, klicMzdy);
-            while (st.next()) {
-                TCopiedAbsence a;
-                a.Klic = st.int64(0);
-                a.Skladba = st.text(1);
-                a.TypSkladby = st.text(2);
-                a.Nazev = st.text(3);
-                a.DatumOd = st.date(4);
-                a.DnyMinMes = st.real(5);
-                absences.push_back(std::move(a));
-            }
-        }
-        for (const TCopiedAbsence& a : absences) {
-            QStringList fields{u"Sazba"_s};
-            QVariantList values{payroll::AbsenceRateOfComponent(database, a.Skladba, a.TypSkladby)};
-            if (a.DatumOd.isValid()) {
-                fields << u"ZacNep"_s;
-                values << a.DatumOd.addDays(-static_cast<qint64>(std::trunc(a.DnyMinMes)));
-            }
-            if (a.Nazev.trimmed().isEmpty()) {
-                // A component type the company does not have leaves the name empty.
-                const QString nazev = payroll::GetSkladbaNazev(database, a.Skladba);
-                fields << u"Nazev"_s;
-                values << (nazev.isEmpty() ? QVariant() : QVariant(nazev));
-            }
-            database.queue(SqlBuilder::update(neodpr, fields, values, SqlBuilder::equals({u"Klic"_s}, {a.Klic})));
+        q.raw(u"select a."_s).ident(u"Klic"_s).raw(u", a."_s).ident(u"TypSkladby"_s).raw(u", a."_s).ident(u"Nazev"_s);
+        q.raw(u", a."_s).ident(u"DatumOd"_s).raw(u", a."_s).ident(u"DnyMinMes"_s).raw(u", s."_s).ident(u"Sazba"_s);
+        q.raw(u", s."_s).ident(u"Nazev"_s).raw(u" from "_s).ident(neodpr).raw(u" a left join "_s).ident(skladby);
+        q.raw(u" s on s."_s).ident(u"Skladba"_s).raw(u" = a."_s).ident(u"Skladba"_s);
+        // Only the absences of a wage the company has.
+        q.raw(u" where exists (select 1 from "_s).ident(mzdy).raw(u" w where w."_s).ident(u"Klic"_s);
+        q.raw(u" = a."_s).ident(u"KlicMzdy"_s).raw(u") order by a."_s).ident(u"Klic"_s);
+        for (db::Statement st = database.prepare(q); st.next();) {
+            TAbsence a;
+            a.Klic = st.int64(0);
+            a.TypSkladby = st.text(1);
+            a.Nazev = st.text(2);
+            a.DatumOd = st.date(3);
+            a.DnyMinMes = st.real(4);
+            a.SkladbaSazba = st.real(5);
+            a.SkladbaNazev = st.text(6);
+            absences.push_back(std::move(a));
         }
     }
-}
-
-// The personal numbers of the employees who are not excluded.
-QStringList ActiveEmployees(db::Database& database, const QString& zamest)
-{
-    SqlBuilder q;
-    q.raw(u"select "_s).ident(u"Prac"_s).raw(u" from "_s).ident(zamest).raw(u" where "_s);
-    q.ident(u"Vyrazen"_s).raw(u" is null or "_s).ident(u"Vyrazen"_s).raw(u" = "_s).value(false);
-    q.raw(u" order by "_s).ident(u"Prac"_s);
-    QStringList pracs;
-    for (db::Statement st = database.prepare(q); st.next();)
-        if (!st.isNull(0))
-            pracs << st.text(0);
-    return pracs;
+    for (const TAbsence& a : absences) {
+        QStringList fields{u"Sazba"_s};
+        QVariantList values{payroll::AbsenceRate(a.TypSkladby, a.SkladbaSazba)};
+        if (a.DatumOd.isValid()) {
+            fields << u"ZacNep"_s;
+            values << a.DatumOd.addDays(-static_cast<qint64>(std::trunc(a.DnyMinMes)));
+        }
+        if (a.Nazev.trimmed().isEmpty()) {
+            // A component type the company does not have leaves the name empty.
+            fields << u"Nazev"_s;
+            values << (a.SkladbaNazev.isEmpty() ? QVariant() : QVariant(a.SkladbaNazev));
+        }
+        database.queue(SqlBuilder::update(neodpr, fields, values, SqlBuilder::equals({u"Klic"_s}, {a.Klic})));
+    }
 }
 
 // The module's tables shown in browse state are read again once the unit
@@ -122,7 +100,7 @@ void AdjustCopiedPayrollData(payroll::TdmM& m)
     const std::unique_ptr<db::Database> image = payroll::OpenPayrollStartingImage();
 
     auto unit = database.begin();
-    AdjustCopiedAbsences(database, mzdy, neodpr);
+    AdjustCopiedAbsences(database, mzdy, neodpr, skladby);
     // The record sheets of the pension insurance are made anew in this
     // program: no wage nor employee keeps the older edition's link to them.
     database.exec(SqlBuilder::update(
@@ -178,8 +156,6 @@ int CopyModuleMOlderEdition(payroll::TdmM& m, const QString& oldCompanyDir, QStr
         {u"Nezdanitelné části základu daně"_s, &m.taMz2NezdC, {}, {}},
     };
     db::Database& database = m.SharedDb();
-    const QString zamest = database.requireTable(m.taZamest.TableName());
-
     // One unit for the whole payroll: a stop, or a failure inside a
     // conversion, leaves no payroll copied but not brought to 2008.
     auto unit = database.begin();
@@ -196,13 +172,10 @@ int CopyModuleMOlderEdition(payroll::TdmM& m, const QString& oldCompanyDir, QStr
     m.SeedPlanKal2008();
     lines << u"Aktualizován plánovací kalendář"_s;
 
-    const QStringList active = ActiveEmployees(database, zamest);
-    for (const QString& prac : active)
-        payroll::CreateLeaveYear(m, prac, kOlderEditionPayrollYear);
+    payroll::CreateLeaveYearForActive(m, kOlderEditionPayrollYear);
     lines << u"Aktualizována dovolená"_s;
 
-    for (const QString& prac : active)
-        payroll::CopyNonTaxableYear(m, prac, kOlderEditionPayrollYear);
+    payroll::CopyNonTaxableYearForActive(m, kOlderEditionPayrollYear);
     lines << u"Aktualizovány odčitatelné položky"_s;
 
     unit.commit();
