@@ -610,9 +610,7 @@ void TdmM::InstallNeodprRules()
                 TField* typ = row.FieldByName(u"TypSkladby"_s);
                 const QString code = field.AsString();
                 typ->SetValueQuietly(GetSkladbaTypOr(SharedDb(), code, typ->AsString()));
-                const QString t = typ->AsString();
-                row.FieldByName(u"Sazba"_s)
-                    ->SetValueQuietly(t == u"N"_s || t == u"U"_s ? 0.0 : GetSkladbaSazba(SharedDb(), code));
+                row.FieldByName(u"Sazba"_s)->SetValueQuietly(AbsenceRateOfComponent(SharedDb(), code, typ->AsString()));
                 FollowNeodprProposal(row);
             };
         for (const char16_t* name : kNeodprInputs)

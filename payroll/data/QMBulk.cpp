@@ -273,6 +273,18 @@ private:
 
 // Adds, for the employees Of selects, the leave rows of Rok; answers the
 // rows made.
+// The rows of the alias whose employee is not excluded (Vyrazen false or
+// empty).
+SqlBuilder ActiveEmployeesCondition(TdmM& module, db::Database& database, const QString& alias)
+{
+    const QString zamest = database.requireTable(module.taZamest.TableName());
+    SqlBuilder q;
+    q.ident(alias).raw(u"."_s).ident(u"Prac"_s).raw(u" in (select z."_s).ident(u"Prac"_s).raw(u" from "_s);
+    q.ident(zamest).raw(u" z where z."_s).ident(u"Vyrazen"_s).raw(u" is null or z."_s).ident(u"Vyrazen"_s);
+    q.raw(u" = "_s).value(false).raw(u")"_s);
+    return q;
+}
+
 int InsertLeaveYear(TdmM& module, db::Database& database, const SqlBuilder& of, int rok)
 {
     const QString dovol = database.requireTable(module.taZa2Dovol.TableName());
@@ -566,6 +578,16 @@ bool CreateLeaveYear(TdmM& module, const QString& prac, int rok)
     return false;
 }
 
+int CreateLeaveYearForActive(TdmM& module, int rok)
+{
+    db::Database& database = module.SharedDb();
+    auto tx = database.begin();
+    const int made = InsertLeaveYear(module, database, ActiveEmployeesCondition(module, database, u"p"_s), rok);
+    RefreshShownAfterCommit(database, module.taZa2Dovol);
+    tx.commit();
+    return made;
+}
+
 // --- the leave carried over ------------------------------------------------------------------------
 
 TMBulkResult UpdateCarriedLeaveForEmployees(TdmM& module, TMBulkAsk& ask)
@@ -683,6 +705,18 @@ bool CopyNonTaxableYear(TdmM& module, const QString& prac, int rok)
     RefreshShownAfterCommit(database, module.taZa2OpNezdC);
     tx.commit();
     return copied;
+}
+
+int CopyNonTaxableYearForActive(TdmM& module, int rok)
+{
+    db::Database& database = module.SharedDb();
+    int skipped = 0;
+    auto tx = database.begin();
+    const int employees =
+        CopyReliefs(module, database, ActiveEmployeesCondition(module, database, u"a"_s), rok, skipped);
+    RefreshShownAfterCommit(database, module.taZa2OpNezdC);
+    tx.commit();
+    return employees;
 }
 
 // --- clearing fields -----------------------------------------------------------------------------------

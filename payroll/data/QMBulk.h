@@ -64,6 +64,9 @@ TMBulkResult CreateLeaveYearForEmployees(TdmM& module, TMBulkAsk& ask);
 // The same for one employee in a unit of its own; true when the employee
 // already had a row of the year (and nothing was made).
 bool CreateLeaveYear(TdmM& module, const QString& prac, int rok);
+// The same for every employee who is not excluded (Vyrazen), in one unit;
+// answers the rows made.
+int CreateLeaveYearForActive(TdmM& module, int rok);
 
 // "Aktualizovat zůstatek dovolené": the employee's row of the asked year
 // takes as days carried over the balance of the year before (entitlement
@@ -85,6 +88,9 @@ bool UpdateCarriedLeave(TdmM& module, const QString& prac, int rok);
 TMBulkResult CreateNonTaxableYearForEmployees(TdmM& module, TMBulkAsk& ask);
 // The same for one employee in a unit of its own; true when a row was made.
 bool CopyNonTaxableYear(TdmM& module, const QString& prac, int rok);
+// The same for every employee who is not excluded (Vyrazen), in one unit;
+// answers the employees who got a row.
+int CopyNonTaxableYearForActive(TdmM& module, int rok);
 
 // Clears the fields of the employees (a text becomes empty, a number 0, a
 // date or time empty, other types keep their value) after the question,

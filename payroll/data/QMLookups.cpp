@@ -278,6 +278,15 @@ double GetSkladbaSazba(db::Database& c, const QString& k)
 {
     return Number(c, kSkladby, {u"Skladba"_s}, {k}, u"Sazba"_s);
 }
+double AbsenceRate(const QString& typSkladby, double skladbaSazba)
+{
+    const QString typ = typSkladby.trimmed();
+    return typ == u"N"_s || typ == u"U"_s ? 0.0 : skladbaSazba;
+}
+double AbsenceRateOfComponent(db::Database& c, const QString& skladba, const QString& typSkladby)
+{
+    return AbsenceRate(typSkladby, GetSkladbaSazba(c, skladba));
+}
 bool GetSkladbaVyloucDoby(db::Database& c, const QString& k)
 {
     return Flag(c, kSkladby, {u"Skladba"_s}, {k}, u"VyloucDoby"_s);

@@ -79,6 +79,12 @@ QString GetSkladbaDruh(db::Database& company, const QString& skladba);
 // such type or its type is empty.
 QString GetSkladbaTypOr(db::Database& company, const QString& skladba, const QString& fallback);
 double GetSkladbaSazba(db::Database& company, const QString& skladba);
+// The rate an absence of the component type takes: the type's Sazba, 0 when
+// the absence's type (TypSkladby) is "N" or "U" (unpaid) or the component
+// type does not exist.
+double AbsenceRateOfComponent(db::Database& company, const QString& skladba, const QString& typSkladby);
+// The same rule over the type's rate already read.
+double AbsenceRate(const QString& typSkladby, double skladbaSazba);
 bool GetSkladbaVyloucDoby(db::Database& company, const QString& skladba);
 bool GetSkladbaOmluvAbs(db::Database& company, const QString& skladba);
 
