@@ -14,10 +14,13 @@
 #include "platform/db/Storage.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
+#include "platform/paradox/ParadoxTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace pelorn::data {
@@ -96,6 +99,55 @@ QVariant ReadAs(const db::Statement& row, int column, db::FieldType type)
     return {};
 }
 
+// A value of a Paradox table as the target field's type keeps it; null when
+// the old value has no meaning there (a text where a number belongs).
+QVariant ConvertParadoxValue(const QVariant& value, db::FieldType type)
+{
+    if (value.isNull())
+        return {};
+    const int kind = value.typeId();
+    switch (type) {
+        case db::FieldType::String:
+        case db::FieldType::BlobMemo:
+            if (kind == QMetaType::QDate)
+                return value.toDate().toString(u"d.M.yyyy"_s);
+            return value.toString();
+        case db::FieldType::BlobBinary:
+            return kind == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+        case db::FieldType::Bool:
+            if (kind == QMetaType::QString)
+                return value.toString().trimmed().startsWith(u'A', Qt::CaseInsensitive);
+            return value.toBool();
+        case db::FieldType::Int16:
+        case db::FieldType::Int32: {
+            if (kind == QMetaType::Double)
+                return QVariant::fromValue<qlonglong>(qRound64(value.toDouble()));
+            bool ok = false;
+            const qlonglong v = value.toLongLong(&ok);
+            return ok ? QVariant::fromValue<qlonglong>(v) : QVariant();
+        }
+        case db::FieldType::Float:
+        case db::FieldType::Money: {
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            return ok ? QVariant(v) : QVariant();
+        }
+        case db::FieldType::Date:
+            if (kind == QMetaType::QDate)
+                return value;
+            return kind == QMetaType::QDateTime ? QVariant(value.toDateTime().date()) : QVariant();
+        case db::FieldType::Time:
+            if (kind == QMetaType::QTime)
+                return value;
+            return kind == QMetaType::QDateTime ? QVariant(value.toDateTime().time()) : QVariant();
+        case db::FieldType::Timestamp:
+            if (kind == QMetaType::QDateTime)
+                return value;
+            return kind == QMetaType::QDate ? QVariant(value.toDate().startOfDay()) : QVariant();
+    }
+    return {};
+}
+
 // The old table's path as the user knows the older edition's folder: the
 // module folder and the table's file.
 QString OldTablePath(const QString& oldCompanyDir, const QString& subFolder, const QString& name)
@@ -107,6 +159,93 @@ QString OldTablePath(const QString& oldCompanyDir, const QString& subFolder, con
         file += u".DB"_s;
     return QDir::cleanPath(JoinPath(JoinPath(oldCompanyDir, folder), file));
 }
+
+// The old table's Paradox file "<OldCompanyDir>/<SubFolder>/<name>.DB" when
+// it exists, its names found without regard to case; empty otherwise. The
+// module folder's backslashes separate folders; a folder that would lead
+// out of the company's folder (an absolute path, "..") names no file.
+QString FindOlderParadoxTable(const QString& oldCompanyDir, const QString& subFolder, const QString& name)
+{
+    QString folder = subFolder;
+    folder.replace(u'\\', u'/');
+    if (folder.startsWith(u'/') || (folder.size() > 1 && folder.at(1) == u':'))
+        return {};
+    QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    QString file = name;
+    if (!file.endsWith(u".DB"_s, Qt::CaseInsensitive))
+        file += u".DB"_s;
+    parts << file;
+    for (const QString& part : parts)
+        if (part == u"."_s || part == u".."_s || part.contains(u'/'))
+            return {};
+    const QString found = db::findPathIgnoringCase(oldCompanyDir + u'/' + parts.join(u'/'));
+    if (found.isEmpty())
+        return {};
+    const QFileInfo info(found);
+    const QString root = QFileInfo(oldCompanyDir).canonicalFilePath();
+    // A link inside the old folder must not lead out of it either.
+    if (!info.isFile() || root.isEmpty() || !info.canonicalFilePath().startsWith(root + u'/'))
+        return {};
+    return found;
+}
+
+// Where the old rows come from: a database of this program's kind or a
+// Paradox table; the fields by name, the rows one after another, each value
+// as the target's field type keeps it.
+class TOlderSource {
+public:
+    virtual ~TOlderSource() = default;
+    virtual QStringList Fields() const = 0;
+    virtual int Total() const = 0;
+    virtual bool Next() = 0;
+    virtual QVariant Value(int field, db::FieldType type) = 0;
+    // Values that could not be read in full (a memo without its file).
+    virtual QStringList Warnings() const { return {}; }
+};
+
+class TOlderDatabaseSource : public TOlderSource {
+public:
+    TOlderDatabaseSource(const QString& oldCompanyDir, const QString& subFolder, const QString& name)
+        : m_db(OpenOlderEditionDatabase(oldCompanyDir, subFolder))
+    {
+        const QString from = m_db->requireTable(name);
+        m_total = static_cast<int>(m_db->rowCount(from));
+        for (const db::FieldDef& g : m_db->tableDef(from).fields)
+            m_fields << g.name;
+        SqlBuilder select;
+        select.raw(u"select "_s).identList(m_fields).raw(u" from "_s).ident(from);
+        m_rows = std::make_unique<db::Statement>(m_db->prepare(select));
+    }
+    QStringList Fields() const override { return m_fields; }
+    int Total() const override { return m_total; }
+    bool Next() override { return m_rows->next(); }
+    QVariant Value(int field, db::FieldType type) override { return ReadAs(*m_rows, field, type); }
+
+private:
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<db::Statement> m_rows;
+    QStringList m_fields;
+    int m_total = 0;
+};
+
+class TOlderParadoxSource : public TOlderSource {
+public:
+    explicit TOlderParadoxSource(const QString& path) : m_table(path) {}
+    QStringList Fields() const override
+    {
+        QStringList names;
+        for (const paradox::TPxField& f : m_table.Fields())
+            names << f.Name;
+        return names;
+    }
+    int Total() const override { return static_cast<int>(std::min<quint32>(m_table.RecordCount(), INT_MAX)); }
+    bool Next() override { return m_table.Next(); }
+    QVariant Value(int field, db::FieldType type) override { return ConvertParadoxValue(m_table.Value(field), type); }
+    QStringList Warnings() const override { return m_table.Warnings(); }
+
+private:
+    paradox::TParadoxTable m_table;
+};
 
 // Holds the target for batch work for the copy and gives it back in every
 // case. Exclusive use is taken only when no unit of work is open on the
@@ -138,6 +277,28 @@ private:
     bool m_held = false;
 };
 
+// The key of a target row for the protocol: the primary key's values (or
+// the first field's) joined by ", ".
+QString RowKey(const TOlderRow& row, const db::TableDef& def)
+{
+    QStringList fields;
+    if (const db::IndexDef* key = def.primaryKey())
+        fields = key->fields;
+    if (fields.isEmpty() && !def.fields.empty())
+        fields << def.fields.front().name;
+    QStringList values;
+    for (const QString& f : fields)
+        values << row.Value(f).toString();
+    return values.join(u", "_s);
+}
+
+void CopyWarning(TOlderCopyCounts& counts, const QString& path, const QString& text)
+{
+    counts.Warnings << text;
+    if (TConversionRun* run = ActiveConversionRun())
+        run->Report(path, text);
+}
+
 bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& dest, const QString& oldName,
                const TOlderRecordProgress& recordProgress, const TOlderRowAdjustment& adjustment,
                TOlderCopyCounts* counts)
@@ -147,10 +308,17 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
     TOlderCopyCounts& c = counts ? *counts : local;
     c = {};
     int total = 0;
+    // The 2007 edition's Paradox table when the old folder holds it, else
+    // the table of a database of this program's kind.
+    const QString paradoxPath = FindOlderParadoxTable(oldCompanyDir, subFolder, name);
+    const QString path = paradoxPath.isEmpty() ? OldTablePath(oldCompanyDir, subFolder, name) : paradoxPath;
     try {
-        const std::unique_ptr<db::Database> old = OpenOlderEditionDatabase(oldCompanyDir, subFolder);
-        const QString from = old->requireTable(name);
-        total = static_cast<int>(old->rowCount(from));
+        std::unique_ptr<TOlderSource> source;
+        if (paradoxPath.isEmpty())
+            source = std::make_unique<TOlderDatabaseSource>(oldCompanyDir, subFolder, name);
+        else
+            source = std::make_unique<TOlderParadoxSource>(paradoxPath);
+        total = source->Total();
         TBatchHold hold(dest);
         if (!hold.Held())
             throw dataset::EAbort();
@@ -160,40 +328,33 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
         const QString to = target->requireTable(dest.TableName());
 
         // One pair per old field that the target also has, by name.
-        const db::TableDef sourceDef = old->tableDef(from);
         const db::TableDef targetDef = target->tableDef(to);
         QStringList targetFields;
         for (const db::FieldDef& f : targetDef.fields)
             targetFields << f.name;
-        QStringList oldColumns;
-        std::vector<int> targetIndex;
-        for (const db::FieldDef& g : sourceDef.fields) {
-            const int i = targetDef.fieldIndex(g.name);
-            if (i < 0)
-                continue;
-            oldColumns << g.name;
-            targetIndex.push_back(i);
+        std::vector<std::pair<int, int>> pairs;  // old field, target field
+        const QStringList oldFields = source->Fields();
+        for (int k = 0; k < static_cast<int>(oldFields.size()); ++k) {
+            const int i = targetDef.fieldIndex(oldFields.at(k));
+            if (i >= 0)
+                pairs.emplace_back(k, i);
         }
 
         auto tx = target->begin();
         target->exec(SqlBuilder::remove(to));
         if (recordProgress)
             recordProgress(0, total);
-        if (!oldColumns.isEmpty()) {
-            SqlBuilder select;
-            select.raw(u"select "_s).identList(oldColumns).raw(u" from "_s).ident(from);
-            db::Statement rows = old->prepare(select);
+        if (!pairs.empty()) {
             TOlderRow row(targetFields);
             const QVariant stamp = CurrentUser ? QVariant(CurrentUser->ID()) : QVariant();
+            const QString table = QFileInfo(path).fileName();
             int position = 0;
-            while (rows.next()) {
+            while (source->Next()) {
                 if (recordProgress && position > 0)
                     recordProgress(position, total);
                 row.Clear();
-                for (size_t k = 0; k < targetIndex.size(); ++k) {
-                    const int i = targetIndex[k];
-                    const QVariant value =
-                        ReadAs(rows, static_cast<int>(k), targetDef.fields[static_cast<size_t>(i)].type);
+                for (const auto& [k, i] : pairs) {
+                    const QVariant value = source->Value(k, targetDef.fields[static_cast<size_t>(i)].type);
                     // A null old value leaves the new row's default.
                     if (!value.isNull())
                         row.SetAt(i, value);
@@ -204,6 +365,22 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
                 // other people here: the row is the converting user's.
                 row.Set(u"Uzivatel"_s, stamp);
                 row.Set(u"UID"_s, stamp);
+                // A text longer than its field is cut; the whole old value
+                // is listed so that nothing is lost without a trace.
+                for (int i = 0; i < static_cast<int>(targetFields.size()); ++i) {
+                    const db::FieldDef& f = targetDef.fields[static_cast<size_t>(i)];
+                    if (f.type != db::FieldType::String || f.size <= 0 || !row.IsSet(i))
+                        continue;
+                    const QString text = row.ValueAt(i).toString();
+                    if (text.size() <= f.size)
+                        continue;
+                    row.SetAt(i, text.left(f.size));
+                    CopyWarning(c, path,
+                                u"Tabulka %1, záznam %2: text pole %3 byl zkrácen na %4 znaků, původní hodnota: %5"_s
+                                    .arg(table, RowKey(row, targetDef), f.name)
+                                    .arg(f.size)
+                                    .arg(text));
+                }
                 QStringList fields;
                 QVariantList values;
                 for (int i = 0; i < static_cast<int>(targetFields.size()); ++i)
@@ -217,6 +394,8 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
             }
             c.Transferred = position;
         }
+        for (const QString& warning : source->Warnings())
+            CopyWarning(c, path, warning);
         tx.commit();
         if (recordProgress)
             recordProgress(total, total);
@@ -231,7 +410,6 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
         c.Errors = 1;
         c.NotTransferred = total;
         c.ErrorText = dynamic_cast<const dataset::EAbort*>(&e) ? QString() : ErrorText(e);
-        const QString path = OldTablePath(oldCompanyDir, subFolder, name);
         // In a company's conversion the failed table fails the company,
         // whose unit the copy has joined.
         if (TConversionRun* run = ActiveConversionRun()) {

@@ -69,12 +69,15 @@ private:
 using TOlderRowAdjustment = std::function<void(TOlderRow& row)>;
 
 // What one table's copy did: rows stored, tables that failed, old rows
-// that were not stored.
+// that were not stored; the warnings of values taken over with a loss (a
+// text cut to its field, a memo whose file is missing), which a conversion
+// run also gets in its protocol.
 struct TOlderCopyCounts {
     int Transferred = 0;
     int Errors = 0;
     int NotTransferred = 0;
     QString ErrorText;
+    QStringList Warnings;
 };
 
 // The database of the older company's module part: SubFolder names the
@@ -87,14 +90,17 @@ std::unique_ptr<db::Database> OpenOlderEditionDatabase(const QString& oldCompany
 // current company (Dest; the old table's name is SourceName, or Dest's
 // table name when empty): the target is emptied and every field that both
 // tables have by name is taken over, row by row through Adjustment when one
-// is given. The target is held for batch work and written in one unit of
-// work, so a table either arrives whole or keeps what it held; it is taken
-// into exclusive use only when no unit is open on it, so inside a company's
-// conversion (whose run holds the company's database) the copy joins the
-// company's unit. The stamps
-// Uzivatel and UID of the rows are the converting user's. Any failure shows
-// the error box "Chyba při převodu dat z tabulky '<old table's path>'\n
-// <message>" and answers false; while a conversion run is active a table
+// is given. The rows come from the old company's Paradox table
+// "<OldCompanyDir>/<SubFolder>/<name>.DB" (with its ".MB") when it exists,
+// its names found without regard to case and SubFolder's backslashes taken
+// as folder separators (a SubFolder leading out of OldCompanyDir names no
+// file); otherwise from the table of the part's database (above). A text
+// longer than its target field is cut and listed among the warnings with
+// the table, the row's key, the field and the whole old value. The target is held for batch work and written in one
+// unit of work, so a table either arrives whole or keeps what it held; it is taken into exclusive use only when no unit
+// is open on it, so inside a company's conversion (whose run holds the company's database) the copy joins the company's
+// unit. The stamps Uzivatel and UID of the rows are the converting user's. Any failure shows the error box "Chyba při
+// převodu dat z tabulky '<old table's path>'\n <message>" and answers false; while a conversion run is active a table
 // or part the old company does not have gets the run's protocol line
 // instead (false), and any other failure fails the company
 // (EConversionFailed). The stops raised by the record

@@ -1,6 +1,8 @@
 #include "exchange/fand/QGFandCatalog.h"
 
 #include "foundation/FFileUtils.h"
+#include "platform/db/Storage.h"
+#include "platform/paradox/ParadoxTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -242,6 +244,41 @@ TOldCompanyListResult ReadVormCompanyList(const QString& folder, int year, TOldC
         list.Names << name->AsString();
     }
     return TOldCompanyListResult::Ok;
+}
+
+TOldCompanyListResult ReadPelorn2007CompanyList(const QString& folder, TOldCompanyList& list, QString& path,
+                                                QString* error)
+{
+    list = {};
+    path = JoinPath(JoinPath(folder, u"DATAPRG/GDATA/S"_s), u"GFirmy.db"_s);
+    const QString found = db::findPathIgnoringCase(path);
+    if (found.isEmpty())
+        return TOldCompanyListResult::CannotOpen;
+    path = found;
+    try {
+        paradox::TParadoxTable firmy(found);
+        const int key = firmy.FieldIndex(u"Adresar"_s);
+        const int name = firmy.FieldIndex(u"Nazev"_s);
+        if (key < 0) {
+            if (error)
+                *error = u"Tabulka %1 nemá pole Adresar."_s.arg(QDir::toNativeSeparators(found));
+            return TOldCompanyListResult::CannotOpen;
+        }
+        while (firmy.Next()) {
+            const QString dir = firmy.Value(key).toString().trimmed();
+            if (!IsPlainName(dir))
+                continue;
+            list.Keys << dir;
+            list.ShownKeys << dir;
+            list.Names << (name >= 0 ? firmy.Value(name).toString().trimmed() : QString());
+        }
+    } catch (const paradox::EParadoxError& e) {
+        list = {};
+        if (error)
+            *error = e.message();
+        return TOldCompanyListResult::CannotOpen;
+    }
+    return list.Keys.isEmpty() ? TOldCompanyListResult::Empty : TOldCompanyListResult::Ok;
 }
 
 }  // namespace pelorn::exchange

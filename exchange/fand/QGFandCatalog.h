@@ -152,5 +152,13 @@ TOldCompanyListResult ReadPelornCompanyList(const QString& folder, TOldCompanyLi
 // the folder has a "{DATA}" sub-folder the list begins with "{DATA}", named
 // "Vlastní firma". Every record gives key "Dir" and name "Firma".
 TOldCompanyListResult ReadVormCompanyList(const QString& folder, int year, TOldCompanyList& list, QString& path);
+// The 2007 edition's companies from its Paradox table "GFirmy.db" of the
+// folder's "DATAPRG\GDATA\S" (names found without regard to case): key
+// "Adresar" (trimmed; a key that is not one plain folder name is left out,
+// since it names the company's folder under the installation's "DATA"),
+// name "Nazev". A table that is missing, damaged or protected does not open
+// (error: the reader's message; path: the table's path).
+TOldCompanyListResult ReadPelorn2007CompanyList(const QString& folder, TOldCompanyList& list, QString& path,
+                                                QString* error = nullptr);
 
 }  // namespace pelorn::exchange

@@ -2,6 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "admin/data/QGObnova.h"
+#include "admin/data/QGPxHeader.h"
 #include "admin/update/QGUpdCatalog.h"
 #include "admin/update/QGUpdTransport.h"
 #include "data/QDbFirma.h"
@@ -25,6 +26,7 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TMemTable.h"
+#include "platform/paradox/ParadoxTable.h"
 #include "platform/db/EngineError.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepRun.h"
@@ -213,6 +215,35 @@ int FuzzFandFile(const std::uint8_t* data, std::size_t size)
                 (void)d->AsDateTime();
         }
     });
+}
+
+int FuzzParadoxTable(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype split = input.indexOf(QByteArray("\xFF\xFEMEMO", 6));
+    const QByteArray table = split < 0 ? input : input.left(split);
+    WriteBytes(dir.filePath(QStringLiteral("X.DB")), table.constData(), table.size());
+    if (split >= 0) {
+        const QByteArray memo = input.mid(split + 6);
+        WriteBytes(dir.filePath(QStringLiteral("X.MB")), memo.constData(), memo.size());
+    }
+    // The maintenance's header check, then the reader, which checks every
+    // length and offset itself whatever the header check said.
+    try {
+        const admin::T_PxHeader header(table);
+        (void)header.RecordCount();
+    } catch (const admin::EInvalidHeader&) {
+    }
+    try {
+        paradox::TParadoxTable reader(dir.filePath(QStringLiteral("X.DB")));
+        for (int records = 0; records < 4096 && reader.Next(); ++records)
+            for (int i = 0; i < int(reader.Fields().size()); ++i)
+                (void)reader.Value(i);
+    } catch (const paradox::EParadoxError&) {
+    }
+    return 0;
 }
 
 int FuzzFandLayout(const std::uint8_t* data, std::size_t size)

@@ -21,6 +21,11 @@ int FuzzFandFile(const std::uint8_t* data, std::size_t size);
 // fields of three bytes each (kind, offset, size) until a byte 0xFF, then
 // the data file and, after "\xFF\xFEMEMO", its memo file.
 int FuzzFandLayout(const std::uint8_t* data, std::size_t size);
+// The Paradox tables of the older edition: the input is a table file (up to
+// the first "\xFF\xFEMEMO" marker) and its memo file (after it), checked by
+// the maintenance's header reader and read whole, every value of every
+// record.
+int FuzzParadoxTable(const std::uint8_t* data, std::size_t size);
 // The catalogs and company lists of the older installations: the input is
 // written as a DOS edition's catalog "S.CAT" and company list, and as the
 // other product's catalog and company list of every year, each read whole
@@ -113,6 +118,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"report_description", &FuzzReportDescription},
     {"fand", &FuzzFandFile},
     {"fand_layout", &FuzzFandLayout},
+    {"paradox", &FuzzParadoxTable},
     {"fand_catalog", &FuzzFandCatalog},
     {"conversion_text", &FuzzConversionText},
     {"backup_archive", &FuzzBackupArchive},

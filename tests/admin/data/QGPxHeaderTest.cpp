@@ -1,5 +1,6 @@
 #include "admin/data/QGPxHeader.h"
 #include "foundation/FStrUtils.h"
+#include "platform/paradox/ParadoxTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +9,8 @@
 
 namespace pelorn::admin {
 namespace {
+
+using namespace Qt::Literals::StringLiterals;
 
 void Put16(QByteArray& b, int offset, int value)
 {
@@ -114,6 +117,28 @@ TEST(PxHeader, PasswordProtectedTableCarriesItsChecksumAndCryptBlock)
     EXPECT_EQ(h.EncryptionValue(), 0x01020304u);
     EXPECT_TRUE(h.HasAuxPasswords());
     EXPECT_EQ(h.CryptInfoSize(), 259);  // ((2 x 27 - 1) div 256 + 1) x 256 + 3
+}
+
+// The tables that the tests of the older editions' Paradox reader write
+// have the header this check reads: the two readers agree on the layout.
+TEST(PxHeader, ReadsTheTablesOfTheParadoxReadersTests)
+{
+    using namespace paradox::test;
+    for (const int id : {4, 9, 12}) {
+        SCOPED_TRACE(id);
+        TPxTestTable table;
+        table.VersionId = id;
+        table.Fields = {{"Druh", 0x01, 5}, {"Castka", 0x06, 8}, {"Poznamka", 0x0C, 20}};
+        table.Rows = {{"A", PxDouble(1), {}}, {"B", {}, {}}};
+        table.Encryption = id == 12 ? 0x5A5A : 0;
+        const T_PxHeader header(table.Write());
+        EXPECT_EQ(header.Version(), T_PxHeader::VersionOfIdentifier(id));
+        EXPECT_EQ(header.FieldCount(), 3);
+        EXPECT_EQ(header.FieldNames(), (QStringList{u"Druh"_s, u"Castka"_s, u"Poznamka"_s}));
+        EXPECT_EQ(header.RecordCount(), 2u);
+        EXPECT_EQ(header.EncryptionValue(), table.Encryption);
+        EXPECT_EQ(header.HeaderSize(), TPxTestTable::kHeaderSize);
+    }
 }
 
 TEST(PxHeader, VersionIdentifiers)

@@ -4,6 +4,7 @@
 // layouts; the module steps are the tests' own, over two module folders.
 #include "data/DataTestSupport.h"
 #include "exchange/fand/FandTestFiles.h"
+#include "platform/paradox/ParadoxTestFiles.h"
 
 #include "data/DAbs.h"
 #include "data/DataModG.h"
@@ -456,6 +457,122 @@ TEST_P(CompanyConversion, OlderEditionCopyJoinsTheCompanyUnit)
         CloseCompany();
         EXPECT_EQ(J(Rows(result.NewId, u"Ldruhy.DB"_s, u"Druh"_s)), QString::fromUtf16(c.rows));
         EXPECT_EQ(J(Rows(result.NewId, u"Kauta.DB"_s, u"Vozidlo"_s)), u"ZV1|Dodavka"_s);
+        data::TBoFirmy firmy;
+        ASSERT_TRUE(firmy.DeleteFirmaById(result.NewId, false)) << J(m_boxes.texts).toStdString();
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << J(m_boxes.texts).toStdString();
+}
+
+// The 2007 edition keeps its tables as Paradox files in the company's
+// module folders: the copy takes the rows from "<company>/LDATA/S/LDRUHY.DB"
+// (names found without regard to case, the module folder given with a
+// backslash), pairs the fields by name, cuts a text longer than its field
+// and lists it with the whole old value, and gives the rows the converting
+// user's stamp. A damaged or protected table fails the company; a module
+// folder that leads out of the old company's folder names no file.
+TEST_P(CompanyConversion, OlderEditionCopyReadsParadoxTables)
+{
+    using namespace paradox::test;
+    ASSERT_TRUE(WriteFile(Old(u"FIRMA/LDRUHY.000"_s), FandFile({OldRow("ZA", "Prodej")})));
+    ASSERT_TRUE(WriteFile(Old(u"FIRMA/KAUTA.000"_s), FandFile({OldRow("ZV1", "Dodavka")})));
+    const QString oldCompany = Old(u"STARA"_s);
+    const QString longName = u"Prodej zboží a služeb do členských států Evropské unie"_s;
+    const QDateTime changed(QDate(2007, 11, 30), QTime(8, 15));
+    TPxTestTable table;
+    table.Fields = {{"Druh", 0x01, 5},      {"Nazev", 0x01, 80},  {"Stare", 0x01, 10}, {"Obrat", 0x06, 8},
+                    {"Zdanovany", 0x09, 1}, {"Zmeneno", 0x15, 8}, {"UID", 0x04, 4}};
+    // windows-1250 bytes of the two names.
+    const QByteArray shortName = "Star\xFD prodej";
+    const QByteArray longBytes = QByteArray(
+        "Prodej zbo\x9E\xED a slu\x9E"
+        "eb do \xE8lensk\xFD"
+        "ch st\xE1t\xF9 Evropsk\xE9 unie");
+    table.Rows = {
+        {"ZX", shortName, "pry\xE8", PxDouble(1250.5), PxLogical(true), PxTimestamp(changed), PxInteger(77, 4)},
+        {"ZY", longBytes, {}, {}, PxLogical(false), {}, PxInteger(77, 4)}};
+    const auto writeTable = [&](const QByteArray& bytes, const QString& where) {
+        QDir(oldCompany).removeRecursively();
+        QDir().mkpath(oldCompany + u"/LDATA/S"_s);
+        ASSERT_TRUE(WriteFile(oldCompany + u'/' + where, bytes));
+    };
+    QString subFolder;
+    data::TOlderCopyCounts counts;
+    data::InstallConversionEntry(u"LDATA"_s, TConversionSource::PelornDos, [&](data::TdmAbs&, TConversionRun& run) {
+        Step(run, u"LDRUHY"_s, u"Ldruhy.DB"_s, u"Druh"_s, u"Nazev"_s);
+        TFTable target(run.Unit);
+        target.SetTableName(u"Ldruhy.DB"_s);
+        target.Open();
+        data::CopyOlderEditionTable(oldCompany, subFolder, target, QString(), {}, &counts);
+    });
+    const QByteArray sound = table.Write();
+    QByteArray damaged = sound.left(sound.size() - 100);
+    QByteArray locked = sound;
+    locked[88 + 4] = 0x11;
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char16_t* where;
+        const char16_t* subFolder;
+        const char16_t* rows;    // the company's rows; null: no company
+        const char16_t* reason;  // a part of the protocol
+    };
+    const Case cases[] = {
+        {"the copy", sound, u"LDATA/S/LDRUHY.DB", u"ldata\\s", u"ZX|Starý prodej\nZY|Prodej zboží a služeb do člens",
+         nullptr},
+        {"a damaged table", damaged, u"LDATA/S/ldruhy.db", u"LDATA\\S", nullptr, u"je poškozená nebo neúplná"},
+        {"a protected table", locked, u"LDATA/S/LDRUHY.DB", u"LDATA\\S", nullptr, u"chráněna heslem"},
+        {"a folder out of the company", sound, u"LDRUHY.DB", u"LDATA\\S\\..\\..", nullptr, u"není složkou dat firmy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTable(c.file, QString::fromUtf16(c.where));
+        if (QString::fromUtf16(c.where) == u"LDRUHY.DB"_s) {
+            // Beside the old company, not in it.
+            QFile::remove(oldCompany + u"/LDRUHY.DB"_s);
+            ASSERT_TRUE(WriteFile(Old(u"LDRUHY.DB"_s), c.file));
+        }
+        subFolder = QString::fromUtf16(c.subFolder);
+        const qint64 companies = CompanyRows();
+        QStringList protocol;
+        const TCompanyConversionResult result = ConvertCompany(*this, m_run, Company(u"PARADOX"_s), protocol);
+        const QString text = J(protocol);
+        if (c.reason) {
+            EXPECT_TRUE(text.contains(QString::fromUtf16(c.reason))) << text.toStdString();
+        }
+        if (!c.rows) {
+            EXPECT_FALSE(result.Converted) << text.toStdString();
+            EXPECT_EQ(CompanyRows(), companies);
+            continue;
+        }
+        ASSERT_TRUE(result.Converted) << text.toStdString();
+        CloseCompany();
+        EXPECT_EQ(J(Rows(result.NewId, u"Ldruhy.DB"_s, u"Druh"_s)), QString::fromUtf16(c.rows));
+        // The cut text is listed with the table, the key, the field and
+        // the whole old value, in the counts and in the protocol.
+        ASSERT_EQ(counts.Warnings.size(), 1) << J(counts.Warnings).toStdString();
+        for (const QString& listed : {counts.Warnings.at(0), text}) {
+            EXPECT_TRUE(listed.contains(u"LDRUHY.DB"_s)) << listed.toStdString();
+            EXPECT_TRUE(listed.contains(u"ZY"_s)) << listed.toStdString();
+            EXPECT_TRUE(listed.contains(u"Nazev"_s)) << listed.toStdString();
+            EXPECT_TRUE(listed.contains(longName)) << listed.toStdString();
+        }
+        EXPECT_EQ(counts.Transferred, 2);
+        {
+            data::TBoFirmy firmy;
+            const std::unique_ptr<data::TBoFirma> firma = firmy.LoadFirma(result.NewId);
+            const std::unique_ptr<db::Database> shared = firma->OpenSharedDatabase(true);
+            SqlBuilder q;
+            q.raw(u"select Obrat, Zdanovany, Zmeneno, UID from "_s)
+                .ident(shared->requireTable(u"Ldruhy.DB"_s))
+                .raw(u" where Druh = "_s)
+                .value(u"ZX"_s);
+            db::Statement st = shared->prepare(q);
+            ASSERT_TRUE(st.next());
+            EXPECT_DOUBLE_EQ(st.real(0), 1250.5);
+            EXPECT_EQ(st.int64(1), 1);
+            EXPECT_EQ(st.timestamp(2), changed);
+            EXPECT_EQ(st.int64(3), data::CurrentUser->ID());
+        }
         data::TBoFirmy firmy;
         ASSERT_TRUE(firmy.DeleteFirmaById(result.NewId, false)) << J(m_boxes.texts).toStdString();
     }

@@ -1,6 +1,7 @@
 #include "exchange/fand/QGFandCatalog.h"
 
 #include "exchange/fand/FandTestFiles.h"
+#include "platform/paradox/ParadoxTestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -136,6 +137,44 @@ TEST_F(FandCatalogs, CompanyListOfTheDosEdition)
     EXPECT_EQ(list.Keys, (QStringList{u"NOVAK.07"_s, u"PEKARNA.06"_s}));
     EXPECT_EQ(list.ShownKeys, list.Keys);
     EXPECT_EQ(list.Names, (QStringList{u"Novák a syn"_s, u"Pekárna"_s}));
+}
+
+// The 2007 edition lists its companies in the Paradox table GFirmy.db of
+// "DATAPRG\GDATA\S", found without regard to case: key Adresar, name Nazev;
+// a key that is not one plain folder name is left out. A missing, damaged
+// or protected table does not open, and a table without companies is empty.
+TEST_F(FandCatalogs, CompanyListOfThe2007Edition)
+{
+    using namespace pelorn::paradox::test;
+    QTemporaryDir old;
+    QDir(old.path()).mkpath(u"DataPrg/gdata/S"_s);
+    const QString table = old.filePath(u"DataPrg/gdata/S/GFIRMY.DB"_s);
+    TOldCompanyList list;
+    QString path;
+    EXPECT_EQ(ReadPelorn2007CompanyList(old.path(), list, path), TOldCompanyListResult::CannotOpen);
+
+    TPxTestTable firmy;
+    firmy.Fields = {{"Id", 0x04, 4}, {"Adresar", 0x01, 8}, {"Nazev", 0x01, 40}};
+    ASSERT_TRUE(WriteFile(table, firmy.Write()));
+    EXPECT_EQ(ReadPelorn2007CompanyList(old.path(), list, path), TOldCompanyListResult::Empty);
+    EXPECT_EQ(path, table);
+
+    firmy.Rows = {{PxInteger(1, 4), "NOVAK", "Nov\xE1k a syn"},
+                  {PxInteger(2, 4), "..", "Mimo"},
+                  {PxInteger(3, 4), "A\\B", "Cesta"},
+                  {PxInteger(4, 4), "PEKARNA", "Pek\xE1rna \x8Ailhav\xE1"}};
+    ASSERT_TRUE(WriteFile(table, firmy.Write()));
+    ASSERT_EQ(ReadPelorn2007CompanyList(old.path(), list, path), TOldCompanyListResult::Ok);
+    EXPECT_EQ(list.Keys, (QStringList{u"NOVAK"_s, u"PEKARNA"_s}));
+    EXPECT_EQ(list.ShownKeys, list.Keys);
+    EXPECT_EQ(list.Names, (QStringList{u"Novák a syn"_s, u"Pekárna Šilhavá"_s}));
+
+    firmy.Encryption = 0x1234;
+    ASSERT_TRUE(WriteFile(table, firmy.Write()));
+    QString error;
+    EXPECT_EQ(ReadPelorn2007CompanyList(old.path(), list, path, &error), TOldCompanyListResult::CannotOpen);
+    EXPECT_TRUE(error.contains(u"heslem"_s)) << error.toStdString();
+    EXPECT_TRUE(list.Keys.isEmpty());
 }
 
 TEST_F(FandCatalogs, CompanyListsOfTheOtherProduct)
