@@ -10,6 +10,8 @@
 #include "exchange/csv/QCsvLines.h"
 #include "exchange/csv/QCsvValues.h"
 #include "exchange/conversion/QCnvHelpers.h"
+#include "exchange/conversion/modules/QCnvCDosJournal.h"
+#include "exchange/conversion/modules/QCnvCImport.h"
 #include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/datev/QaCExpDatev.h"
 #include "exchange/fand/QGFandCatalog.h"
@@ -360,6 +362,15 @@ int FuzzConversionText(const std::uint8_t* data, std::size_t size)
             (void)ExtractPrefixedValue(prefix + QLatin1Char('/'), text);
         }
         (void)MaritalStatusCode(line, lines.value(0));
+        // The DOS edition's symbols and designations, split by markers and
+        // series taken from the first lines.
+        TConversionPrefixes prefixes;
+        prefixes.PrefVS = lines.value(0);
+        prefixes.PrefKS = lines.value(1);
+        (void)SplitDosSymbols(line, prefixes);
+        (void)PadDocumentNumber(line);
+        for (const bool slash : {false, true})
+            (void)SplitDosDesignation(line, slash, lines.mid(0, 4));
     }
     // The payroll cards' memos: the children's columns and the surnames.
     QString memo = input;
