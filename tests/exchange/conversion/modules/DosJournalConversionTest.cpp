@@ -43,7 +43,7 @@ QByteArray DosText(const QString& text)
 {
     static const QHash<QChar, char> cp852 = {{u'á', char(0xA0)}, {u'í', char(0xA1)}, {u'é', char(0x82)},
                                              {u'č', char(0x9F)}, {u'ř', char(0xFD)}, {u'ý', char(0xEC)},
-                                             {u'ú', char(0xA3)}};
+                                             {u'ú', char(0xA3)}, {u'ě', char(0xD8)}};
     QByteArray bytes;
     for (QChar c : text)
         bytes += cp852.value(c, c.toLatin1());
@@ -405,6 +405,34 @@ TEST_P(DosJournalConversion, DosJournalSlashAndSingleEntry)
               Str(u"PP0015|1|11"_s));
     EXPECT_EQ(Str(JoinLines(StepLog(u"Import rozúčtování"_s))),
               Str(JoinLines({u"Import rozúčtování"_s, u"přeneseno záznamů: 2"_s})));
+}
+
+// A document the tables refuse (its number taken by a cash document
+// already there) fails its record alone: logged with the engine's reason,
+// counted as an error, no line of it kept, so that its allocation finds
+// no line either; the next record goes in.
+TEST_P(DosJournalConversion, DosJournalRecordFailure)
+{
+    AddSeries(u"PP"_s, u"0001"_s, u"P"_s, u"211000"_s);
+    Insert(u"CPokl.DB"_s, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Text"_s},
+           {u"PP0050"_s, u"PP"_s, u"0050"_s, u"Dříve"_s});
+    WriteOld(u"UDENIK"_s, kUdenik,
+             {MoneyRecord(u"PP50"_s, {}, {}, {}, u"211000"_s, u"604000"_s, 100, 1, 1),
+              MoneyRecord(u"PP51"_s, {}, {}, {}, u"211000"_s, u"604000"_s, 200, 1, 2)});
+    WriteOld(u"UDENIK1"_s, kUdenik1,
+             {Allocation(1, 1, u"211000"_s, u"604000"_s, 100), Allocation(1, 2, u"211000"_s, u"604000"_s, 200)});
+    ASSERT_TRUE(Convert()) << Str(JoinLines(m_run.Lines()));
+    EXPECT_EQ(Str(JoinLines(Rows(u"CPokl.DB"_s, {u"Doklad"_s, u"Text"_s}))),
+              Str(JoinLines({u"PP0050|Dříve"_s, u"PP0051|PP51 text"_s})));
+    EXPECT_EQ(Str(Query(u"select \"Doklad\", \"Celkem\" from %1"_s.arg(T(u"Cdenik.DB"_s)))), Str(u"PP0051|200"_s));
+    const QStringList journal = StepLog(u"Import peněžního deníku"_s);
+    const qsizetype at = journal.indexOf(u"PP50 PP50 text"_s);
+    ASSERT_GE(at, 0) << Str(JoinLines(journal));
+    EXPECT_TRUE(journal.value(at + 1).startsWith(u"  chyba: "_s)) << Str(JoinLines(journal));
+    EXPECT_EQ(Str(JoinLines(journal.mid(journal.size() - 3))),
+              Str(JoinLines({u"přeneseno záznamů: 1"_s, u"chyb: 1"_s, u"nepřeneseno: 1"_s})));
+    EXPECT_EQ(Str(JoinLines(StepLog(u"Import rozúčtování"_s))),
+              Str(JoinLines({u"Import rozúčtování"_s, u"přeneseno záznamů: 1"_s, u"chyb: 1"_s, u"nepřeneseno: 1"_s})));
 }
 
 // A money journal without a field the step reads fails the company: the
