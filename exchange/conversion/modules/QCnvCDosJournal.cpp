@@ -283,7 +283,20 @@ public:
         f.Check();
         const bool doubleEntry = IsDoubleEntry();
         const bool singleEntry = IsSingleEntry();
-        const QString table = m_db.requireTable(u"Cdenik.DB"_s);
+        // One statement for every line, its values bound in this order.
+        const QStringList fields = {u"DoklRada"_s,    u"DoklCislo"_s,  u"Doklad"_s,    u"Klic"_s,        u"Poradi"_s,
+                                    u"DoklSRada"_s,   u"DoklSCislo"_s, u"DokladS"_s,   u"KdyUcPripad"_s, u"Agenda"_s,
+                                    u"TypDokladuS"_s, u"VarSym"_s,     u"ParZnak"_s,   u"Text"_s,        u"Druh"_s,
+                                    u"Sloupec"_s,     u"SmerPlatby"_s, u"Firma"_s,     u"UcetMD"_s,      u"UcetD"_s,
+                                    u"Celkem"_s,      u"DPH"_s,        u"Stredisko"_s, u"Vykon"_s,       u"Zakazka"_s,
+                                    u"Poznamka"_s,    u"Uhrada"_s,     u"Mesic"_s,     u"Rok"_s,         u"Zmeneno"_s,
+                                    u"Vyber"_s,       u"UID"_s};
+        SqlBuilder insert;
+        insert.raw(u"insert into "_s)
+            .ident(m_db.requireTable(u"Cdenik.DB"_s))
+            .raw(u" ("_s)
+            .identList(fields)
+            .raw(u") values ("_s + QStringList(fields.size(), u"?"_s).join(u", "_s) + u')');
         const QVariant uid = steps::CurrentUid();
         int lineNo = 0;
         const TJournalWorkRow* current = nullptr;
@@ -297,42 +310,19 @@ public:
                 const TJournalWorkRow& w = *current;
                 if (doubleEntry || (singleEntry && w.Agenda != u"PZ"_s)) {
                     const QDate date = w.KdyUcPripad.date();
-                    steps::TRow row;
-                    row.Set(u"DoklRada"_s, w.DoklRada)
-                        .Set(u"DoklCislo"_s, w.DoklCislo)
-                        .Set(u"Doklad"_s, w.Doklad)
-                        .Set(u"Klic"_s, w.Klic)
-                        .Set(u"Poradi"_s, lineNo)
-                        .Set(u"DoklSRada"_s, w.DoklSRada)
-                        .Set(u"DoklSCislo"_s, w.DoklSCislo)
-                        .Set(u"DokladS"_s, w.DokladS.trimmed())
-                        .Set(u"KdyUcPripad"_s, w.KdyUcPripad.isValid() ? QVariant(w.KdyUcPripad) : QVariant())
-                        .Set(u"Agenda"_s, w.Agenda)
-                        .Set(u"TypDokladuS"_s, w.TypDokladuS)
-                        .Set(u"VarSym"_s, QString(w.VarSym).remove(u'/'))
-                        .Set(u"ParZnak"_s, w.ParZnak)
-                        .Set(u"Text"_s, w.Text)
-                        .Set(u"Druh"_s, w.Druh)
-                        .Set(u"Sloupec"_s, w.Sloupec)
-                        .Set(u"SmerPlatby"_s, w.SmerPlatby)
-                        .Set(u"Firma"_s, w.Firma)
-                        .Set(u"UcetMD"_s, steps::Raw(ucetMD))
-                        .Set(u"UcetD"_s, steps::Raw(ucetD))
-                        .Set(u"Celkem"_s, castka->AsFloat())
-                        .Set(u"DPH"_s, 0.0)
-                        .Set(u"Stredisko"_s, steps::Raw(stredisko))
-                        .Set(u"Vykon"_s, steps::Raw(vykon))
-                        .Set(u"Zakazka"_s, steps::Raw(zakazka))
-                        .Set(u"Poznamka"_s, steps::Raw(pozn))
-                        .Set(u"Uhrada"_s, false)
-                        // Month and year follow the date, as on every line
-                        // of the journal.
-                        .Set(u"Mesic"_s, date.isValid() ? QVariant(date.month()) : QVariant())
-                        .Set(u"Rok"_s, date.isValid() ? QVariant(date.year()) : QVariant())
-                        .Set(u"Zmeneno"_s, w.Zmeneno.isValid() ? QVariant(w.Zmeneno) : QVariant())
-                        .Set(u"Vyber"_s, QString())
-                        .Set(u"UID"_s, uid);
-                    m_db.exec(SqlBuilder::insert(table, row.Fields, row.Values));
+                    db::Statement st = m_db.prepare(insert);
+                    st.bindAll({w.DoklRada, w.DoklCislo, w.Doklad, w.Klic, lineNo, w.DoklSRada, w.DoklSCislo,
+                                w.DokladS.trimmed(), w.KdyUcPripad.isValid() ? QVariant(w.KdyUcPripad) : QVariant(),
+                                w.Agenda, w.TypDokladuS, QString(w.VarSym).remove(u'/'), w.ParZnak, w.Text, w.Druh,
+                                w.Sloupec, w.SmerPlatby, w.Firma, steps::Raw(ucetMD), steps::Raw(ucetD),
+                                castka->AsFloat(), 0.0, steps::Raw(stredisko), steps::Raw(vykon), steps::Raw(zakazka),
+                                steps::Raw(pozn), false,
+                                // Month and year follow the date, as on
+                                // every line of the journal.
+                                date.isValid() ? QVariant(date.month()) : QVariant(),
+                                date.isValid() ? QVariant(date.year()) : QVariant(),
+                                w.Zmeneno.isValid() ? QVariant(w.Zmeneno) : QVariant(), QString(), uid});
+                    st.exec();
                 }
                 ++lineNo;
                 return steps::TRecord::Transferred;
