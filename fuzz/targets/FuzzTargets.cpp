@@ -11,6 +11,8 @@
 #include "exchange/csv/QCsvLines.h"
 #include "exchange/csv/QCsvValues.h"
 #include "exchange/conversion/QCnvHelpers.h"
+#include "exchange/conversion/modules/QCnvCDosJournal.h"
+#include "exchange/conversion/modules/QCnvCImport.h"
 #include "exchange/conversion/modules/QCnvCVorm.h"
 #include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/datev/QaCExpDatev.h"
@@ -395,6 +397,15 @@ int FuzzConversionText(const std::uint8_t* data, std::size_t size)
         (void)SplitVormJournalDesignation(line, VormJournalAgenda(line), lines.mid(0, 4), lines.mid(1, 4),
                                           lines.mid(0, 4), {}, line.size() % 2 == 0);
         (void)MaritalStatusCode(line, lines.value(0));
+        // The DOS edition's symbols and designations, split by markers and
+        // series taken from the first lines.
+        TConversionPrefixes prefixes;
+        prefixes.PrefVS = lines.value(0);
+        prefixes.PrefKS = lines.value(1);
+        (void)SplitDosSymbols(line, prefixes);
+        (void)PadDocumentNumber(line);
+        for (const bool slash : {false, true})
+            (void)SplitDosDesignation(line, slash, lines.mid(0, 4));
     }
     // The payroll cards' memos: the children's columns and the surnames.
     QString memo = input;

@@ -6,6 +6,7 @@
 #include "data/QGRegisters.h"
 #include "exchange/conversion/QCnvHelpers.h"
 #include "exchange/conversion/modules/QCnvCDocument.h"
+#include "exchange/conversion/modules/QCnvCDosJournal.h"
 #include "exchange/conversion/modules/QCnvCVorm.h"
 #include "exchange/conversion/modules/QCnvSteps.h"
 #include "exchange/fand/QGFandCatalog.h"
@@ -523,6 +524,7 @@ void ImportDocumentsFromPelornDos(data::TdmAbs&, TConversionRun& run)
         [&run](int current, int total, const QString& file) { return run.Table(current, total, file); },
         [&run](int current, int total, const QString& file) { return run.Record(current, total, file); }, run.Flag,
         step);
+    ImportDosJournalSteps(*ledger::dmL, run, *catalog, 3, stepCount);
 }
 
 }  // namespace
