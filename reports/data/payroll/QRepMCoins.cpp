@@ -105,7 +105,7 @@ bool PrepareCoinBreakdown(TrppInfo& info, TCoinSource source)
     walk.where(db::SqlBuilder::combine(condition, u"and"_s, selection));
     TFTable* window =
         payroll::dmM ? (employees ? &payroll::dmM->taZamest : &payroll::dmM->taMzdy) : static_cast<TFTable*>(nullptr);
-    const QString order = window ? IndexFieldsForOrderBy(*window) : QString();
+    const QString order = CzechWindowOrder(window);
     if (!order.isEmpty())
         walk.raw(u" order by "_s + order);
 

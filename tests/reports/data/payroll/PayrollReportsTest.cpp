@@ -19,6 +19,7 @@
 #include "reports/data/payroll/QRepMReports1.h"
 #include "reports/data/payroll/QRepMReports2.h"
 #include "reports/engine/QqrHooks.h"
+#include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
 #include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
@@ -804,6 +805,33 @@ TEST_P(PayrollReports, PayrollChecks)
     })) << employees.join(u'\n').toStdString();
 }
 
+// The template File loads, and its main dataset, the datasets of its bands
+// and every field its components print are among those the run prepared.
+void CheckTemplateAgainstRun(TReportRec& report, const QString& file)
+{
+    SCOPED_TRACE(file.toStdString());
+    const qr::TQrReport layout = qr::LoadTemplateFile(file);
+    const auto find = [&report](const QString& name) -> dataset::TDataSet* {
+        for (const auto& ds : report.Run().PreparedDataSets)
+            if (ds->Name().compare(name, Qt::CaseInsensitive) == 0)
+                return ds.get();
+        return nullptr;
+    };
+    EXPECT_NE(find(layout.DataSet), nullptr) << layout.DataSet.toStdString();
+    for (const qr::TQrBand& band : layout.Bands) {
+        if (!band.DataSet.isEmpty()) {
+            EXPECT_NE(find(band.DataSet), nullptr) << band.Name.toStdString();
+        }
+        for (const qr::TQrComponent& c : band.Components) {
+            if (c.Type != qr::TQrComponentType::DataField)
+                continue;
+            const dataset::TDataSet* ds = find(c.DataSet.isEmpty() ? layout.DataSet : c.DataSet);
+            ASSERT_NE(ds, nullptr) << c.Name.toStdString();
+            EXPECT_NE(ds->FindField(c.Field), nullptr) << c.Name.toStdString() << " " << c.Field.toStdString();
+        }
+    }
+}
+
 // Every shipped description of the payroll groups runs its routine over
 // the fixture, and every column its layout names is in the data.
 TEST_P(PayrollReports, ShippedDescriptions)
@@ -834,6 +862,11 @@ TEST_P(PayrollReports, ShippedDescriptions)
             for (const QString& column : columns)
                 EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
         }
+        if (const qsizetype at = text.indexOf(u"Predloha="_s); at >= 0)
+            CheckTemplateAgainstRun(*report,
+                                    QFileInfo(shipped.filePath(path))
+                                        .dir()
+                                        .filePath(u"Predlohy/"_s + text.mid(at + 9).section(u'\r', 0, 0).trimmed()));
         report->EndPrepare();
     }
 }
@@ -860,19 +893,25 @@ TEST_P(PayrollReports, PrintToPdf)
         {4233, "Mzdy/MesMzdy/MesMzdyZakladni/00200OS@Rekapitulace mezd s hodinami.txt"},
         {4238, "Mzdy/MesMzdy/SocPoj/00300OS@Seznam pojištěnců.txt"},
         {4251, "Mzdy/MesMzdy/MzdoveListy/00200OS@Mzdový list.txt"},
+        {4217, "Mzdy/MesMzdy/Neodpr/NeodprZam/00100OS@Mzdy s nepřítomností.txt"},
+        {4201, "Mzdy/MesMzdy/SeznamMezd/00300OS@Výplatní pásky.txt"},
     };
-    // The wage sheet's own template beside the descriptions.
     QDir(m_reports.path()).mkpath(u"Mzdy/Predlohy"_s);
-    ASSERT_TRUE(QFile::copy(shipped.filePath(u"Mzdy/MesMzdy/MzdoveListy/Predlohy/MzdovyList.qr2"_s),
-                            QDir(m_reports.path()).filePath(u"Mzdy/Predlohy/MzdovyList.qr2"_s)));
     std::map<int, QString> texts;
     for (const auto& [type, path] : reports) {
         SCOPED_TRACE(type);
         const QString from = shipped.filePath(QString::fromUtf8(path));
         QFile f(from);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
         const QString name = QFileInfo(from).fileName();
-        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + name), f.readAll());
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + name), content);
+        // A template of its own beside the description.
+        if (const qsizetype at = content.indexOf("Predloha="); at >= 0) {
+            const QString templ = QString::fromUtf8(content.mid(at + 9)).section(u'\r', 0, 0).trimmed();
+            QFile::copy(QFileInfo(from).dir().filePath(u"Predlohy/"_s + templ),
+                        QDir(m_reports.path()).filePath(u"Mzdy/Predlohy/"_s + templ));
+        }
         m_root->Reload(TReportCompany::Of(u'J'));
         TReportRec* report = m_root->FindGroup(u"Mzdy"_s)->FindReport(name);
         ASSERT_NE(report, nullptr);
@@ -918,6 +957,33 @@ TEST_P(PayrollReports, PrintToPdf)
             found = true;
         }
     EXPECT_TRUE(found) << sheet.toStdString();
+
+    // The absences under their wage: the wage's line with the employee, the
+    // period and the wage's total, then each absence with its days and
+    // amount; a wage without absences has its line alone.
+    const QString absences = texts[4217];
+    const QStringList lines = absences.split(u'\n');
+    const auto lineWith = [&lines](const QString& text) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype total = lineWith(u"6 000,50"_s);
+    const qsizetype sick = lineWith(u"Nemoc"_s);
+    ASSERT_GE(total, 0) << absences.toStdString();
+    EXPECT_TRUE(lines[total].contains(u"Nepřítomnost celkem:"_s)) << lines[total].toStdString();
+    EXPECT_TRUE(lines[total].simplified().contains(u"Období: 3.2008"_s)) << lines[total].toStdString();
+    ASSERT_GT(sick, total) << absences.toStdString();
+    EXPECT_EQ(lines[sick].simplified().split(u' '), (QStringList{u"Nemoc"_s, u"03.03.2008"_s, u"3"_s, u"600,50"_s}))
+        << lines[sick].toStdString();
+    EXPECT_GE(absences.count(u"Nepřítomnost celkem:"_s), 4) << absences.toStdString();
+
+    // A payslip a wage: the gross and net wage and what is paid out.
+    const QString slips = texts[4201];
+    EXPECT_GE(slips.count(u"Výplatní páska"_s), 4) << slips.toStdString();
+    EXPECT_TRUE(slips.contains(u"Hrubá mzda"_s) && slips.contains(u"K výplatě"_s) && slips.contains(u"1 234,40"_s))
+        << slips.toStdString();
 
     // The first column's single letters read down the page.
     QString letters;
