@@ -59,14 +59,20 @@ public:
         return !cancel;
     }
     bool AskText(const QString&, const QString&, QString&, int) override { return false; }
-    bool AskTwoDates(const QString& caption, const QString&, QDateTime&, const QString&, QDateTime&) override
+    bool AskTwoDates(const QString& caption, const QString&, QDateTime& first, const QString&,
+                     QDateTime& second) override
     {
         asked << caption;
+        if (firstDate.isValid())
+            first = QDateTime(firstDate, QTime(0, 0));
+        if (secondDate.isValid())
+            second = QDateTime(secondDate, QTime(0, 0));
         return !cancel;
     }
     bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
     bool AskYesNo(const QString&, const QString&) override { return false; }
     QStringList asked;
+    QDate firstDate, secondDate;  // the answers of the two-date questions when valid
     int year = 2008;
     bool cancel = false;
 };
@@ -895,7 +901,10 @@ TEST_P(PayrollReports, PrintToPdf)
         {4251, "Mzdy/MesMzdy/MzdoveListy/00200OS@Mzdový list.txt"},
         {4217, "Mzdy/MesMzdy/Neodpr/NeodprZam/00100OS@Mzdy s nepřítomností.txt"},
         {4201, "Mzdy/MesMzdy/SeznamMezd/00300OS@Výplatní pásky.txt"},
+        {4226, "Mzdy/MesMzdy/SocPoj/00100OS@Přehled o výši pojistného a vyplacených dávkách.txt"},
     };
+    m_questions.firstDate = QDate(2008, 4, 20);
+    m_questions.secondDate = QDate(2008, 4, 15);
     QDir(m_reports.path()).mkpath(u"Mzdy/Predlohy"_s);
     std::map<int, QString> texts;
     for (const auto& [type, path] : reports) {
@@ -984,6 +993,25 @@ TEST_P(PayrollReports, PrintToPdf)
     EXPECT_GE(slips.count(u"Výplatní páska"_s), 4) << slips.toStdString();
     EXPECT_TRUE(slips.contains(u"Hrubá mzda"_s) && slips.contains(u"K výplatě"_s) && slips.contains(u"1 234,40"_s))
         << slips.toStdString();
+
+    // The premium overview: a page a month with the month's figures and
+    // the two dates asked before.
+    const QString overview = texts[4226];
+    const QStringList pages = overview.split(u'\f', Qt::SkipEmptyParts);
+    const auto figure = [](const QString& page, const QString& caption) {
+        for (const QString& line : page.split(u'\n'))
+            if (line.contains(caption))
+                return line.simplified().mid(line.simplified().indexOf(caption) + caption.size()).trimmed();
+        return u"missing"_s;
+    };
+    ASSERT_EQ(pages.size(), 2) << overview.toStdString();
+    EXPECT_TRUE(pages[1].contains(u"za měsíc 3.2008"_s)) << pages[1].toStdString();
+    EXPECT_EQ(figure(pages[0], u"Úhrn vyměřovacích základů"_s), u"38 000,00"_s);
+    EXPECT_EQ(figure(pages[1], u"Úhrn vyměřovacích základů"_s), u"43 500,00"_s);
+    EXPECT_EQ(figure(pages[1], u"Počet pojištěných zaměstnanců"_s), u"2"_s);
+    EXPECT_EQ(figure(pages[1], u"Peněžitá pomoc v mateřství, nové případy"_s), u"1 9 000,00"_s);
+    EXPECT_EQ(figure(pages[1], u"Den platby rozdílu:"_s), u"20.4.2008"_s);
+    EXPECT_EQ(figure(pages[1], u"Den odeslání:"_s), u"15.4.2008"_s);
 
     // The first column's single letters read down the page.
     QString letters;
