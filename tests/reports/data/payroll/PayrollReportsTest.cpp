@@ -1013,6 +1013,14 @@ TEST_P(PayrollReports, PrintToPdf)
     EXPECT_EQ(figure(pages[1], u"Den platby rozdílu:"_s), u"20.4.2008"_s);
     EXPECT_EQ(figure(pages[1], u"Den odeslání:"_s), u"15.4.2008"_s);
 
+    // The list of the insured: a page a month under the month's heading,
+    // the month's sums of the bases and premiums at its end.
+    const QStringList insured = texts[4238].split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(insured.size(), 2) << texts[4238].toStdString();
+    EXPECT_TRUE(insured[1].contains(u"za měsíc 3.2008"_s)) << insured[1].toStdString();
+    EXPECT_EQ(figure(insured[0], u"Celkem za měsíc"_s), u"38 000,00 3 040,00"_s);
+    EXPECT_EQ(figure(insured[1], u"Celkem za měsíc"_s), u"43 500,00 3 480,00"_s);
+
     // The first column's single letters read down the page.
     QString letters;
     for (const QString& line : texts[4238].split(u'\n')) {
