@@ -87,6 +87,11 @@ void AfterReportLoaded(TReportRec& report, TQrReport& t)
     for (const auto& [name, caption] : run.LabelCaptions)
         if (TQrComponent* c = t.FindComponent(name, TQrComponentType::Label))
             c->Caption = caption;
+    for (const auto& [name, field] : run.FieldBindings)
+        if (TQrComponent* c = t.FindComponent(name, TQrComponentType::DataField)) {
+            c->Field = field;
+            c->Enabled = !field.isEmpty();
+        }
     if (run.DetachDataSet)
         t.DataSet.clear();
     if (run.SmallerThanA4) {

@@ -831,9 +831,16 @@ void CheckTemplateAgainstRun(TReportRec& report, const QString& file)
         for (const qr::TQrComponent& c : band.Components) {
             if (c.Type != qr::TQrComponentType::DataField)
                 continue;
+            // A field the run binds at loading, or hides.
+            QString field = c.Field;
+            for (const auto& [name, bound] : report.Run().FieldBindings)
+                if (name == c.Name)
+                    field = bound;
+            if (field.isEmpty())
+                continue;
             const dataset::TDataSet* ds = find(c.DataSet.isEmpty() ? layout.DataSet : c.DataSet);
             ASSERT_NE(ds, nullptr) << c.Name.toStdString();
-            EXPECT_NE(ds->FindField(c.Field), nullptr) << c.Name.toStdString() << " " << c.Field.toStdString();
+            EXPECT_NE(ds->FindField(field), nullptr) << c.Name.toStdString() << " " << field.toStdString();
         }
     }
 }
@@ -875,6 +882,36 @@ TEST_P(PayrollReports, ShippedDescriptions)
                                         .filePath(u"Predlohy/"_s + text.mid(at + 9).section(u'\r', 0, 0).trimmed()));
         report->EndPrepare();
     }
+}
+
+// The range recapitulation on its template: the run's months take the
+// template's month slots in order with their captions, the other slots
+// stay empty; more months than slots print on the generated layout.
+TEST_P(PayrollReports, RecapitulationMonthSlots)
+{
+    const QByteArray description =
+        "[Nastaveni]\r\nTyp=4200\r\nPredloha=Rekapitulace.qr2\r\n[Data]\r\nZdroj=Rekapitulace\r\n";
+    TReportRec* report =
+        PrepareDescription(u"1OS@Rekapitulace.txt"_s, description, Period({2008, 2, 1}, {2008, 3, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->Run().TemplateFile.isEmpty());
+    QStringList bound, captions;
+    for (const auto& [name, field] : report->Run().FieldBindings)
+        bound << name + u"="_s + field;
+    for (const auto& [name, caption] : report->Run().LabelCaptions)
+        if (name.startsWith(u"THm"_s))
+            captions << caption;
+    EXPECT_EQ(bound.mid(0, 3), (QStringList{u"TDm01=mo022008"_s, u"TDm02=mo032008"_s, u"TDm03="_s}));
+    EXPECT_EQ(bound.size(), 12);
+    EXPECT_EQ(captions.mid(0, 3), (QStringList{u"2.2008"_s, u"3.2008"_s, QString()}));
+    report->EndPrepare();
+
+    report = PrepareDescription(u"1OS@Rekapitulace.txt"_s, description, Period({2007, 1, 1}, {2008, 12, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Run().TemplateFile.isEmpty());
+    EXPECT_TRUE(report->Run().FieldBindings.empty());
+    EXPECT_EQ(report->Run().MainDataSet->FieldByName(u"mo022008"_s)->DisplayLabel(), u"2.2008"_s);
+    report->EndPrepare();
 }
 
 // The company recapitulation (4233), the list of the insured (4238) of
