@@ -939,6 +939,7 @@ TEST_P(PayrollReports, PrintToPdf)
         {4217, "Mzdy/MesMzdy/Neodpr/NeodprZam/00100OS@Mzdy s nepřítomností.txt"},
         {4201, "Mzdy/MesMzdy/SeznamMezd/00300OS@Výplatní pásky.txt"},
         {4226, "Mzdy/MesMzdy/SocPoj/00100OS@Přehled o výši pojistného a vyplacených dávkách.txt"},
+        {4240, "Mzdy/MesMzdy/MMKontroly/00100OS@Kontrola měsíčních mezd.txt"},
     };
     m_questions.firstDate = QDate(2008, 4, 20);
     m_questions.secondDate = QDate(2008, 4, 15);
@@ -1057,6 +1058,22 @@ TEST_P(PayrollReports, PrintToPdf)
     EXPECT_TRUE(insured[1].contains(u"za měsíc 3.2008"_s)) << insured[1].toStdString();
     EXPECT_EQ(figure(insured[0], u"Celkem za měsíc"_s), u"38 000,00 3 040,00"_s);
     EXPECT_EQ(figure(insured[1], u"Celkem za měsíc"_s), u"43 500,00 3 480,00"_s);
+
+    // The check of the wages: the messages under their wage's heading, an
+    // error told as such.
+    const QStringList checks = texts[4240].split(u'\n');
+    qsizetype heading = -1, message = -1;
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const QString line = checks[i].simplified();
+        if (line.startsWith(u"Dvořák (DPP1) Období: 3.2008"_s))
+            heading = i;
+        else if (heading >= 0 && message < 0 && line.contains(u"Bez začátku"_s))
+            message = i;
+    }
+    ASSERT_GE(heading, 0) << texts[4240].toStdString();
+    ASSERT_GT(message, heading) << texts[4240].toStdString();
+    EXPECT_TRUE(checks[message].simplified().startsWith(u"Nepřítomnost (absence) Bez začátku 70,00 Chyba"_s))
+        << checks[message].toStdString();
 
     // The first column's single letters read down the page.
     QString letters;
