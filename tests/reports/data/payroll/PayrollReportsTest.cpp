@@ -940,7 +940,11 @@ TEST_P(PayrollReports, PrintToPdf)
         {4201, "Mzdy/MesMzdy/SeznamMezd/00300OS@Výplatní pásky.txt"},
         {4226, "Mzdy/MesMzdy/SocPoj/00100OS@Přehled o výši pojistného a vyplacených dávkách.txt"},
         {4240, "Mzdy/MesMzdy/MMKontroly/00100OS@Kontrola měsíčních mezd.txt"},
+        {4106, "Mzdy/Personalistika/PracPom/00700OS@Hromadné oznámení zaměstnavatele.txt"},
+        {4122, "Mzdy/Personalistika/PracPom/00800OS@Přihláška zaměstnance k sociálnímu pojištění.txt"},
     };
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"ZPKodZmeny"_s, u"ZPDatumZmeny"_s},
+           {u"Z"_s, QDate(2008, 3, 1)});
     m_questions.firstDate = QDate(2008, 4, 20);
     m_questions.secondDate = QDate(2008, 4, 15);
     QDir(m_reports.path()).mkpath(u"Mzdy/Predlohy"_s);
@@ -1074,6 +1078,20 @@ TEST_P(PayrollReports, PrintToPdf)
     ASSERT_GT(message, heading) << texts[4240].toStdString();
     EXPECT_TRUE(checks[message].simplified().startsWith(u"Nepřítomnost (absence) Bez začátku 70,00 Chyba"_s))
         << checks[message].toStdString();
+
+    // The collective notice: the employee with a change under the
+    // employer, with the asked month and date; the registration a page an
+    // employee with the asked dates.
+    const QString notice = texts[4106].simplified();
+    EXPECT_TRUE(notice.contains(u"Oznámení za měsíc: 15.4.2008"_s)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(u"Z 01.03.2008"_s) && notice.contains(u"Nováková"_s) &&
+                notice.contains(u"Dne: 20.4.2008"_s))
+        << notice.toStdString();
+    EXPECT_FALSE(notice.contains(u"O'Brien"_s)) << notice.toStdString();
+    const QStringList registrations = texts[4122].split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_EQ(registrations.size(), 4) << texts[4122].toStdString();
+    for (const QString& page : registrations)
+        EXPECT_TRUE(page.simplified().contains(u"(PSSZ): 15.4.2008"_s)) << page.toStdString();
 
     // The first column's single letters read down the page.
     QString letters;
