@@ -884,6 +884,27 @@ TEST_P(PayrollReports, ShippedDescriptions)
     }
 }
 
+// Every template of the payroll groups loads, and each of its components
+// lies within the page's usable width (a landscape page holds A4 turned).
+TEST(PayrollTemplates, FitTheirPages)
+{
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    int count = 0;
+    for (QDirIterator it(shipped.filePath(u"Mzdy"_s), {u"*.qr2"_s, u"*.QR2"_s}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString file = it.next();
+        SCOPED_TRACE(file.toStdString());
+        const qr::TQrReport layout = qr::LoadTemplateFile(file);
+        ++count;
+        const double width = layout.Page.UsableWidth();
+        for (const qr::TQrBand& band : layout.Bands)
+            for (const qr::TQrComponent& c : band.Components)
+                EXPECT_LE(c.Left + c.Width, width + 0.01) << band.Name.toStdString() << " " << c.Name.toStdString();
+    }
+    EXPECT_GE(count, 20);
+}
+
 // The range recapitulation on its template: the run's months take the
 // template's month slots in order with their captions, the other slots
 // stay empty; more months than slots print on the generated layout.
