@@ -963,6 +963,7 @@ TEST_P(PayrollReports, PrintToPdf)
         {4240, "Mzdy/MesMzdy/MMKontroly/00100OS@Kontrola měsíčních mezd.txt"},
         {4106, "Mzdy/Personalistika/PracPom/00700OS@Hromadné oznámení zaměstnavatele.txt"},
         {4122, "Mzdy/Personalistika/PracPom/00800OS@Přihláška zaměstnance k sociálnímu pojištění.txt"},
+        {4231, "Mzdy/MesMzdy/Vyplaty/00200OS@Rozpis výplat v hotovosti na platidla.txt"},
     };
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"ZPKodZmeny"_s, u"ZPDatumZmeny"_s},
            {u"Z"_s, QDate(2008, 3, 1)});
@@ -1113,6 +1114,17 @@ TEST_P(PayrollReports, PrintToPdf)
     EXPECT_EQ(registrations.size(), 4) << texts[4122].toStdString();
     for (const QString& page : registrations)
         EXPECT_TRUE(page.simplified().contains(u"(PSSZ): 15.4.2008"_s)) << page.toStdString();
+
+    // The cash breakdown: the register's denominations head their columns
+    // in order, the person's pieces stand under them, the sums at the end.
+    QStringList coins;
+    for (const QString& line : texts[4231].split(u'\n'))
+        if (line.contains(u"Částka"_s) || line.contains(u"1 234,40"_s))
+            coins << line.simplified();
+    ASSERT_EQ(coins.size(), 3) << texts[4231].toStdString();
+    EXPECT_TRUE(coins[0].endsWith(u"Částka 5000 2000 1000 500 200 100 50 20 10 5 2 1"_s)) << coins[0].toStdString();
+    EXPECT_TRUE(coins[1].endsWith(u"3.2008 Nováková (NOV2) 1 234,40 1 1 1 1 2"_s)) << coins[1].toStdString();
+    EXPECT_EQ(coins[2], u"Celkem 1 234,40 0 0 1 0 1 0 0 1 1 0 2 0"_s);
 
     // The first column's single letters read down the page.
     QString letters;
