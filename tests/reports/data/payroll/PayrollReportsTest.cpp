@@ -935,6 +935,39 @@ TEST_P(PayrollReports, RecapitulationMonthSlots)
     report->EndPrepare();
 }
 
+// The breakdown's template: the register's denominations take its columns
+// and sums from the largest; a longer register prints on the generated
+// layout.
+TEST_P(PayrollReports, CoinBreakdownSlots)
+{
+    const QByteArray description =
+        "[Nastaveni]\r\nTyp=4231\r\nPredloha=RozpisVyplat.qr2\r\n[Data]\r\nZdroj=Mincovka\r\n";
+    TReportRec* report = PrepareDescription(u"1OS@Rozpis.txt"_s, description, Period({2008, 3, 1}, {2008, 3, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->Run().TemplateFile.isEmpty());
+    std::map<QString, QString> bound;
+    for (const auto& [name, text] : report->Run().FieldBindings)
+        bound[name] = text;
+    for (const auto& [name, text] : report->Run().LabelCaptions)
+        bound[name] = text;
+    EXPECT_EQ(bound.size(), std::size_t(3 * 14));
+    EXPECT_EQ(bound[u"TDd01"_s], u"p5000"_s);
+    EXPECT_EQ(bound[u"SUMd01"_s], u"SUM(Mincovka.p5000)"_s);
+    EXPECT_EQ(bound[u"THd01"_s], u"5000"_s);
+    EXPECT_EQ(bound[u"TDd12"_s], u"p1"_s);
+    EXPECT_EQ(bound[u"TDd13"_s], QString());
+    EXPECT_EQ(bound[u"SUMd13"_s], QString());
+    report->EndPrepare();
+
+    for (double d : {0.5, 3.0, 4.0})
+        Insert(u"MPLATIDL.DB"_s, {u"Castka"_s}, {d});
+    report = PrepareDescription(u"1OS@Rozpis.txt"_s, description, Period({2008, 3, 1}, {2008, 3, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Run().TemplateFile.isEmpty());
+    EXPECT_TRUE(report->Run().FieldBindings.empty());
+    report->EndPrepare();
+}
+
 // The company recapitulation (4233), the list of the insured (4238) of
 // February and March and the wage sheet of 2008 (4251) printed to PDF through the reports manager with their
 // shipped descriptions: the figures' texts and the month values in their
