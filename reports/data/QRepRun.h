@@ -233,6 +233,12 @@ struct TReportRunState {
     // (set when the template is loaded; a template without the label
     // ignores it).
     std::vector<std::pair<QString, QString>> LabelCaptions;
+    // What the routine gives components of the template by their names,
+    // where the columns are known only when the data are: a data field gets
+    // the field, an expression the expression's text (set when the template
+    // is loaded; a template without the component ignores it); an empty
+    // text hides the component.
+    std::vector<std::pair<QString, QString>> FieldBindings;
     std::function<void()> BeforeOpenHook;
     // The preparation was stopped; every page says so.
     bool Incomplete = false;

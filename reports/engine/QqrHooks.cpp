@@ -87,6 +87,15 @@ void AfterReportLoaded(TReportRec& report, TQrReport& t)
     for (const auto& [name, caption] : run.LabelCaptions)
         if (TQrComponent* c = t.FindComponent(name, TQrComponentType::Label))
             c->Caption = caption;
+    for (const auto& [name, bound] : run.FieldBindings) {
+        if (TQrComponent* c = t.FindComponent(name, TQrComponentType::DataField)) {
+            c->Field = bound;
+            c->Enabled = !bound.isEmpty();
+        } else if (TQrComponent* e = t.FindComponent(name, TQrComponentType::Expression)) {
+            e->Expression = bound;
+            e->Enabled = !bound.isEmpty();
+        }
+    }
     if (run.DetachDataSet)
         t.DataSet.clear();
     if (run.SmallerThanA4) {

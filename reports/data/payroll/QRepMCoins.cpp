@@ -63,6 +63,36 @@ std::vector<double> ReadDenominations(db::Database& company)
     return out;
 }
 
+// The denomination columns of a breakdown's template: labels "THd01" to
+// "THd14" over fields "TDd01" to "TDd14" and their sums "SUMd01" to
+// "SUMd14". The register's denominations take the slots from the largest,
+// the unused slots stay empty. A register of more denominations than
+// slots prints on the generated layout.
+constexpr std::size_t kCoinSlots = 14;
+
+void BindCoinSlots(TrppInfo& info, const QString& dataSet, const std::vector<double>& denominations)
+{
+    if (info.TemplateFile.isEmpty())
+        return;
+    if (denominations.size() > kCoinSlots) {
+        info.TemplateFile.clear();
+        return;
+    }
+    TReportRunState& run = info.Report->Run();
+    for (std::size_t i = 0; i < kCoinSlots; ++i) {
+        const QString slot = u"%1"_s.arg(i + 1, 2, 10, QLatin1Char('0'));
+        const bool used = i < denominations.size();
+        const QString column = used ? CoinColumnName(denominations[i]) : QString();
+        run.LabelCaptions.emplace_back(
+            u"THd"_s + slot, used ? QString::number(denominations[i], 'g', 15).replace(u'.', u',') : QString());
+        run.FieldBindings.emplace_back(u"TDd"_s + slot, column);
+        // A fractional denomination's column is no name of the expressions.
+        const bool summed = used && !column.contains(u'.');
+        run.FieldBindings.emplace_back(u"SUMd"_s + slot,
+                                       summed ? u"SUM("_s + dataSet + u"."_s + column + u")"_s : QString());
+    }
+}
+
 enum class TCoinSource { EmployeeAdvance, WageAdvance, WageCash };
 
 bool PrepareCoinBreakdown(TrppInfo& info, TCoinSource source)
@@ -105,7 +135,7 @@ bool PrepareCoinBreakdown(TrppInfo& info, TCoinSource source)
     walk.where(db::SqlBuilder::combine(condition, u"and"_s, selection));
     TFTable* window =
         payroll::dmM ? (employees ? &payroll::dmM->taZamest : &payroll::dmM->taMzdy) : static_cast<TFTable*>(nullptr);
-    const QString order = window ? IndexFieldsForOrderBy(*window) : QString();
+    const QString order = CzechWindowOrder(window);
     if (!order.isEmpty())
         walk.raw(u" order by "_s + order);
 
@@ -141,7 +171,10 @@ bool PrepareCoinBreakdown(TrppInfo& info, TCoinSource source)
 
     db::SqlBuilder statement;
     statement.raw(u"select * from "_s + ledger::WorkTableRef(*company, table) + u" tV"_s);
-    return HandOverReportQuery(info, *query, statement, true);
+    if (!HandOverReportQuery(info, *query, statement, true))
+        return false;
+    BindCoinSlots(info, query->Name(), denominations);
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "reports/data/payroll/QRepMCommon.h"
 
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordLocate.h"
+#include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepFiles.h"
@@ -45,6 +47,20 @@ db::Statement PrepareWorkInsert(db::Database& work, const QString& table, int co
 }
 
 QString CzechOrdered(const QString& column) { return column + u" collate "_s + QLatin1String(db::kCollationCzech); }
+
+QString CzechWindowOrder(dataset::TTable* window, const QString& alias)
+{
+    if (!window)
+        return {};
+    QStringList fields;
+    for (const QString& part : ActiveIndexFields(*window).split(u';', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        const dataset::TField* field = window->FindField(name);
+        const QString column = alias.isEmpty() ? Id(name) : alias + u"."_s + Id(name);
+        fields << (field && field->DataType() == dataset::TFieldType::ftString ? CzechOrdered(column) : column);
+    }
+    return fields.join(u", "_s);
+}
 
 bool RunWorkWalk(TrppInfo& info, const QString& action, std::int64_t count, const std::function<void()>& step)
 {

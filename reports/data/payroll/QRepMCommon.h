@@ -13,6 +13,9 @@
 namespace pelorn::db {
 class Database;
 }
+namespace pelorn::dataset {
+class TTable;
+}
 
 // What the payroll report routines share.
 namespace pelorn::reports::wages {
@@ -21,6 +24,10 @@ namespace pelorn::reports::wages {
 inline QString Id(const QString& name) { return db::quoteIdentifier(name); }
 // A text column of an ORDER BY (quoted, qualified) in the Czech order.
 QString CzechOrdered(const QString& column);
+// The order of a window's table: its index fields quoted, qualified by
+// Alias when given, the texts in the Czech order; empty without a table or
+// an index.
+QString CzechWindowOrder(dataset::TTable* window, const QString& alias = QString());
 
 // The report query of the run on the company's database, named by the
 // report's data source (DefaultName without one); null when there is no

@@ -20,16 +20,7 @@ namespace {
 // tables share column names), texts in the Czech order.
 QString QualifiedWindowOrder(TFTable payroll::TdmM::*table, const QString& alias)
 {
-    if (!payroll::dmM)
-        return {};
-    dataset::TTable& window = payroll::dmM->*table;
-    QStringList fields;
-    for (const QString& name : ActiveIndexFields(window).split(u';', Qt::SkipEmptyParts)) {
-        const dataset::TField* field = window.FindField(name.trimmed());
-        const QString column = alias + u"."_s + Id(name.trimmed());
-        fields << (field && field->DataType() == dataset::TFieldType::ftString ? CzechOrdered(column) : column);
-    }
-    return fields.join(u", "_s);
+    return payroll::dmM ? CzechWindowOrder(&(payroll::dmM->*table), alias) : QString();
 }
 
 // A detail register joined with its wages; the selection of wages (marked

@@ -33,7 +33,7 @@ TPayrollPeriodQuestion& PeriodQuestion()
     return question;
 }
 
-QString EmployeeOrder() { return payroll::dmM ? IndexFieldsForOrderBy(payroll::dmM->taZamest) : QString(); }
+QString EmployeeOrder() { return payroll::dmM ? CzechWindowOrder(&payroll::dmM->taZamest) : QString(); }
 
 // The selected employees narrowed by Extra, in Order (the window's order
 // when empty), as the run's main dataset.
@@ -66,20 +66,28 @@ bool PrepareEmployeeRegistrationReport(TrppInfo& info)
 
 bool PrepareEmployeeDetailReport(TrppInfo& info, int type)
 {
-    static const std::pair<const char*, const char*> details[] = {
-        {"MOPSLOZ.DB", "DruhSkladby"}, {"MOPSR.DB", "Nazev"}, {"MOPNEZDC.DB", "Rok"},
-        {"MDOVOL.DB", "Rok"},          {"MDETI.DB", "Jmeno"}, {"MPRIJM.DB", "DatumOd"},
+    // The sub-register and its order field, texts in the Czech order.
+    struct TDetail {
+        const char* Table;
+        const char* Order;
+        bool Text;
+    };
+    static const TDetail details[] = {
+        {"MOPSLOZ.DB", "DruhSkladby", true}, {"MOPSR.DB", "Nazev", true}, {"MOPNEZDC.DB", "Rok", false},
+        {"MDOVOL.DB", "Rok", false},         {"MDETI.DB", "Jmeno", true}, {"MPRIJM.DB", "DatumOd", false},
     };
     if (type < 4100 || type > 4105)
         return false;
-    const auto& [table, order] = details[type - 4100];
+    const TDetail& detail = details[type - 4100];
+    const QString order = Id(QString::fromLatin1(detail.Order));
     TAuxQuery* master = nullptr;
     if (!OpenEmployees(info, {}, QString(), &master))
         return false;
     db::Database* company = FindReportDatabase(QString());
     db::SqlBuilder statement;
-    statement.raw(u"select * from "_s + Id(company->requireTable(QString::fromLatin1(table))) + u" tP where ("_s +
-                  Id(u"Prac"_s) + u" = :Prac) order by "_s + Id(QString::fromLatin1(order)));
+    statement.raw(u"select * from "_s + Id(company->requireTable(QString::fromLatin1(detail.Table))) +
+                  u" tP where ("_s + Id(u"Prac"_s) + u" = :Prac) order by "_s +
+                  (detail.Text ? CzechOrdered(order) : order));
     return OpenReportDetailQuery(info, *company, *master, statement, {u"Prac"_s});
 }
 
@@ -91,7 +99,8 @@ bool PrepareInsurerChangesReport(TrppInfo& info)
     changed.raw(u"(("_s).ident(u"ZPKodZmeny"_s).raw(u" <> "_s).value(QString()).raw(u") or ("_s);
     changed.ident(u"ZPDatumZmeny"_s).raw(u" is not null))"_s);
     return OpenEmployees(info, changed,
-                         Id(u"Pojistovna"_s) + u", "_s + Id(u"ZPDatumZmeny"_s) + u", "_s + Id(u"Prijmeni"_s));
+                         CzechOrdered(Id(u"Pojistovna"_s)) + u", "_s + Id(u"ZPDatumZmeny"_s) + u", "_s +
+                             CzechOrdered(Id(u"Prijmeni"_s)));
 }
 
 bool PrepareEmployeesWithoutWageReport(TrppInfo& info)

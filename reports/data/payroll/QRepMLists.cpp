@@ -14,9 +14,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The order of a window's table (quoted fields); empty without a module or
-// an index.
-QString WindowOrder(TFTable* table) { return table ? IndexFieldsForOrderBy(*table) : QString(); }
+// The order of a window's table (quoted fields, texts in the Czech order);
+// empty without a module or an index.
+QString WindowOrder(TFTable* table) { return CzechWindowOrder(table); }
 TFTable* WagesTable() { return payroll::dmM ? &payroll::dmM->taMzdy : nullptr; }
 
 // The wages of the selection narrowed by Extra, in Order; the main dataset

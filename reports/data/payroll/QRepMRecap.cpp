@@ -9,6 +9,7 @@
 #include "payroll/data/QMLookups.h"
 #include "payroll/data/QMReaders.h"
 #include "payroll/data/QMWageDays.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -556,6 +557,45 @@ namespace {
 
 enum class TRecapVariant { Company, CompanyHours, Employee, EmployeeYearHours, EmployeeYear };
 
+// The month columns of a range layout's template: labels "THm01" to
+// "THm12" over fields "TDm01" to "TDm12". The run's months take the slots
+// in order, the unused slots stay empty, and the title "Nadpis" is the
+// report's. A run of more months than slots prints on the generated
+// layout, which has a column for every month.
+constexpr int kRecapMonthSlots = 12;
+
+void BindRecapMonthSlots(TrppInfo& info, const std::vector<TRecapColumn>& months)
+{
+    if (info.TemplateFile.isEmpty())
+        return;
+    if (months.size() > std::size_t(kRecapMonthSlots)) {
+        info.TemplateFile.clear();
+        return;
+    }
+    TReportRunState& run = info.Report->Run();
+    run.LabelCaptions.emplace_back(u"Nadpis"_s, info.Report->GetTitle());
+    for (std::size_t i = 0; i < std::size_t(kRecapMonthSlots); ++i) {
+        const QString slot = u"%1"_s.arg(i + 1, 2, 10, QLatin1Char('0'));
+        const bool used = i < months.size();
+        run.LabelCaptions.emplace_back(u"THm"_s + slot,
+                                       used ? u"%1.%2"_s.arg(months[i].Mesic).arg(months[i].Rok) : QString());
+        run.FieldBindings.emplace_back(u"TDm"_s + slot, used ? months[i].Name : QString());
+    }
+}
+
+// The captions of the month columns ("3.2008") and of the figure's text
+// for the generated layout.
+void LabelRecapColumns(dataset::TDataSet& lines, const std::vector<TRecapColumn>& months)
+{
+    for (const TRecapColumn& c : months)
+        if (dataset::TField* f = lines.FindField(c.Name))
+            f->SetDisplayLabel(c.Rok > 0 ? u"%1.%2"_s.arg(c.Mesic).arg(c.Rok) : u"%1."_s.arg(c.Mesic));
+    if (dataset::TField* f = lines.FindField(u"Popis"_s))
+        f->SetDisplayLabel(u"Ukazatel"_s);
+    if (dataset::TField* f = lines.FindField(u"TypHodnoty"_s))
+        f->SetDisplayLabel(u"Jedn."_s);
+}
+
 bool PrepareRecap(TrppInfo& info, TRecapVariant variant)
 {
     TSRepParOpis params;
@@ -607,7 +647,13 @@ bool PrepareRecap(TrppInfo& info, TRecapVariant variant)
         statement.raw(u" left outer join "_s + Id(company->requireTable(u"MZAMEST.DB"_s)) + u" tZ on (tD."_s +
                       Id(u"Prac"_s) + u" = tZ."_s + Id(u"Prac"_s) + u")"_s);
     statement.raw(u" order by tD."_s).ident(u"Poradi"_s);
-    return HandOverReportQuery(info, *query, statement, true);
+    if (!HandOverReportQuery(info, *query, statement, true))
+        return false;
+    const std::vector<TRecapColumn> months = RecapColumns(params);
+    LabelRecapColumns(*query, months);
+    if (!yearLayout)
+        BindRecapMonthSlots(info, months);
+    return true;
 }
 
 }  // namespace

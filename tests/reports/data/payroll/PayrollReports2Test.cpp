@@ -567,6 +567,39 @@ TEST_P(PayrollReports2, CzechOrder)
     }
 }
 
+// The employee reports order their texts the Czech way too: the insurer
+// changes by surname, the children of an employee by name, the employee
+// lists in the window's order of personal numbers.
+TEST_P(PayrollReports2, EmployeeReportsCzechOrder)
+{
+    const auto texts = [](dataset::TDataSet* ds, const QString& field) {
+        QStringList out;
+        if (ds)
+            for (ds->First(); !ds->Eof(); ds->Next())
+                out << ds->FieldByName(field)->AsString();
+        return out;
+    };
+    Update(u"MZAMEST.DB"_s, {}, {}, {u"Pojistovna"_s, u"ZPKodZmeny"_s, u"ZPDatumZmeny"_s},
+           {u"111"_s, u"P"_s, QDate(2008, 3, 1)});
+    const QStringList prac = {u"Prac"_s};
+    for (const auto& [p, prijmeni] :
+         {std::pair{u"NOV1"_s, u"Chalupa"_s}, std::pair{u"NOV2"_s, u"Hora"_s}, std::pair{u"O'BRIEN"_s, u"Čermák"_s}})
+        Update(u"MZAMEST.DB"_s, prac, {p}, {u"Prijmeni"_s}, {prijmeni});
+    TReportRec* report = Prepare(4106);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(texts(report->Run().MainDataSet, u"Prijmeni"_s), (QStringList{u"Čermák"_s, u"Hora"_s, u"Chalupa"_s}));
+    report->EndPrepare();
+
+    for (const QString& p : {u"NOV1"_s, u"NOV2"_s, u"O'BRIEN"_s})
+        for (const QString& jmeno : {u"Chrudoš"_s, u"Hynek"_s, u"Čeněk"_s, u"Cyril"_s})
+            Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {p, jmeno});
+    report = Prepare(4104);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(texts(report->Run().MainDataSet, u"Jmeno"_s),
+              (QStringList{u"Cyril"_s, u"Čeněk"_s, u"Hynek"_s, u"Chrudoš"_s}));
+    report->EndPrepare();
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollReports2);
 
 }  // namespace

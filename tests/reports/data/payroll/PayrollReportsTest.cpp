@@ -19,6 +19,7 @@
 #include "reports/data/payroll/QRepMReports1.h"
 #include "reports/data/payroll/QRepMReports2.h"
 #include "reports/engine/QqrHooks.h"
+#include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
 #include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
@@ -58,14 +59,20 @@ public:
         return !cancel;
     }
     bool AskText(const QString&, const QString&, QString&, int) override { return false; }
-    bool AskTwoDates(const QString& caption, const QString&, QDateTime&, const QString&, QDateTime&) override
+    bool AskTwoDates(const QString& caption, const QString&, QDateTime& first, const QString&,
+                     QDateTime& second) override
     {
         asked << caption;
+        if (firstDate.isValid())
+            first = QDateTime(firstDate, QTime(0, 0));
+        if (secondDate.isValid())
+            second = QDateTime(secondDate, QTime(0, 0));
         return !cancel;
     }
     bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
     bool AskYesNo(const QString&, const QString&) override { return false; }
     QStringList asked;
+    QDate firstDate, secondDate;  // the answers of the two-date questions when valid
     int year = 2008;
     bool cancel = false;
 };
@@ -804,6 +811,40 @@ TEST_P(PayrollReports, PayrollChecks)
     })) << employees.join(u'\n').toStdString();
 }
 
+// The template File loads, and its main dataset, the datasets of its bands
+// and every field its components print are among those the run prepared.
+void CheckTemplateAgainstRun(TReportRec& report, const QString& file)
+{
+    SCOPED_TRACE(file.toStdString());
+    const qr::TQrReport layout = qr::LoadTemplateFile(file);
+    const auto find = [&report](const QString& name) -> dataset::TDataSet* {
+        for (const auto& ds : report.Run().PreparedDataSets)
+            if (ds->Name().compare(name, Qt::CaseInsensitive) == 0)
+                return ds.get();
+        return nullptr;
+    };
+    EXPECT_NE(find(layout.DataSet), nullptr) << layout.DataSet.toStdString();
+    for (const qr::TQrBand& band : layout.Bands) {
+        if (!band.DataSet.isEmpty()) {
+            EXPECT_NE(find(band.DataSet), nullptr) << band.Name.toStdString();
+        }
+        for (const qr::TQrComponent& c : band.Components) {
+            if (c.Type != qr::TQrComponentType::DataField)
+                continue;
+            // A field the run binds at loading, or hides.
+            QString field = c.Field;
+            for (const auto& [name, bound] : report.Run().FieldBindings)
+                if (name == c.Name)
+                    field = bound;
+            if (field.isEmpty())
+                continue;
+            const dataset::TDataSet* ds = find(c.DataSet.isEmpty() ? layout.DataSet : c.DataSet);
+            ASSERT_NE(ds, nullptr) << c.Name.toStdString();
+            EXPECT_NE(ds->FindField(field), nullptr) << c.Name.toStdString() << " " << field.toStdString();
+        }
+    }
+}
+
 // Every shipped description of the payroll groups runs its routine over
 // the fixture, and every column its layout names is in the data.
 TEST_P(PayrollReports, ShippedDescriptions)
@@ -834,8 +875,97 @@ TEST_P(PayrollReports, ShippedDescriptions)
             for (const QString& column : columns)
                 EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
         }
+        if (const qsizetype at = text.indexOf(u"Predloha="_s); at >= 0)
+            CheckTemplateAgainstRun(*report,
+                                    QFileInfo(shipped.filePath(path))
+                                        .dir()
+                                        .filePath(u"Predlohy/"_s + text.mid(at + 9).section(u'\r', 0, 0).trimmed()));
         report->EndPrepare();
     }
+}
+
+// Every template of the payroll groups loads, and each of its components
+// lies within the page's usable width (a landscape page holds A4 turned).
+TEST(PayrollTemplates, FitTheirPages)
+{
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    int count = 0;
+    for (QDirIterator it(shipped.filePath(u"Mzdy"_s), {u"*.qr2"_s, u"*.QR2"_s}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString file = it.next();
+        SCOPED_TRACE(file.toStdString());
+        const qr::TQrReport layout = qr::LoadTemplateFile(file);
+        ++count;
+        const double width = layout.Page.UsableWidth();
+        for (const qr::TQrBand& band : layout.Bands)
+            for (const qr::TQrComponent& c : band.Components)
+                EXPECT_LE(c.Left + c.Width, width + 0.01) << band.Name.toStdString() << " " << c.Name.toStdString();
+    }
+    EXPECT_GE(count, 20);
+}
+
+// The range recapitulation on its template: the run's months take the
+// template's month slots in order with their captions, the other slots
+// stay empty; more months than slots print on the generated layout.
+TEST_P(PayrollReports, RecapitulationMonthSlots)
+{
+    const QByteArray description =
+        "[Nastaveni]\r\nTyp=4200\r\nPredloha=Rekapitulace.qr2\r\n[Data]\r\nZdroj=Rekapitulace\r\n";
+    TReportRec* report =
+        PrepareDescription(u"1OS@Rekapitulace.txt"_s, description, Period({2008, 2, 1}, {2008, 3, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->Run().TemplateFile.isEmpty());
+    QStringList bound, captions;
+    for (const auto& [name, field] : report->Run().FieldBindings)
+        bound << name + u"="_s + field;
+    for (const auto& [name, caption] : report->Run().LabelCaptions)
+        if (name.startsWith(u"THm"_s))
+            captions << caption;
+    EXPECT_EQ(bound.mid(0, 3), (QStringList{u"TDm01=mo022008"_s, u"TDm02=mo032008"_s, u"TDm03="_s}));
+    EXPECT_EQ(bound.size(), 12);
+    EXPECT_EQ(captions.mid(0, 3), (QStringList{u"2.2008"_s, u"3.2008"_s, QString()}));
+    report->EndPrepare();
+
+    report = PrepareDescription(u"1OS@Rekapitulace.txt"_s, description, Period({2007, 1, 1}, {2008, 12, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Run().TemplateFile.isEmpty());
+    EXPECT_TRUE(report->Run().FieldBindings.empty());
+    EXPECT_EQ(report->Run().MainDataSet->FieldByName(u"mo022008"_s)->DisplayLabel(), u"2.2008"_s);
+    report->EndPrepare();
+}
+
+// The breakdown's template: the register's denominations take its columns
+// and sums from the largest; a longer register prints on the generated
+// layout.
+TEST_P(PayrollReports, CoinBreakdownSlots)
+{
+    const QByteArray description =
+        "[Nastaveni]\r\nTyp=4231\r\nPredloha=RozpisVyplat.qr2\r\n[Data]\r\nZdroj=Mincovka\r\n";
+    TReportRec* report = PrepareDescription(u"1OS@Rozpis.txt"_s, description, Period({2008, 3, 1}, {2008, 3, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->Run().TemplateFile.isEmpty());
+    std::map<QString, QString> bound;
+    for (const auto& [name, text] : report->Run().FieldBindings)
+        bound[name] = text;
+    for (const auto& [name, text] : report->Run().LabelCaptions)
+        bound[name] = text;
+    EXPECT_EQ(bound.size(), std::size_t(3 * 14));
+    EXPECT_EQ(bound[u"TDd01"_s], u"p5000"_s);
+    EXPECT_EQ(bound[u"SUMd01"_s], u"SUM(Mincovka.p5000)"_s);
+    EXPECT_EQ(bound[u"THd01"_s], u"5000"_s);
+    EXPECT_EQ(bound[u"TDd12"_s], u"p1"_s);
+    EXPECT_EQ(bound[u"TDd13"_s], QString());
+    EXPECT_EQ(bound[u"SUMd13"_s], QString());
+    report->EndPrepare();
+
+    for (double d : {0.5, 3.0, 4.0})
+        Insert(u"MPLATIDL.DB"_s, {u"Castka"_s}, {d});
+    report = PrepareDescription(u"1OS@Rozpis.txt"_s, description, Period({2008, 3, 1}, {2008, 3, 31}));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Run().TemplateFile.isEmpty());
+    EXPECT_TRUE(report->Run().FieldBindings.empty());
+    report->EndPrepare();
 }
 
 // The company recapitulation (4233), the list of the insured (4238) of
@@ -860,19 +990,34 @@ TEST_P(PayrollReports, PrintToPdf)
         {4233, "Mzdy/MesMzdy/MesMzdyZakladni/00200OS@Rekapitulace mezd s hodinami.txt"},
         {4238, "Mzdy/MesMzdy/SocPoj/00300OS@Seznam pojištěnců.txt"},
         {4251, "Mzdy/MesMzdy/MzdoveListy/00200OS@Mzdový list.txt"},
+        {4217, "Mzdy/MesMzdy/Neodpr/NeodprZam/00100OS@Mzdy s nepřítomností.txt"},
+        {4201, "Mzdy/MesMzdy/SeznamMezd/00300OS@Výplatní pásky.txt"},
+        {4226, "Mzdy/MesMzdy/SocPoj/00100OS@Přehled o výši pojistného a vyplacených dávkách.txt"},
+        {4240, "Mzdy/MesMzdy/MMKontroly/00100OS@Kontrola měsíčních mezd.txt"},
+        {4106, "Mzdy/Personalistika/PracPom/00700OS@Hromadné oznámení zaměstnavatele.txt"},
+        {4122, "Mzdy/Personalistika/PracPom/00800OS@Přihláška zaměstnance k sociálnímu pojištění.txt"},
+        {4231, "Mzdy/MesMzdy/Vyplaty/00200OS@Rozpis výplat v hotovosti na platidla.txt"},
     };
-    // The wage sheet's own template beside the descriptions.
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"ZPKodZmeny"_s, u"ZPDatumZmeny"_s},
+           {u"Z"_s, QDate(2008, 3, 1)});
+    m_questions.firstDate = QDate(2008, 4, 20);
+    m_questions.secondDate = QDate(2008, 4, 15);
     QDir(m_reports.path()).mkpath(u"Mzdy/Predlohy"_s);
-    ASSERT_TRUE(QFile::copy(shipped.filePath(u"Mzdy/MesMzdy/MzdoveListy/Predlohy/MzdovyList.qr2"_s),
-                            QDir(m_reports.path()).filePath(u"Mzdy/Predlohy/MzdovyList.qr2"_s)));
     std::map<int, QString> texts;
     for (const auto& [type, path] : reports) {
         SCOPED_TRACE(type);
         const QString from = shipped.filePath(QString::fromUtf8(path));
         QFile f(from);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
         const QString name = QFileInfo(from).fileName();
-        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + name), f.readAll());
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + name), content);
+        // A template of its own beside the description.
+        if (const qsizetype at = content.indexOf("Predloha="); at >= 0) {
+            const QString templ = QString::fromUtf8(content.mid(at + 9)).section(u'\r', 0, 0).trimmed();
+            QFile::copy(QFileInfo(from).dir().filePath(u"Predlohy/"_s + templ),
+                        QDir(m_reports.path()).filePath(u"Mzdy/Predlohy/"_s + templ));
+        }
         m_root->Reload(TReportCompany::Of(u'J'));
         TReportRec* report = m_root->FindGroup(u"Mzdy"_s)->FindReport(name);
         ASSERT_NE(report, nullptr);
@@ -918,6 +1063,101 @@ TEST_P(PayrollReports, PrintToPdf)
             found = true;
         }
     EXPECT_TRUE(found) << sheet.toStdString();
+
+    // The absences under their wage: the wage's line with the employee, the
+    // period and the wage's total, then each absence with its days and
+    // amount; a wage without absences has its line alone.
+    const QString absences = texts[4217];
+    const QStringList lines = absences.split(u'\n');
+    const auto lineWith = [&lines](const QString& text) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype total = lineWith(u"6 000,50"_s);
+    const qsizetype sick = lineWith(u"Nemoc"_s);
+    ASSERT_GE(total, 0) << absences.toStdString();
+    EXPECT_TRUE(lines[total].contains(u"Nepřítomnost celkem:"_s)) << lines[total].toStdString();
+    EXPECT_TRUE(lines[total].simplified().contains(u"Období: 3.2008"_s)) << lines[total].toStdString();
+    ASSERT_GT(sick, total) << absences.toStdString();
+    EXPECT_EQ(lines[sick].simplified().split(u' '), (QStringList{u"Nemoc"_s, u"03.03.2008"_s, u"3"_s, u"600,50"_s}))
+        << lines[sick].toStdString();
+    EXPECT_GE(absences.count(u"Nepřítomnost celkem:"_s), 4) << absences.toStdString();
+
+    // A payslip a wage: the gross and net wage and what is paid out.
+    const QString slips = texts[4201];
+    EXPECT_GE(slips.count(u"Výplatní páska"_s), 4) << slips.toStdString();
+    EXPECT_TRUE(slips.contains(u"Hrubá mzda"_s) && slips.contains(u"K výplatě"_s) && slips.contains(u"1 234,40"_s))
+        << slips.toStdString();
+
+    // The premium overview: a page a month with the month's figures and
+    // the two dates asked before.
+    const QString overview = texts[4226];
+    const QStringList pages = overview.split(u'\f', Qt::SkipEmptyParts);
+    const auto figure = [](const QString& page, const QString& caption) {
+        for (const QString& line : page.split(u'\n'))
+            if (line.contains(caption))
+                return line.simplified().mid(line.simplified().indexOf(caption) + caption.size()).trimmed();
+        return u"missing"_s;
+    };
+    ASSERT_EQ(pages.size(), 2) << overview.toStdString();
+    EXPECT_TRUE(pages[1].contains(u"za měsíc 3.2008"_s)) << pages[1].toStdString();
+    EXPECT_EQ(figure(pages[0], u"Úhrn vyměřovacích základů"_s), u"38 000,00"_s);
+    EXPECT_EQ(figure(pages[1], u"Úhrn vyměřovacích základů"_s), u"43 500,00"_s);
+    EXPECT_EQ(figure(pages[1], u"Počet pojištěných zaměstnanců"_s), u"2"_s);
+    EXPECT_EQ(figure(pages[1], u"Peněžitá pomoc v mateřství, nové případy"_s), u"1 9 000,00"_s);
+    EXPECT_EQ(figure(pages[1], u"Den platby rozdílu:"_s), u"20.4.2008"_s);
+    EXPECT_EQ(figure(pages[1], u"Den odeslání:"_s), u"15.4.2008"_s);
+
+    // The list of the insured: a page a month under the month's heading,
+    // the month's sums of the bases and premiums at its end.
+    const QStringList insured = texts[4238].split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(insured.size(), 2) << texts[4238].toStdString();
+    EXPECT_TRUE(insured[1].contains(u"za měsíc 3.2008"_s)) << insured[1].toStdString();
+    EXPECT_EQ(figure(insured[0], u"Celkem za měsíc"_s), u"38 000,00 3 040,00"_s);
+    EXPECT_EQ(figure(insured[1], u"Celkem za měsíc"_s), u"43 500,00 3 480,00"_s);
+
+    // The check of the wages: the messages under their wage's heading, an
+    // error told as such.
+    const QStringList checks = texts[4240].split(u'\n');
+    qsizetype heading = -1, message = -1;
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const QString line = checks[i].simplified();
+        if (line.startsWith(u"Dvořák (DPP1) Období: 3.2008"_s))
+            heading = i;
+        else if (heading >= 0 && message < 0 && line.contains(u"Bez začátku"_s))
+            message = i;
+    }
+    ASSERT_GE(heading, 0) << texts[4240].toStdString();
+    ASSERT_GT(message, heading) << texts[4240].toStdString();
+    EXPECT_TRUE(checks[message].simplified().startsWith(u"Nepřítomnost (absence) Bez začátku 70,00 Chyba"_s))
+        << checks[message].toStdString();
+
+    // The collective notice: the employee with a change under the
+    // employer, with the asked month and date; the registration a page an
+    // employee with the asked dates.
+    const QString notice = texts[4106].simplified();
+    EXPECT_TRUE(notice.contains(u"Oznámení za měsíc: 15.4.2008"_s)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(u"Z 01.03.2008"_s) && notice.contains(u"Nováková"_s) &&
+                notice.contains(u"Dne: 20.4.2008"_s))
+        << notice.toStdString();
+    EXPECT_FALSE(notice.contains(u"O'Brien"_s)) << notice.toStdString();
+    const QStringList registrations = texts[4122].split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_EQ(registrations.size(), 4) << texts[4122].toStdString();
+    for (const QString& page : registrations)
+        EXPECT_TRUE(page.simplified().contains(u"(PSSZ): 15.4.2008"_s)) << page.toStdString();
+
+    // The cash breakdown: the register's denominations head their columns
+    // in order, the person's pieces stand under them, the sums at the end.
+    QStringList coins;
+    for (const QString& line : texts[4231].split(u'\n'))
+        if (line.contains(u"Částka"_s) || line.contains(u"1 234,40"_s))
+            coins << line.simplified();
+    ASSERT_EQ(coins.size(), 3) << texts[4231].toStdString();
+    EXPECT_TRUE(coins[0].endsWith(u"Částka 5000 2000 1000 500 200 100 50 20 10 5 2 1"_s)) << coins[0].toStdString();
+    EXPECT_TRUE(coins[1].endsWith(u"3.2008 Nováková (NOV2) 1 234,40 1 1 1 1 2"_s)) << coins[1].toStdString();
+    EXPECT_EQ(coins[2], u"Celkem 1 234,40 0 0 1 0 1 0 0 1 1 0 2 0"_s);
 
     // The first column's single letters read down the page.
     QString letters;
