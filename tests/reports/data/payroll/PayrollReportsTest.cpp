@@ -884,13 +884,13 @@ TEST_P(PayrollReports, ShippedDescriptions)
     }
 }
 
-// Every template of the payroll groups loads, and each of its components
-// lies within the page's usable width (a landscape page holds A4 turned).
-TEST(PayrollTemplates, FitTheirPages)
+// Every shipped template loads, and each of its components lies within the
+// page's usable width (a landscape page holds A4 turned).
+TEST(ShippedTemplates, FitTheirPages)
 {
     const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
     int count = 0;
-    for (QDirIterator it(shipped.filePath(u"Mzdy"_s), {u"*.qr2"_s, u"*.QR2"_s}, QDir::Files,
+    for (QDirIterator it(shipped.path(), {u"*.qr2"_s, u"*.QR2"_s}, QDir::Files,
                          QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString file = it.next();
