@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -142,6 +143,8 @@ TfmKPivotGrid::TfmKPivotGrid(dataset::TDataSet& dataSet, const QSet<QString>& of
     };
     auto [gbFilter, filter] = areaBox(QStringLiteral("Filtr"), paFilter, main);
     lwFilter = filter;
+    connect(lwFilter, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { EditFilterValues(item->data(Qt::UserRole).toInt()); });
     lwFilter->setFlow(QListView::LeftToRight);
     lwFilter->setMaximumHeight(48);
     mainLayout->addWidget(gbFilter);
@@ -414,6 +417,61 @@ bool TfmKPivotGrid::EditPivotFieldSettings(int field)
     else
         FillAreas();
     return applied;
+}
+
+bool TfmKPivotGrid::EditFilterValues(int field)
+{
+    TPivotLayoutField& f = m_layout.Fields().at(size_t(field));
+    if (f.area != paFilter)
+        return false;
+    BeginWaitCursor();
+    const auto values = m_layout.GroupValues(m_dataSet, field);
+    EndWaitCursor();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("fmPivotFilterValues"));
+    dialog.setWindowTitle(PivotBaseCaption(f.caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lwValues"));
+    for (const auto& [value, caption] : values) {
+        auto* item = new QListWidgetItem(caption, list);
+        bool kept = f.filterValues.isEmpty();
+        for (const QVariant& v : f.filterValues)
+            kept = kept || v == value;
+        item->setCheckState(kept ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("btOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Zrušit"), &dialog);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    // A filter keeps one value at least.
+    connect(list, &QListWidget::itemChanged, &dialog, [list, ok] {
+        bool any = false;
+        for (int i = 0; i < list->count(); ++i)
+            any = any || list->item(i)->checkState() == Qt::Checked;
+        ok->setEnabled(any);
+    });
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QVariantList kept;
+    bool all = true;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked)
+            kept << values[size_t(i)].first;
+        else
+            all = false;
+    }
+    // Every value kept is no filter at all.
+    f.filterValues = all ? QVariantList() : kept;
+    Reload();
+    return true;
 }
 
 void TfmKPivotGrid::ExportGrid()

@@ -69,6 +69,9 @@ public:
     // A double click on a grid cell: the source rows of a data cell in
     // "Detail hodnoty"; elsewhere nothing. True when the detail showed.
     bool ShowCellDetail(int gridRow, int gridColumn);
+    // The values a filter-area field keeps, chosen in a check list (a double
+    // click on the field); true when the choice was confirmed.
+    bool EditFilterValues(int field);
     // "Export mřížky do souboru".
     void ExportGrid();
     // "Náhled mřížky před tiskem".

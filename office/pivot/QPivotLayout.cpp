@@ -173,11 +173,36 @@ const TPivotResult& TPivotLayout::Compute(TDataSet& dataSet)
     return *m_result;
 }
 
+std::vector<std::pair<QVariant, QString>> TPivotLayout::GroupValues(TDataSet& dataSet, int field) const
+{
+    TPivotField f = m_fields.at(size_t(field));
+    f.area = paRow;
+    f.areaIndex = 0;
+    f.topCount = 0;
+    f.filterValues.clear();
+    if (f.sortOrder == soNone)
+        f.sortOrder = soAscending;
+    TPivotEngine engine({f});
+    {
+        TPivotKeptRecord kept(dataSet);
+        engine.ReadDataSet(dataSet);
+    }
+    std::vector<std::pair<QVariant, QString>> values;
+    const TPivotResult result = engine.Compute();
+    for (const auto& item : result.Rows())
+        if (item.kind == TPivotItem::Value)
+            values.emplace_back(item.path.value(0), item.caption);
+    return values;
+}
+
 bool TPivotLayout::CellDetail(TDataSet& dataSet, int rowItem, int columnItem, dataset::TMemTable& out) const
 {
     if (!m_result || rowItem < 0 || columnItem < 0 || rowItem >= int(m_result->Rows().size()) ||
         columnItem >= int(m_result->Columns().size()))
         return false;
+    // New definitions need the table closed and empty.
+    if (out.Active())
+        out.EmptyTable();
     out.Close();
     out.ClearFieldDefs();
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
@@ -232,6 +257,9 @@ void PivotTableToDataSet(const TPivotResult& result, dataset::TMemTable& out)
     int width = 0;
     for (const auto& line : table)
         width = std::max(width, int(line.size()));
+    // New definitions need the table closed and empty.
+    if (out.Active())
+        out.EmptyTable();
     out.Close();
     out.ClearFieldDefs();
     for (int c = 0; c < width; ++c)

@@ -62,6 +62,10 @@ public:
     // Reads the dataset from its first record (its controls disabled, the
     // record it stood on current again afterwards) and computes the grid.
     const TPivotResult& Compute(dataset::TDataSet& dataSet);
+    // The group values of a field over the dataset's records with their
+    // captions, in the field's sort order (ascending for a field unsorted):
+    // what a filter can keep.
+    std::vector<std::pair<QVariant, QString>> GroupValues(dataset::TDataSet& dataSet, int field) const;
     // The result of the last Compute (null before one).
     const TPivotResult* Result() const { return m_result.get(); }
 

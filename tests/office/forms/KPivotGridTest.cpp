@@ -3,11 +3,13 @@
 #include "office/forms/EfmDetailHodnoty.h"
 #include "office/forms/EfmPivotGrid.h"
 
+#include "data/QGDescriptions.h"
 #include "data/QGRegisters.h"
 #include "foundation/FStrUtils.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "office/data/OfficeTestSupport.h"
+#include "tests/data/DataTestSupport.h"
 #include "office/forms/QKFormsCommands.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"
@@ -48,7 +50,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using shell::TfmAbs;
 using shell::test::Flush;
-using shell::test::TAnsweringBoxes;
+using TPivotBoxes = shell::test::TAnsweringBoxes;
 using shell::test::WhenModal;
 
 // The vehicle log with three trips of March and April 2008 and the
@@ -65,6 +67,14 @@ protected:
         m_main->Window.show();
         m_main->Window.activateWindow();
         (void)QTest::qWaitForWindowActive(&m_main->Window);
+        // The general data with the field descriptions the program carries.
+        if (!data::GeneralDatabasesSet()) {
+            m_general = data::test::OpenGeneralLocalWithRegisters(m_generalDir.filePath(u"general.db"_s));
+            ASSERT_NE(m_general, nullptr);
+            data::SetGeneralDatabases(m_general.get(), &programDb());
+        }
+        // The trips' captions, as the company's opening gives them.
+        data::ApplyFieldDescriptions(K().taJizdy, u"P"_s);
         ledger::RegisterLedgerRegisterCommands();
         RegisterOfficeKFormsCommands();
         InstallPivotGridCommand();
@@ -91,6 +101,10 @@ protected:
         }
         m_main.reset();
         m_discrepancies.reset();
+        if (m_general) {
+            data::SetGeneralDatabases(nullptr, nullptr);
+            m_general.reset();
+        }
         OfficeTest::TearDown();
     }
     TfmKJizdy* OpenLog()
@@ -147,6 +161,8 @@ protected:
 
     std::unique_ptr<shell::test::TFakeMain> m_main;
     std::unique_ptr<TRecordedDiscrepancies> m_discrepancies;
+    QTemporaryDir m_generalDir;
+    std::unique_ptr<db::Database> m_general;
     std::function<QString(QWidget*, const QString&)> m_askFile = TfmKPivotGrid::AskExportFileName();
     std::function<bool(const QString&)> m_openFile = TfmKPivotGrid::OpenExportedFile();
 };
@@ -243,11 +259,17 @@ TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 2);
         EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 27"_s)) << detail->lbFooter->text().toStdString();
         EXPECT_EQ(detail->edFilter->placeholderText(), u"Kliknutím zde definujete filtr"_s);
-        // The filter keeps the rows holding its text; the footer follows.
-        detail->edFilter->setText(u"20"_s);
+        // The filter keeps the rows holding its text (the later departure
+        // here); the footer follows.
+        QString later;
+        for (detail->Data.First(); !detail->Data.Eof(); detail->Data.Next())
+            if (detail->Data.FieldByName(u"Vzdalenost"_s)->AsString() == u"7"_s)
+                later = detail->Data.FieldByName(u"Datum"_s)->AsString();
+        ASSERT_FALSE(later.isEmpty());
+        detail->edFilter->setText(later);
         Flush();
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 1);
-        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 20"_s)) << detail->lbFooter->text().toStdString();
+        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 7"_s)) << detail->lbFooter->text().toStdString();
         detail->edFilter->clear();
         Flush();
         EXPECT_FALSE(shell::test::SaveScreenshot(detail, u"TfmKDetailHodnoty"_s).isEmpty());
@@ -270,7 +292,7 @@ TEST_P(KPivotGrid, SettingsOfADataFieldApplyOnlyAfterYes)
     ASSERT_NE(grid, nullptr);
     const int km = grid->Layout().IndexOf(u"Vzdalenost"_s);
     grid->Layout().Fields()[size_t(km)].caption = u"Vzdálenost (max) (x)"_s;
-    TAnsweringBoxes yes(IDYES);
+    TPivotBoxes yes(IDYES);
     WhenModal([&](QWidget* modal) {
         auto* setup = qobject_cast<TfmSetupPivotField*>(modal);
         ASSERT_NE(setup, nullptr);
@@ -369,6 +391,35 @@ TEST_P(KPivotGrid, FieldMenuFollowsThePlaceOfTheField)
     EXPECT_EQ(ListTexts(grid->lwRows), QStringList{u"Vozidlo"_s});
 }
 
+// A field in the filter area keeps the values ticked in its list; a list
+// with no value ticked cannot be confirmed.
+TEST_P(KPivotGrid, FilterFieldKeepsTheTickedValues)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    const int vozidlo = grid->Layout().IndexOf(u"Vozidlo"_s);
+    ASSERT_TRUE(grid->MoveFieldToArea(vozidlo, paFilter));
+    EXPECT_EQ(GridTexts(grid->tgGrid).back(), (QStringList{u"Celkový součet"_s, u"57"_s, u"40"_s, u"97"_s}));
+    WhenModal([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>(u"lwValues"_s);
+        auto* ok = modal->findChild<QPushButton*>(u"btOK"_s);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_EQ(ListTexts(list), (QStringList{u"AU1"_s, u"AU2"_s}));
+        list->item(0)->setCheckState(Qt::Unchecked);
+        list->item(1)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(ok->isEnabled());
+        list->item(0)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_FALSE(shell::test::SaveScreenshot(modal, u"TfmKPivotGrid-filter"_s).isEmpty());
+        ok->click();
+    });
+    EXPECT_TRUE(grid->EditFilterValues(vozidlo));
+    EXPECT_EQ(GridTexts(grid->tgGrid).back(), (QStringList{u"Celkový součet"_s, u"27"_s, u"40"_s, u"67"_s}));
+    // Only a field in the filter area has values to keep.
+    EXPECT_FALSE(grid->EditFilterValues(grid->Layout().IndexOf(u"Vzdalenost"_s)));
+}
+
 // The export writes the format of the name's extension, whatever its case;
 // No to the overwrite question keeps the old file.
 TEST_P(KPivotGrid, ExportWritesTheFormatOfTheExtension)
@@ -388,7 +439,7 @@ TEST_P(KPivotGrid, ExportWritesTheFormatOfTheExtension)
         opened << f;
         return true;
     };
-    TAnsweringBoxes boxes(IDYES);
+    TPivotBoxes boxes(IDYES);
     auto read = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -448,7 +499,7 @@ TEST_P(KPivotGrid, ADataSetThatIsNoTableGetsAMessage)
     memory.AddFieldDef(u"A"_s, dataset::TFieldType::ftInteger);
     memory.Open();
     dataset::TDataSource source(&memory);
-    TAnsweringBoxes boxes(IDOK);
+    TPivotBoxes boxes(IDOK);
     OpenPivotForDataSet(nullptr, &source, u"P"_s);
     Flush();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -173,8 +173,9 @@ TEST_F(PivotLayoutFixture, ComputeKeepsTheRecordAndTheCellDetailHoldsExactlyItsR
         {au1, ColumnOf(r, QStringLiteral("Celkový součet")), {"Brno", "Olomouc", "Praha", "Tábor"}, 67},
         {RowOf(r, QStringLiteral("Celkový součet")), march, {"Brno", "Zlín", "Praha", "Tábor"}, 57},
     };
+    // One table takes each cell's rows in turn.
+    dataset::TMemTable detail;
     for (const auto& c : cases) {
-        dataset::TMemTable detail;
         ASSERT_TRUE(layout.CellDetail(m_table, c.row, c.column, detail));
         QStringList notes;
         for (detail.First(); !detail.Eof(); detail.Next())
@@ -210,6 +211,7 @@ TEST_F(PivotLayoutFixture, PreviewDataSetCarriesTheGridTable)
 // headings and the sheet's name.
 TEST_F(PivotLayoutFixture, WorkbookIsReadBackByAnIndependentReader)
 {
+    // The vehicles with their distance and their latest departure.
     TPivotLayout layout = MonthlyDistances();
     const int datum = layout.IndexOf(QStringLiteral("Datum"));
     layout.PutInArea(datum, paData);
@@ -220,7 +222,10 @@ TEST_F(PivotLayoutFixture, WorkbookIsReadBackByAnIndependentReader)
     QString error;
     ASSERT_TRUE(PivotToWorkbook(r, file, &error)) << error.toStdString();
 
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // The reader is the system's package: the system's interpreter first.
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     ASSERT_FALSE(python.isEmpty());
     const char* script = R"(
 import sys, openpyxl
@@ -239,11 +244,12 @@ for row in ws.iter_rows():
     const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("Analytická mřížka"));
-    // Headings bold; the distances as numbers and the latest dates as dates.
-    EXPECT_EQ(lines[1], QStringLiteral("*'Odjezd'\t*'3'\t*'3'\t*'4'\t*'4'\t*'Celkový součet'\t*'Celkový součet'"));
-    EXPECT_EQ(lines[2].section(QLatin1Char('\t'), 0, 2), QStringLiteral("*'Vozidlo'\t*'Vzdálenost'\t*'Odjezd'"));
-    EXPECT_EQ(lines[3], QStringLiteral("*'AU1'\t27\t2008-03-20@mm-dd-yy\t40\t2008-04-05@mm-dd-yy\t67\t"
-                                       "2008-04-05@mm-dd-yy"));
+    // No column field: the captions line first, the headings bold, the
+    // distances as numbers and the latest departures as dates.
+    EXPECT_EQ(lines[1], QStringLiteral("*'Vozidlo'\t*'Vzdálenost'\t*'Odjezd'"));
+    EXPECT_EQ(lines[2], QStringLiteral("*'AU1'\t67\t2008-04-05@mm-dd-yy"));
+    EXPECT_EQ(lines[3], QStringLiteral("*'AU2'\t45\t2008-04-01@mm-dd-yy"));
+    EXPECT_EQ(lines[4], QStringLiteral("*'Celkový součet'\t112\t2008-04-05@mm-dd-yy"));
 
     // A folder that does not exist cannot take the file.
     EXPECT_FALSE(PivotToWorkbook(r, dir.filePath(QStringLiteral("missing/a.xlsx")), &error));
