@@ -238,7 +238,7 @@ std::vector<std::pair<QString, double>> PivotDetailSums(TDataSet& dataSet)
     std::vector<std::pair<QString, double>> sums;
     std::vector<dataset::TField*> numeric;
     for (int i = 0; i < dataSet.FieldCount(); ++i)
-        if (dataSet.Fields(i)->IsNumeric())
+        if (dataSet.Fields(i)->IsNumeric() && dataSet.Fields(i)->Visible())
             numeric.push_back(dataSet.Fields(i));
     std::vector<double> totals(numeric.size(), 0.0);
     TPivotKeptRecord kept(dataSet);

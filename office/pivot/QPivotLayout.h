@@ -83,7 +83,7 @@ private:
     std::unique_ptr<TPivotResult> m_result;
 };
 
-// The sums of the numeric fields of a dataset over its records, rounded to
+// The sums of the visible numeric fields of a dataset over its records, rounded to
 // hundredths: the footer of a cell's detail. Pairs of the field's caption and
 // its sum, in field order.
 std::vector<std::pair<QString, double>> PivotDetailSums(dataset::TDataSet& dataSet);

@@ -258,6 +258,9 @@ TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
         EXPECT_EQ(km, (QStringList{u"20"_s, u"7"_s}));
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 2);
         EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 27"_s)) << detail->lbFooter->text().toStdString();
+        // The footer sums the columns shown, never the fields not offered.
+        EXPECT_FALSE(detail->lbFooter->text().contains(u"Filler"_s)) << detail->lbFooter->text().toStdString();
+        EXPECT_FALSE(detail->lbFooter->text().contains(u"Násobek vzdálenosti"_s));
         EXPECT_EQ(detail->edFilter->placeholderText(), u"Kliknutím zde definujete filtr"_s);
         // The filter keeps the rows holding its text (the later departure
         // here); the footer follows.

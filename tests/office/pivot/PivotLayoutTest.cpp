@@ -186,6 +186,9 @@ TEST_F(PivotLayoutFixture, ComputeKeepsTheRecordAndTheCellDetailHoldsExactlyItsR
         ASSERT_EQ(sums.size(), 1u);
         EXPECT_EQ(sums[0], std::make_pair(QStringLiteral("Vzdálenost"), c.sum));
     }
+    // A hidden column has no sum.
+    detail.FieldByName(QStringLiteral("Vzdalenost"))->SetVisible(false);
+    EXPECT_TRUE(PivotDetailSums(detail).empty());
     EXPECT_EQ(m_table.CompareBookmarks(m_table.GetBookmark(), before), 0);
     dataset::TMemTable outside;
     EXPECT_FALSE(layout.CellDetail(m_table, int(r.Rows().size()), 0, outside));
