@@ -1341,6 +1341,27 @@ TfmAbsDb::TDataExchangeCommands& DataExchangeCommands()
 
 void TfmAbsDb::SetDataExchangeCommands(TDataExchangeCommands commands) { DataExchangeCommands() = std::move(commands); }
 
+namespace {
+std::function<void(TfmAbsDb&)>& PivotGridCommand()
+{
+    static std::function<void(TfmAbsDb&)> command;
+    return command;
+}
+}  // namespace
+
+void TfmAbsDb::SetPivotGridCommand(std::function<void(TfmAbsDb& form)> command)
+{
+    PivotGridCommand() = std::move(command);
+}
+
+bool TfmAbsDb::HasPivotGridCommand() { return bool(PivotGridCommand()); }
+
+void TfmAbsDb::OpenPivotGrid()
+{
+    if (PivotGridCommand() && GetActiveDataSet())
+        PivotGridCommand()(*this);
+}
+
 void TfmAbsDb::DataImport()
 {
     if (DataExchangeCommands().Import && pmEditor()->MayImport())

@@ -328,6 +328,14 @@ public:
     };
     static void SetDataExchangeCommands(TDataExchangeCommands commands);
 
+    // --- analysis of the records ------------------------------------------------------
+    // "Otevřít analytickou mřížku" of the local menu: runs the command the
+    // office module installs over the window's active dataset. Without an
+    // installed command the item is absent from the menu.
+    virtual void OpenPivotGrid();
+    static void SetPivotGridCommand(std::function<void(TfmAbsDb& form)> command);
+    static bool HasPivotGridCommand();
+
     bool CanCloseByEscape() override;
     void FormKeyDown(QKeyEvent* event) override;
     void ReadSettings(TExIniFile& ini) override;

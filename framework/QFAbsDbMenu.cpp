@@ -151,6 +151,8 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form)
         QStringLiteral("Import záznamů ze souboru CSV do aktivní tabulky"));
     Add(this, QStringLiteral("miDataExport"), QStringLiteral("&Export"),
         QStringLiteral("Export záznamů aktivní tabulky do souboru CSV"));
+    // Shown only while the office module's command is installed.
+    Add(this, QStringLiteral("miOpenPivotGrid"), QStringLiteral("Otevřít analytickou mřížku"), QString());
 
     addSeparator();
     m_vzory = addMenu(QStringLiteral("V&zory"));
@@ -226,6 +228,8 @@ QAction* TAbsDbMenu::Add(QMenu* menu, const QString& name, const QString& captio
             m_form->DataImport();
         else if (name == QLatin1String("miDataExport"))
             m_form->DataExport();
+        else if (name == QLatin1String("miOpenPivotGrid"))
+            m_form->OpenPivotGrid();
         else if (name == QLatin1String("miOpis"))
             m_form->PrintListing();
         else if (name == QLatin1String("miVzoryNovy"))
@@ -474,6 +478,9 @@ void TAbsDbMenu::UpdateEditorMenu()
     Item(QStringLiteral("miUniverzalExport"))->setVisible(MayExport());
     Item(QStringLiteral("miDataImport"))->setVisible(MayImport());
     Item(QStringLiteral("miDataExport"))->setVisible(MayExport());
+    QAction* pivot = Item(QStringLiteral("miOpenPivotGrid"));
+    pivot->setVisible(TfmAbsDb::HasPivotGridCommand());
+    pivot->setEnabled(m_form->GetActiveDataSet() != nullptr);
     Item(QStringLiteral("miDuplikovat"))->setEnabled(focused && CanDuplicateField(field));
     Item(QStringLiteral("miNaplnitImplicitne"))->setEnabled(focused);
 

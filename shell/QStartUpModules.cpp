@@ -59,6 +59,7 @@
 #include "reports/forms/QFSestavy.h"
 #include "framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
+#include "office/forms/EfmPivotGrid.h"
 #include "office/forms/QKFormsCommands.h"
 #include "forms-official/forms/QFDPHPruv.h"
 #include "forms-official/forms/QFKTiskopisy.h"
@@ -292,6 +293,8 @@ void InstallModuleServices(TfmMain& main)
                                                      if (fmMain)
                                                          fmMain->SetImportExportDir(dir);
                                                  });
+    // "Otevřít analytickou mřížku" of every agenda window.
+    pelorn::office::InstallPivotGridCommand();
     // "Soubor / Import": the conversion wizard over the company switch.
     exchange::forms::TImportWizardEnvironment& conversion = exchange::forms::ImportWizardEnvironment();
     conversion.CloseDataForms = [] { return CloseAllDataForms(); };

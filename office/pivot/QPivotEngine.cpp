@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/xlsx/XlsxWriter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -714,6 +715,38 @@ QByteArray PivotToXml(const TPivotResult& result)
     xml.writeEndElement();
     xml.writeEndDocument();
     return out;
+}
+
+bool PivotToWorkbook(const TPivotResult& result, const QString& fileName, QString* error)
+{
+    const auto table = result.Table();
+    const int headerRows = int(result.ColumnFields().size()) + 1;
+    const int heads = std::max<int>(1, int(result.RowFields().size()));
+    const int dataCount = int(result.DataFields().size());
+    std::vector<std::vector<xlsx::TXlsxCell>> rows;
+    for (int r = 0; r < int(table.size()); ++r) {
+        std::vector<xlsx::TXlsxCell> line;
+        for (int c = 0; c < int(table[size_t(r)].size()); ++c) {
+            xlsx::TXlsxCell cell;
+            if (r < headerRows || c < heads || dataCount == 0) {
+                cell.bold = true;
+                if (!table[size_t(r)][c].isEmpty())
+                    cell.value = table[size_t(r)][c];
+            } else {
+                const int dataField = (c - heads) % dataCount;
+                const QVariant v = result.Cell(r - headerRows, (c - heads) / dataCount, dataField);
+                if (v.isNull() || v.typeId() == QMetaType::QDate)
+                    cell.value = v;
+                else if (result.DataFields()[size_t(dataField)].summaryKind == psCount)
+                    cell.value = v.toLongLong();
+                else
+                    cell.value = RoundEx(-2, v.toDouble());
+            }
+            line.push_back(cell);
+        }
+        rows.push_back(std::move(line));
+    }
+    return xlsx::WriteXlsxSheet(fileName, QStringLiteral("Analytická mřížka"), rows, error);
 }
 
 }  // namespace pelorn::office

@@ -157,11 +157,15 @@ private:
 
 // The exports of the grid, every group expanded. The format follows the
 // file name's extension, letter case aside: ".html", ".xml", ".txt"; any
-// other is a workbook, written by the caller.
+// other is a workbook.
 enum class TPivotExportFormat { Workbook, Html, Xml, Text };
 TPivotExportFormat PivotExportFormatOf(const QString& fileName);
 QByteArray PivotToText(const TPivotResult& result);  // tab-separated, windows-1250, CR LF
 QByteArray PivotToHtml(const TPivotResult& result, const QString& title);
 QByteArray PivotToXml(const TPivotResult& result);
+// The grid as a workbook of one sheet: the headings bold, the cells as
+// numbers (counts whole, the rest rounded to hundredths) or dates. False,
+// with the writer's message in Error, when the file cannot be written.
+bool PivotToWorkbook(const TPivotResult& result, const QString& fileName, QString* error = nullptr);
 
 }  // namespace pelorn::office

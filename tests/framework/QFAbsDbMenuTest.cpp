@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -111,10 +112,12 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys)
         EXPECT_EQ(a->shortcut(), i.key) << i.name;
     }
     EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isChecked());
-    // The CSV commands are there; commands whose tools do not exist in
-    // this build are absent.
+    // The CSV commands and the analysis grid are there; commands whose
+    // tools do not exist in this build are absent.
     EXPECT_NE(menu->Item(QStringLiteral("miDataExport")), nullptr);
     EXPECT_NE(menu->Item(QStringLiteral("miDataImport")), nullptr);
+    ASSERT_NE(menu->Item(QStringLiteral("miOpenPivotGrid")), nullptr);
+    EXPECT_EQ(menu->Item(QStringLiteral("miOpenPivotGrid"))->text(), QStringLiteral("Otevřít analytickou mřížku"));
     EXPECT_EQ(menu->Item(QStringLiteral("miOpenExcel")), nullptr);
     // The listing sits in the reports submenu.
     EXPECT_EQ(menu->Item(QStringLiteral("miOpis"))->parent(),
@@ -702,6 +705,26 @@ TEST_F(AgendaMenu, ImportAndExportRunTheInstalledCommandsOfTheWindow)
     Click("miDataExport");
     EXPECT_EQ(calls, (QStringList{u"import "_s + form->objectName(), u"export "_s + form->objectName()}));
     TfmAbsDb::SetDataExchangeCommands({});
+}
+
+// The analysis grid comes from the command the office module installs:
+// without it the item stays hidden, with it the item runs it for the window.
+TEST_F(AgendaMenu, PivotGridRunsTheInstalledCommandOfTheWindow)
+{
+    menu->UpdatePopupMenu();
+    EXPECT_FALSE(menu->Item(u"miOpenPivotGrid"_s)->isVisible());
+    QStringList calls;
+    dataset::TDataSet* over = nullptr;
+    TfmAbsDb::SetPivotGridCommand([&calls, &over](TfmAbsDb& f) {
+        calls << f.objectName();
+        over = f.GetActiveDataSet();
+    });
+    const auto uninstall = qScopeGuard([] { TfmAbsDb::SetPivotGridCommand({}); });
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(u"miOpenPivotGrid"_s)->isVisible());
+    Click("miOpenPivotGrid");
+    EXPECT_EQ(calls, QStringList{form->objectName()});
+    EXPECT_EQ(over, &data.taBanky);
 }
 
 }  // namespace

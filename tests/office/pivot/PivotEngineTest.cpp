@@ -59,6 +59,8 @@ protected:
     void SetUp() override
     {
         ProgramDataTest::SetUp();
+        if (IsSkipped())
+            return;
         auto& db = programDb();
         db.exec(QStringLiteral(
             "create table PIVOTFIX (Ucet varchar(20), Datum date, Castka double precision, Stredisko varchar(5))"));

@@ -1,0 +1,516 @@
+#include "office/forms/EFmSetupPivotField.h"
+#include "office/forms/EKJizdy.h"
+#include "office/forms/EfmDetailHodnoty.h"
+#include "office/forms/EfmPivotGrid.h"
+
+#include "data/QGDescriptions.h"
+#include "data/QGRegisters.h"
+#include "foundation/FStrUtils.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/forms/QLRegisterCommands.h"
+#include "office/data/OfficeTestSupport.h"
+#include "tests/data/DataTestSupport.h"
+#include "office/forms/QKFormsCommands.h"
+#include "platform/dataset/TDataSource.h"
+#include "platform/dataset/TMemTable.h"
+#include "platform/db/Database.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace pelorn::office::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using shell::TfmAbs;
+using shell::test::Flush;
+using TPivotBoxes = shell::test::TAnsweringBoxes;
+using shell::test::WhenModal;
+
+// The vehicle log with three trips of March and April 2008 and the
+// analysis command installed, as the program's start installs it.
+class KPivotGrid : public OfficeTest {
+protected:
+    void SetUp() override
+    {
+        OfficeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_discrepancies = std::make_unique<TRecordedDiscrepancies>();
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        m_main->Window.show();
+        m_main->Window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&m_main->Window);
+        // The general data with the field descriptions the program carries.
+        if (!data::GeneralDatabasesSet()) {
+            m_general = data::test::OpenGeneralLocalWithRegisters(m_generalDir.filePath(u"general.db"_s));
+            ASSERT_NE(m_general, nullptr);
+            data::SetGeneralDatabases(m_general.get(), &programDb());
+        }
+        // The trips' captions, as the company's opening gives them.
+        data::ApplyFieldDescriptions(K().taJizdy, u"P"_s);
+        ledger::RegisterLedgerRegisterCommands();
+        RegisterOfficeKFormsCommands();
+        InstallPivotGridCommand();
+        AddTrip(u"AU1"_s, QDate(2008, 3, 3), 20);
+        AddTrip(u"AU2"_s, QDate(2008, 3, 4), 30);
+        AddTrip(u"AU1"_s, QDate(2008, 4, 5), 40);
+        AddTrip(u"AU1"_s, QDate(2008, 3, 20), 7);
+    }
+    void TearDown() override
+    {
+        shell::TfmAbsDb::SetPivotGridCommand({});
+        TfmKPivotGrid::AskExportFileName() = m_askFile;
+        TfmKPivotGrid::OpenExportedFile() = m_openFile;
+        if (m_main) {
+            for (QMdiSubWindow* sub : m_main->Area->subWindowList())
+                if (auto* form = qobject_cast<TfmAbs*>(sub->widget()))
+                    shell::FreeForm(form);
+            Flush();
+            UnregisterOfficeKFormsCommands();
+            for (const ledger::TLRegisterWindow& w : ledger::LedgerRegisterWindows()) {
+                shell::RegisterAgendaCommand(*w.Agenda, {});
+                ledger::RegisterModuleLForm(w.Agenda->FormClassName(), {});
+            }
+        }
+        m_main.reset();
+        m_discrepancies.reset();
+        if (m_general) {
+            data::SetGeneralDatabases(nullptr, nullptr);
+            m_general.reset();
+        }
+        OfficeTest::TearDown();
+    }
+    TfmKJizdy* OpenLog()
+    {
+        EXPECT_FALSE(ShowKJizdyForm());
+        TfmKJizdy* form = fmKJizdy.data();
+        if (form) {
+            form->SubWindow()->resize(980, 640);
+            // The root of the navigator: every vehicle's trips.
+            form->SelectNavigatorNode(0);
+            Flush();
+        }
+        return form;
+    }
+    // The pivot over the trips the vehicle log shows at its root (every
+    // vehicle's) for double-entry books, not modal, with the
+    // vehicles in rows, the month of the departure in columns and the
+    // distance summed.
+    std::unique_ptr<TfmKPivotGrid> MonthlyDistances()
+    {
+        if (!OpenLog())
+            return nullptr;
+        const QSet<QString> offered = PivotOfferedFields(data::GeneralLocalDb(), K().taJizdy.TableName(), u"P"_s);
+        auto grid = std::make_unique<TfmKPivotGrid>(K().taJizdy, offered);
+        TPivotLayout& layout = grid->Layout();
+        EXPECT_TRUE(grid->MoveFieldToArea(layout.IndexOf(u"Vozidlo"_s), paRow));
+        const int datum = layout.IndexOf(u"Datum"_s);
+        layout.Fields()[size_t(datum)].groupInterval = pgMonth;
+        EXPECT_TRUE(grid->MoveFieldToArea(datum, paColumn));
+        EXPECT_TRUE(grid->MoveFieldToArea(layout.IndexOf(u"Vzdalenost"_s), paData));
+        grid->show();
+        Flush();
+        return grid;
+    }
+    // The grid's texts, line by line.
+    static std::vector<QStringList> GridTexts(const QTableWidget* grid)
+    {
+        std::vector<QStringList> out;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                line << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+            out.push_back(line);
+        }
+        return out;
+    }
+    static QStringList ListTexts(const QListWidget* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    std::unique_ptr<TRecordedDiscrepancies> m_discrepancies;
+    QTemporaryDir m_generalDir;
+    std::unique_ptr<db::Database> m_general;
+    std::function<QString(QWidget*, const QString&)> m_askFile = TfmKPivotGrid::AskExportFileName();
+    std::function<bool(const QString&)> m_openFile = TfmKPivotGrid::OpenExportedFile();
+};
+
+PELORN_DATA_BOTH_ENGINES(KPivotGrid);
+
+// "Otevřít analytickou mřížku" in the local menu of the vehicle log opens
+// the modal pivot over the log's trips: the field chooser lists the fields
+// the descriptions offer, and fields dragged into the areas give the cells.
+TEST_P(KPivotGrid, LocalMenuOpensThePivotOverTheTrips)
+{
+    TfmKJizdy* log = OpenLog();
+    ASSERT_NE(log, nullptr);
+    K().taJizdy.First();
+    K().taJizdy.Next();
+    const dataset::TBookmark before = K().taJizdy.GetBookmark();
+    shell::TAbsDbMenu* menu = log->pmEditor();
+    menu->UpdatePopupMenu();
+    QAction* item = menu->Item(u"miOpenPivotGrid"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+    bool shown = false;
+    WhenModal([&](QWidget* modal) {
+        auto* grid = qobject_cast<TfmKPivotGrid*>(modal);
+        ASSERT_NE(grid, nullptr);
+        shown = true;
+        EXPECT_EQ(grid->windowTitle(), u"Analytická mřížka"_s);
+        // The chooser opens at once, sorted, with the offered fields only.
+        EXPECT_TRUE(grid->pnChooser->isVisible());
+        const QStringList chooser = ListTexts(grid->lwChooser);
+        EXPECT_TRUE(chooser.contains(u"Vozidlo"_s));
+        EXPECT_TRUE(chooser.contains(u"Vzdálenost"_s));
+        EXPECT_TRUE(chooser.contains(u"Odjezd"_s));
+        EXPECT_FALSE(chooser.contains(u"Násobek vzdálenosti"_s));  // described as not visible
+        QStringList sorted = chooser;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return db::compareCzech(a, b, true) < 0; });
+        EXPECT_EQ(chooser, sorted);
+        TPivotLayout& layout = grid->Layout();
+        for (const auto& f : layout.Fields())
+            EXPECT_EQ(f.area, paNone);
+        grid->MoveFieldToArea(layout.IndexOf(u"Vozidlo"_s), paRow);
+        const int datum = layout.IndexOf(u"Datum"_s);
+        layout.Fields()[size_t(datum)].groupInterval = pgMonth;
+        grid->MoveFieldToArea(datum, paColumn);
+        grid->MoveFieldToArea(layout.IndexOf(u"Vzdalenost"_s), paData);
+        grid->MoveFieldToArea(layout.IndexOf(u"Soukrome"_s), paFilter);
+        EXPECT_EQ(ListTexts(grid->lwRows), QStringList{u"Vozidlo"_s});
+        EXPECT_EQ(ListTexts(grid->lwColumns), QStringList{u"Odjezd"_s});
+        EXPECT_EQ(ListTexts(grid->lwData), QStringList{u"Vzdálenost"_s});
+        EXPECT_EQ(ListTexts(grid->lwFilter), QStringList{u"Soukromě"_s});
+        EXPECT_FALSE(ListTexts(grid->lwChooser).contains(u"Vozidlo"_s));
+        const std::vector<QStringList> expected = {
+            {u"Odjezd"_s, u"3"_s, u"4"_s, u"Celkový součet"_s},
+            {u"Vozidlo"_s, u"Vzdálenost"_s, u"Vzdálenost"_s, u"Vzdálenost"_s},
+            {u"AU1"_s, u"27"_s, u"40"_s, u"67"_s},
+            {u"AU2"_s, u"30"_s, QString(), u"30"_s},
+            {u"Celkový součet"_s, u"57"_s, u"40"_s, u"97"_s},
+        };
+        EXPECT_EQ(GridTexts(grid->tgGrid), expected);
+        grid->resize(1000, 600);
+        Flush();
+        EXPECT_FALSE(shell::test::SaveScreenshot(grid, u"TfmKPivotGrid"_s).isEmpty());
+        grid->reject();
+    });
+    item->trigger();
+    Flush();
+    EXPECT_TRUE(shown);
+    // The log stands on the trip it stood on.
+    EXPECT_EQ(K().taJizdy.CompareBookmarks(K().taJizdy.GetBookmark(), before), 0);
+}
+
+// A double click on a data cell lists that cell's trips with their sum; a
+// double click on a heading does nothing.
+TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->tgGrid->item(2, 0)->text(), u"AU1"_s);
+    ASSERT_EQ(grid->tgGrid->item(0, 1)->text(), u"3"_s);
+    bool shown = false;
+    WhenModal([&](QWidget* modal) {
+        auto* detail = qobject_cast<TfmKDetailHodnoty*>(modal);
+        ASSERT_NE(detail, nullptr);
+        shown = true;
+        EXPECT_EQ(detail->windowTitle(), u"Detail hodnoty"_s);
+        EXPECT_TRUE(detail->grDetail->ReadOnly());
+        QStringList km;
+        for (detail->Data.First(); !detail->Data.Eof(); detail->Data.Next())
+            km << detail->Data.FieldByName(u"Vzdalenost"_s)->AsString();
+        km.sort();
+        EXPECT_EQ(km, (QStringList{u"20"_s, u"7"_s}));
+        EXPECT_EQ(detail->grDetail->model()->rowCount(), 2);
+        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 27"_s)) << detail->lbFooter->text().toStdString();
+        // The footer sums the columns shown, never the fields not offered.
+        EXPECT_FALSE(detail->lbFooter->text().contains(u"Filler"_s)) << detail->lbFooter->text().toStdString();
+        EXPECT_FALSE(detail->lbFooter->text().contains(u"Násobek vzdálenosti"_s));
+        EXPECT_EQ(detail->edFilter->placeholderText(), u"Kliknutím zde definujete filtr"_s);
+        // The filter keeps the rows holding its text (the later departure
+        // here); the footer follows.
+        QString later;
+        for (detail->Data.First(); !detail->Data.Eof(); detail->Data.Next())
+            if (detail->Data.FieldByName(u"Vzdalenost"_s)->AsString() == u"7"_s)
+                later = detail->Data.FieldByName(u"Datum"_s)->AsString();
+        ASSERT_FALSE(later.isEmpty());
+        detail->edFilter->setText(later);
+        Flush();
+        EXPECT_EQ(detail->grDetail->model()->rowCount(), 1);
+        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 7"_s)) << detail->lbFooter->text().toStdString();
+        detail->edFilter->clear();
+        Flush();
+        EXPECT_FALSE(shell::test::SaveScreenshot(detail, u"TfmKDetailHodnoty"_s).isEmpty());
+        detail->reject();
+    });
+    EXPECT_TRUE(grid->ShowCellDetail(2, 1));
+    Flush();
+    EXPECT_TRUE(shown);
+    // Headings are no data cells: nothing comes up.
+    for (const auto& [row, column] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}})
+        EXPECT_FALSE(grid->ShowCellDetail(row, column)) << row << "," << column;
+}
+
+// The settings dialog of a data field: "Průměr" confirmed with Yes gives the
+// average and the caption " (prům)"; "Součet" confirmed with No leaves the
+// average, with the caption still normalised.
+TEST_P(KPivotGrid, SettingsOfADataFieldApplyOnlyAfterYes)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    const int km = grid->Layout().IndexOf(u"Vzdalenost"_s);
+    grid->Layout().Fields()[size_t(km)].caption = u"Vzdálenost (max) (x)"_s;
+    TPivotBoxes yes(IDYES);
+    WhenModal([&](QWidget* modal) {
+        auto* setup = qobject_cast<TfmSetupPivotField*>(modal);
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(setup->windowTitle(), u"Vlastnosti (Vzdálenost (max) (x))"_s);
+        // An integer in the data area: the summaries, no sorting or grouping.
+        EXPECT_TRUE(setup->rbSoucet->isChecked());
+        EXPECT_TRUE(setup->rbPrumer->isEnabled());
+        EXPECT_TRUE(setup->rbPocet->isEnabled());
+        EXPECT_FALSE(setup->rbVzestupne->isEnabled());
+        EXPECT_FALSE(setup->seTop->isEnabled());
+        EXPECT_FALSE(setup->gbGroup->isEnabled());
+        EXPECT_FALSE(shell::test::SaveScreenshot(setup, u"TfmSetupPivotField"_s).isEmpty());
+        setup->rbPrumer->setChecked(true);
+        setup->btPotvrdit->click();
+    });
+    EXPECT_TRUE(grid->EditPivotFieldSettings(km));
+    EXPECT_EQ(yes.Captions, QStringList{u"Analytická mřížka"_s});
+    EXPECT_TRUE(yes.Texts.value(0).startsWith(u"Pokud jste provedli změnu nastavení údaje"_s));
+    EXPECT_EQ(grid->Layout().Fields()[size_t(km)].caption, u"Vzdálenost (prům)"_s);
+    EXPECT_EQ(grid->Layout().Fields()[size_t(km)].summaryKind, int(psAverage));
+    EXPECT_EQ(grid->tgGrid->item(2, 1)->text(), u"13,5"_s);  // AU1 in March: (20 + 7) / 2
+
+    yes.Answer = IDNO;
+    WhenModal([&](QWidget* modal) {
+        auto* setup = qobject_cast<TfmSetupPivotField*>(modal);
+        ASSERT_NE(setup, nullptr);
+        EXPECT_TRUE(setup->rbPrumer->isChecked());
+        setup->rbSoucet->setChecked(true);
+        setup->btPotvrdit->click();
+    });
+    EXPECT_FALSE(grid->EditPivotFieldSettings(km));
+    EXPECT_EQ(grid->Layout().Fields()[size_t(km)].summaryKind, int(psAverage));
+    EXPECT_EQ(grid->Layout().Fields()[size_t(km)].caption, u"Vzdálenost (prům)"_s);
+    EXPECT_EQ(grid->tgGrid->item(2, 1)->text(), u"13,5"_s);
+
+    // A date in the column area: sorting and the date groupings.
+    const int datum = grid->Layout().IndexOf(u"Datum"_s);
+    WhenModal([&](QWidget* modal) {
+        auto* setup = qobject_cast<TfmSetupPivotField*>(modal);
+        ASSERT_NE(setup, nullptr);
+        EXPECT_TRUE(setup->rbVzestupne->isChecked());
+        EXPECT_TRUE(setup->rbGroupDates[5]->isChecked());  // the month
+        EXPECT_FALSE(setup->rbGroupFirstChar->isEnabled());
+        EXPECT_TRUE(setup->seTop->isEnabled());
+        EXPECT_FALSE(setup->rbSoucet->isEnabled());
+        setup->rbSestupne->setChecked(true);
+        setup->btPotvrdit->click();
+    });
+    yes.Answer = IDYES;
+    EXPECT_TRUE(grid->EditPivotFieldSettings(datum));
+    EXPECT_EQ(grid->tgGrid->item(0, 1)->text(), u"4"_s);
+    EXPECT_EQ(grid->tgGrid->item(0, 2)->text(), u"3"_s);
+}
+
+// The field menu by the field's place: no move right for the last field of
+// an area, no settings in the filter area or away from a field.
+TEST_P(KPivotGrid, FieldMenuFollowsThePlaceOfTheField)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    TPivotLayout& layout = grid->Layout();
+    const int ridic = layout.IndexOf(u"Ridic"_s);
+    ASSERT_TRUE(grid->MoveFieldToArea(ridic, paRow));
+    const int vozidlo = layout.IndexOf(u"Vozidlo"_s);
+    const struct {
+        const char* what;
+        int field;
+        bool first, last, left, right, settings;
+        const char* settingsText;
+    } cases[] = {
+        {"first of two rows", vozidlo, false, true, false, true, true, "Nastavení údaje (Vozidlo)"},
+        {"last of two rows", ridic, true, false, true, false, true, "Nastavení údaje (Řidič)"},
+        {"anything else", -1, false, false, false, false, false, "Nastavení údaje ()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->PrepareFieldMenu(c.field);
+        EXPECT_EQ(grid->miNaPocatek->isEnabled(), c.first);
+        EXPECT_EQ(grid->miNaKonec->isEnabled(), c.last);
+        EXPECT_EQ(grid->miVlevo->isEnabled(), c.left);
+        EXPECT_EQ(grid->miVpravo->isEnabled(), c.right);
+        EXPECT_EQ(grid->miNastaveni->isVisible(), c.settings);
+        EXPECT_EQ(grid->miSeparator->isVisible(), c.settings);
+        EXPECT_EQ(grid->miNastaveni->text(), QString::fromUtf8(c.settingsText));
+    }
+    grid->MoveFieldToArea(ridic, paFilter);
+    grid->PrepareFieldMenu(ridic);
+    EXPECT_FALSE(grid->miNastaveni->isVisible());
+    // "Přesun na počátek" through the menu reorders the rows.
+    grid->MoveFieldToArea(ridic, paRow);
+    grid->PrepareFieldMenu(ridic);
+    grid->miNaPocatek->trigger();
+    EXPECT_EQ(ListTexts(grid->lwRows), (QStringList{u"Řidič"_s, u"Vozidlo"_s}));
+    grid->PrepareFieldMenu(ridic);
+    grid->miSkrytPole->trigger();
+    EXPECT_EQ(ListTexts(grid->lwRows), QStringList{u"Vozidlo"_s});
+}
+
+// A field in the filter area keeps the values ticked in its list; a list
+// with no value ticked cannot be confirmed.
+TEST_P(KPivotGrid, FilterFieldKeepsTheTickedValues)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    const int vozidlo = grid->Layout().IndexOf(u"Vozidlo"_s);
+    ASSERT_TRUE(grid->MoveFieldToArea(vozidlo, paFilter));
+    EXPECT_EQ(GridTexts(grid->tgGrid).back(), (QStringList{u"Celkový součet"_s, u"57"_s, u"40"_s, u"97"_s}));
+    WhenModal([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>(u"lwValues"_s);
+        auto* ok = modal->findChild<QPushButton*>(u"btOK"_s);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_EQ(ListTexts(list), (QStringList{u"AU1"_s, u"AU2"_s}));
+        list->item(0)->setCheckState(Qt::Unchecked);
+        list->item(1)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(ok->isEnabled());
+        list->item(0)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_FALSE(shell::test::SaveScreenshot(modal, u"TfmKPivotGrid-filter"_s).isEmpty());
+        ok->click();
+    });
+    EXPECT_TRUE(grid->EditFilterValues(vozidlo));
+    EXPECT_EQ(GridTexts(grid->tgGrid).back(), (QStringList{u"Celkový součet"_s, u"27"_s, u"40"_s, u"67"_s}));
+    // Only a field in the filter area has values to keep.
+    EXPECT_FALSE(grid->EditFilterValues(grid->Layout().IndexOf(u"Vzdalenost"_s)));
+}
+
+// The export writes the format of the name's extension, whatever its case;
+// No to the overwrite question keeps the old file.
+TEST_P(KPivotGrid, ExportWritesTheFormatOfTheExtension)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    const TPivotResult& result = *grid->Layout().Result();
+    QTemporaryDir dir;
+    QString chosen;
+    QString suggested;
+    TfmKPivotGrid::AskExportFileName() = [&](QWidget*, const QString& s) {
+        suggested = s;
+        return chosen;
+    };
+    QStringList opened;
+    TfmKPivotGrid::OpenExportedFile() = [&](const QString& f) {
+        opened << f;
+        return true;
+    };
+    TPivotBoxes boxes(IDYES);
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    chosen = dir.filePath(u"mřížka.TXT"_s);
+    grid->ExportGrid();
+    EXPECT_TRUE(suggested.endsWith(u"/Pelorn_AT"_s)) << suggested.toStdString();
+    EXPECT_EQ(read(chosen), PivotToText(result));
+    EXPECT_EQ(boxes.Captions, QStringList{u"Potvrzení uložení souboru"_s});
+    EXPECT_EQ(opened, QStringList{chosen});
+
+    chosen = dir.filePath(u"a.Xml"_s);
+    grid->ExportGrid();
+    EXPECT_EQ(read(chosen), PivotToXml(result));
+    const QString xmllint = QStandardPaths::findExecutable(u"xmllint"_s);
+    ASSERT_FALSE(xmllint.isEmpty());
+    QProcess lint;
+    lint.start(xmllint, {u"--noout"_s, chosen});
+    ASSERT_TRUE(lint.waitForFinished());
+    EXPECT_EQ(lint.exitCode(), 0);
+
+    chosen = dir.filePath(u"a.html"_s);
+    grid->ExportGrid();
+    EXPECT_EQ(read(chosen), PivotToHtml(result, u"Analytická mřížka"_s));
+
+    chosen = dir.filePath(u"a.xlsx"_s);
+    grid->ExportGrid();
+    EXPECT_TRUE(read(chosen).startsWith("PK\x03\x04"));
+
+    // The file exists: No keeps it as it was, and nothing is opened.
+    boxes.Answer = IDNO;
+    boxes.Captions.clear();
+    opened.clear();
+    chosen = dir.filePath(u"mřížka.TXT"_s);
+    ASSERT_TRUE(QFile::remove(chosen));
+    {
+        QFile old(chosen);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    grid->ExportGrid();
+    EXPECT_EQ(read(chosen), QByteArray("old"));
+    EXPECT_EQ(boxes.Captions, QStringList{u"Uložit jako"_s});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Cancelled in the dialog: nothing at all.
+    boxes.Captions.clear();
+    chosen.clear();
+    grid->ExportGrid();
+    EXPECT_TRUE(boxes.Captions.isEmpty());
+}
+
+// Only a table opens the pivot: another dataset gets a message and no window.
+TEST_P(KPivotGrid, ADataSetThatIsNoTableGetsAMessage)
+{
+    dataset::TMemTable memory;
+    memory.AddFieldDef(u"A"_s, dataset::TFieldType::ftInteger);
+    memory.Open();
+    dataset::TDataSource source(&memory);
+    TPivotBoxes boxes(IDOK);
+    OpenPivotForDataSet(nullptr, &source, u"P"_s);
+    Flush();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(boxes.Texts, QStringList{u"Analytickou mřížku lze otevřít jen nad tabulkou."_s});
+    // Without a data source nothing happens.
+    OpenPivotForDataSet(nullptr, nullptr, u"P"_s);
+    EXPECT_EQ(boxes.Texts.size(), 1);
+}
+
+}  // namespace
+}  // namespace pelorn::office::test
