@@ -156,8 +156,9 @@ TEST(TemplateProperties, ColumnsOfASheetOfLabels)
         QString error;
         EXPECT_EQ(SetTemplateColumns(r, c.columns, error), c.ok);
         EXPECT_EQ(error.isEmpty(), c.ok);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(error, u"Hodnota '%1' není pro vlastnost Počet sloupců platná."_s.arg(c.columns));
+        }
         EXPECT_DOUBLE_EQ(TemplateColumnWidth(r), c.width);
         EXPECT_EQ(ComponentsBeyondColumn(r), c.beyond);
     }
