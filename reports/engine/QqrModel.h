@@ -101,6 +101,9 @@ struct TQrPageSetup {
     double UsableHeight() const { return PageHeight() - Top - Bottom; }
 };
 
+// The most columns a template's detail bands may stand in.
+inline constexpr int kMaxTemplateColumns = 10;
+
 class TQrReport {
 public:
     QString Title;

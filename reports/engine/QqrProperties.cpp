@@ -323,4 +323,34 @@ bool RemoveTemplateComponent(TQrReport& report, const QString& name)
     return false;
 }
 
+double TemplateColumnWidth(const TQrReport& report) { return report.Page.UsableWidth() / std::max(report.Columns, 1); }
+
+bool SetTemplateColumns(TQrReport& report, int columns, QString& error)
+{
+    error.clear();
+    if (columns < 1 || columns > kMaxTemplateColumns) {
+        error = u"Hodnota '%1' není pro vlastnost %2 platná."_s.arg(QString::number(columns), u"Počet sloupců"_s);
+        return false;
+    }
+    report.Columns = columns;
+    return true;
+}
+
+QStringList ComponentsBeyondColumn(const TQrReport& report)
+{
+    QStringList beyond;
+    if (report.Columns <= 1)
+        return beyond;
+    // A hundredth of a millimetre of slack for widths typed as decimals.
+    const double right = TemplateColumnWidth(report) + 0.01;
+    for (const TQrBand& band : report.Bands) {
+        if (band.Type != TQrBandType::Detail)
+            continue;
+        for (const TQrComponent& c : band.Components)
+            if (c.Enabled && c.Left + c.Width > right)
+                beyond << band.Name + u'.' + c.Name;
+    }
+    return beyond;
+}
+
 }  // namespace pelorn::reports::qr

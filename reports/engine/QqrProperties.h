@@ -3,6 +3,7 @@
 #include "reports/engine/QqrModel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -33,6 +34,17 @@ std::vector<TQrProperty> TemplateProperties(const TQrBand& band, const TQrCompon
 // "Název %1 již v předloze je.".
 bool SetTemplateProperty(TQrReport& report, TQrBand& band, TQrComponent* component, const QString& key,
                          const QString& text, QString& error);
+
+// The columns of a report whose detail bands stand side by side (a sheet
+// of labels): the width of one column between the page's margins, and the
+// number of columns set from 1 to kMaxTemplateColumns ("Počet sloupců"); any
+// other number changes nothing and gives false with the invalid-value Error.
+double TemplateColumnWidth(const TQrReport& report);
+bool SetTemplateColumns(TQrReport& report, int columns, QString& error);
+// The enabled components of the detail bands that reach past the right edge
+// of their column, so that they would print over the next one, as
+// "band.component"; none for a report in one column.
+QStringList ComponentsBeyondColumn(const TQrReport& report);
 
 // A new component of the kind at the band's top left, named by its kind and
 // the first free number ("Popisek1", "Pole2", "Vyraz1" ...), with the

@@ -164,7 +164,6 @@ void AddFont(std::vector<Property<T>>& props, TQrFont T::*font)
 }
 
 constexpr double kMaxMm = 5000;
-constexpr int kMaxColumns = 10;
 
 const std::vector<Property<TQrReport>>& ReportProperties()
 {
@@ -388,7 +387,7 @@ TQrReport ReadTemplateXml(const QByteArray& xml, const QString& fileName)
                         const int columns = text.toInt(&ok);
                         if (!ok)
                             fail(BadValue(text, "columns"));
-                        else if (columns < 1 || columns > kMaxColumns)
+                        else if (columns < 1 || columns > kMaxTemplateColumns)
                             fail(OutOfRange(text, "columns"));
                         else
                             report.Columns = columns;

@@ -10,12 +10,15 @@
 #include "reports/forms/QqrOutput.h"
 #include "reports/render/QqrRender.h"
 
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -41,6 +44,7 @@ TfmEditorPredlohy::TfmEditorPredlohy(const qr::TQrReport& report, const QString&
     FillTree();
     FillData();
     FillFunctions();
+    FillColumns();
     if (!m_report.Bands.empty())
         SelectItem(m_report.Bands.front().Name);
     RefreshPreview();
@@ -77,6 +81,28 @@ void TfmEditorPredlohy::BuildWindow()
     connect(remove, &QPushButton::clicked, this, &TfmEditorPredlohy::RemoveSelected);
     add->addWidget(remove);
     ll->addLayout(add);
+
+    auto* columns = new QGroupBox(u"Sloupce"_s, left);
+    columns->setObjectName(u"gbSloupce"_s);
+    auto* cl = new QFormLayout(columns);
+    seSloupce = new QSpinBox(columns);
+    seSloupce->setObjectName(u"seSloupce"_s);
+    seSloupce->setRange(1, qr::kMaxTemplateColumns);
+    seSloupce->setToolTip(u"Kolik pásů detailu stojí vedle sebe (štítky)"_s);
+    cl->addRow(u"Počet sloupců"_s, seSloupce);
+    laSirkaSloupce = new QLabel(columns);
+    laSirkaSloupce->setObjectName(u"laSirkaSloupce"_s);
+    cl->addRow(laSirkaSloupce);
+    laPresahSloupce = new QLabel(columns);
+    laPresahSloupce->setObjectName(u"laPresahSloupce"_s);
+    laPresahSloupce->setWordWrap(true);
+    laPresahSloupce->setStyleSheet(u"color: #c00000"_s);
+    cl->addRow(laPresahSloupce);
+    ll->addWidget(columns);
+    connect(seSloupce, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_filling)
+            SetColumns(value);
+    });
 
     auto* middle = new QWidget(splitter);
     auto* ml = new QVBoxLayout(middle);
@@ -198,6 +224,35 @@ void TfmEditorPredlohy::FillProperties()
     m_filling = false;
 }
 
+void TfmEditorPredlohy::FillColumns()
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    seSloupce->setValue(m_report.Columns);
+    QString width = QString::number(qr::TemplateColumnWidth(m_report), 'f', 1);
+    if (width.endsWith(u".0"_s))
+        width.chop(2);
+    laSirkaSloupce->setText(u"Šířka sloupce: %1 mm"_s.arg(width.replace(u'.', u',')));
+    const QStringList beyond = qr::ComponentsBeyondColumn(m_report);
+    laPresahSloupce->setText(beyond.isEmpty() ? QString() : u"Přesahují šířku sloupce: %1"_s.arg(beyond.join(u", "_s)));
+    laPresahSloupce->setVisible(!beyond.isEmpty());
+    m_filling = filling;
+}
+
+bool TfmEditorPredlohy::SetColumns(int columns)
+{
+    if (columns == m_report.Columns)
+        return true;
+    QString error;
+    if (!qr::SetTemplateColumns(m_report, columns, error)) {
+        MsgBoxError(windowTitle(), error);
+        FillColumns();
+        return false;
+    }
+    Changed();
+    return true;
+}
+
 void TfmEditorPredlohy::FillFunctions()
 {
     tvFunkce->clear();
@@ -281,6 +336,7 @@ bool TfmEditorPredlohy::SetProperty(const QString& key, const QString& text)
         if (key == u"Name"_s)
             m_selected = text.trimmed();
         FillTree();
+        FillColumns();
         RefreshPreview();
     }
     FillProperties();
@@ -309,6 +365,7 @@ void TfmEditorPredlohy::Changed()
     m_modified = true;
     FillTree();
     FillProperties();
+    FillColumns();
     RefreshPreview();
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QSpinBox;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -18,7 +19,8 @@ class TQrDataSources;
 // The template editor: the bands and components of a report template in a
 // tree, the properties of the selected one in a table (captions,
 // expressions, data fields, positions and sizes in mm, fonts, alignment,
-// printing and print conditions), adding and removing components, the
+// printing and print conditions), the columns of a sheet of labels,
+// adding and removing components, the
 // datasets and fields of the prepared run to choose from, the functions
 // expressions may call (by category, each with its syntax and what it
 // does), and page 1 as the engine draws it from the prepared data. Saved through the template
@@ -52,6 +54,10 @@ public:
     bool AddField(const QString& dataSet, const QString& field);
     // Removes the selected component ("Odstranit prvek %s?").
     bool RemoveSelected();
+    // The number of columns the detail bands stand in (a sheet of labels):
+    // the panel shows the width of one column and the detail components
+    // that reach past it. A refused number is shown in an error box.
+    bool SetColumns(int columns);
     // Writes the template; an error box and false when it cannot be written.
     bool Save();
     // Page 1 drawn anew from the template and the run's data.
@@ -65,6 +71,10 @@ public:
     // in the first column, its explanation in the second.
     QTreeWidget* tvFunkce;
     QLabel* laNahled;
+    // The columns panel.
+    QSpinBox* seSloupce;
+    QLabel* laSirkaSloupce;
+    QLabel* laPresahSloupce;
 
 protected:
     // Closing (Esc, "Zavřít", the frame) asks about unsaved changes:
@@ -77,6 +87,7 @@ private:
     void FillProperties();
     void FillData();
     void FillFunctions();
+    void FillColumns();
     bool CanLeave();
     bool Add(qr::TQrComponentType type, const QString& dataSet, const QString& field);
     // After a change of the template: marked, the tree, the properties and

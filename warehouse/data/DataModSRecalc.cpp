@@ -425,10 +425,6 @@ bool TdmSSklad::CheckStockToDate(db::Database& work, QString& skontrTable, const
     errorTable.fields = fieldsOf(pohyby, {u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s});
     errorTable.fields.push_back(fieldsOf(cenik, {u"Mnozstvi"_s}).front());
 
-    std::vector<TSStockRow> rows;
-    std::vector<TSStockError> errors;
-    const bool ok = StockToDate(QString(), true, datum, rows, errors);
-
     auto tx = work.begin();
     for (const db::TableDef* def : {&result, &errorTable}) {
         if (work.tableExists(def->name))
@@ -436,20 +432,34 @@ bool TdmSSklad::CheckStockToDate(db::Database& work, QString& skontrTable, const
         work.createTable(*def);
     }
     skontrTable = work.requireTable(result.name);
-    QStringList resultFields;
-    for (const db::FieldDef& f : result.fields)
-        resultFields << f.name;
-    const SqlBuilder insertRow = SqlBuilder::insert(skontrTable, resultFields, QVariantList(resultFields.size()));
+    const bool ok =
+        ComputeStockStateAtDate(QString(), true, work, work.requireTable(errorTable.name), skontrTable, datum);
+    tx.commit();
+    return ok;
+}
+
+bool TdmSSklad::ComputeStockStateAtDate(const QString& sklad, bool allWarehouses, db::Database& work,
+                                        const QString& errorTable, const QString& stateTable, const QDate& datum)
+{
+    std::vector<TSStockRow> rows;
+    std::vector<TSStockError> errors;
+    const bool ok = StockToDate(sklad, allWarehouses, datum, rows, errors);
+    auto tx = work.begin();
+    const QString insertRow =
+        SqlBuilder::insert(stateTable,
+                           {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s, u"Jednotka"_s,
+                            u"Ucet"_s, u"TypPolozky"_s, u"CELKEMSKL"_s},
+                           QVariantList(9))
+            .sql();
     for (const TSStockRow& r : rows)
-        work.queue(insertRow.sql(), {r.Sklad, r.PolozkaSkladu, r.Nazev, r.SkladovaCena, r.Mnozstvi, r.Jednotka, r.Ucet,
-                                     r.TypPolozky, r.CelkemSkl});
-    QStringList errorFields;
-    for (const db::FieldDef& f : errorTable.fields)
-        errorFields << f.name;
-    const SqlBuilder insertError =
-        SqlBuilder::insert(work.requireTable(errorTable.name), errorFields, QVariantList(errorFields.size()));
+        work.queue(insertRow, {r.Sklad, r.PolozkaSkladu, r.Nazev, r.SkladovaCena, r.Mnozstvi, r.Jednotka, r.Ucet,
+                               r.TypPolozky, r.CelkemSkl});
+    const QString insertError =
+        SqlBuilder::insert(errorTable, {u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s},
+                           QVariantList(5))
+            .sql();
     for (const TSStockError& e : errors)
-        work.queue(insertError.sql(), {e.Datum, e.Sklad, e.PolozkaSkladu, e.Nazev, e.Mnozstvi});
+        work.queue(insertError, {e.Datum, e.Sklad, e.PolozkaSkladu, e.Nazev, e.Mnozstvi});
     tx.commit();
     return ok;
 }

@@ -692,6 +692,13 @@ public:
     // errors) in the work database, filled by StockToDate for all
     // warehouses; true when the stock never fell below zero.
     bool CheckStockToDate(db::Database& work, QString& skontrTable, const QDate& datum);
+    // The stock state at the date written into two existing tables of the
+    // work database: StateTable (Sklad, PolozkaSkladu, Nazev, SkladovaCena,
+    // Mnozstvi, Jednotka, Ucet, TypPolozky, CELKEMSKL) a row per item of
+    // StockToDate, ErrorTable (Datum, Sklad, PolozkaSkladu, Nazev, Mnozstvi)
+    // its error rows; one unit of work. True when there is no error row.
+    bool ComputeStockStateAtDate(const QString& sklad, bool allWarehouses, db::Database& work,
+                                 const QString& errorTable, const QString& stateTable, const QDate& datum);
     // The rules of the movement views, told whether the movements window is
     // the active form (its window sets this).
     static void SetPohybyWindowActive(bool active);

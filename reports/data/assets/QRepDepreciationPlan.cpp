@@ -5,6 +5,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
@@ -28,6 +29,19 @@ constexpr std::array<const char*, 13> kValues = {"TechZhod",   "DVstCenaZv", "DO
 // The averaged ones (prices and residual values); the others are summed.
 bool Averaged(const QString& column) { return column.contains(u"VstCenaZv"_s) || column.contains(u"ZustCena"_s); }
 
+// The names of the plan table's columns in their order.
+QStringList PlanColumnNames()
+{
+    QStringList names = {u"InvCislo"_s, u"Rok"_s};
+    for (const char* c : kValues)
+        names << QString::fromLatin1(c);
+    return names;
+}
+
+double Num(dataset::TDataSet& ds, const QString& field) { return ds.FieldByName(field)->AsFloat(); }
+
+}  // namespace
+
 void CreateDepreciationPlanTable(db::Database& work, const QString& tableName)
 {
     const db::FieldDef invCislo = AssetNumberColumn();
@@ -37,35 +51,25 @@ void CreateDepreciationPlanTable(db::Database& work, const QString& tableName)
     CreateWorkTable(work, tableName, columns);
 }
 
-// One plan row: the nine values given, the four differences computed.
-void InsertDepreciationPlanRow(db::Database& work, const QString& tableName, const QString& invCislo, int rok,
-                               const std::array<double, 9>& v)
-{
-    QStringList names = {u"InvCislo"_s, u"Rok"_s};
-    for (const char* c : kValues)
-        names << QString::fromLatin1(c);
-    QVariantList values = {invCislo, rok};
-    for (double x : v)
-        values << x;
-    values << v[1] - v[5] << v[2] - v[6] << v[3] - v[7] << v[4] - v[8];
-    work.exec(db::SqlBuilder::insert(tableName, names, values));
-}
-
-double Num(dataset::TDataSet& ds, const QString& field) { return ds.FieldByName(field)->AsFloat(); }
-
-}  // namespace
-
-bool AddDepreciationPlan(TrppInfo& info, dataset::TDataSet& assets)
+bool FillDepreciationPlanTable(db::Database& work, const QString& tableName)
 {
     using pelorn::assets::dmJ;
-    if (!info.Report || !dmJ)
+    if (!dmJ)
         return false;
-    TReportRec& report = *info.Report;
-    db::Database& work = ReportWorkDatabase();
-    const QString table = NewWorkTableName(u"PlanJ"_s);
-    CreateDepreciationPlanTable(work, table);
-    report.Run().WorkTables.push_back({&work, table});
-
+    // One unit of work for the whole walk; a stopped walk keeps the rows
+    // written so far.
+    auto tx = work.begin();
+    const QString insert =
+        db::SqlBuilder::insert(tableName, PlanColumnNames(), QVariantList(2 + int(kValues.size()))).sql();
+    // One plan row: the nine values given, the four differences computed.
+    const auto insertRow = [&](const QString& invCislo, int rok, const std::array<double, 9>& v) {
+        QVariantList values = {invCislo, rok};
+        for (double x : v)
+            values << x;
+        values << v[1] - v[5] << v[2] - v[6] << v[3] - v[7] << v[4] - v[8];
+        work.queue(insert, values);
+    };
+    bool complete = true;
     {
         // Every asset whatever the window shows, its rows through the links
         // of its detail tables; the tables come back as they were.
@@ -98,9 +102,9 @@ bool AddDepreciationPlan(TrppInfo& info, dataset::TDataSet& assets)
                     const int rok = rows.FieldByName(u"Datum"_s)->AsDateTime().date().year();
                     const bool tax = &rows == &dmJ->taDanOdpisy;
                     const bool accounting = &rows == &dmJ->taUcOdpisy;
-                    InsertDepreciationPlanRow(work, table, rows.FieldByName(u"InvCislo"_s)->AsString(), rok,
-                                              {a[0], dVst, tax ? a[1] : 0.0, tax ? a[2] : 0.0, dZust, uVst,
-                                               accounting ? a[1] : 0.0, accounting ? a[2] : 0.0, uZust});
+                    insertRow(rows.FieldByName(u"InvCislo"_s)->AsString(), rok,
+                              {a[0], dVst, tax ? a[1] : 0.0, tax ? a[2] : 0.0, dZust, uVst, accounting ? a[1] : 0.0,
+                               accounting ? a[2] : 0.0, uZust});
                 }
             };
             const auto depreciation = [](TFTable& rows) {
@@ -117,10 +121,27 @@ bool AddDepreciationPlan(TrppInfo& info, dataset::TDataSet& assets)
             majetek.Next();
             return true;
         };
-        if (!StepRunner().Run(walk)) {
-            MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-            report.MarkIncomplete();
-        }
+        complete = StepRunner().Run(walk);
+    }
+
+    tx.commit();
+    return complete;
+}
+
+bool AddDepreciationPlan(TrppInfo& info, dataset::TDataSet& assets)
+{
+    using pelorn::assets::dmJ;
+    if (!info.Report || !dmJ)
+        return false;
+    TReportRec& report = *info.Report;
+    db::Database& work = ReportWorkDatabase();
+    const QString table = NewWorkTableName(u"PlanJ"_s);
+    CreateDepreciationPlanTable(work, table);
+    report.Run().WorkTables.push_back({&work, table});
+
+    if (!FillDepreciationPlanTable(work, table)) {
+        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
+        report.MarkIncomplete();
     }
 
     // The years of the current asset.

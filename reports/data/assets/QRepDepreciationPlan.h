@@ -2,8 +2,13 @@
 
 #include "reports/data/QRepTypes.h"
 
+#include <QString>
+
 namespace pelorn::dataset {
 class TDataSet;
+}
+namespace pelorn::db {
+class Database;
 }
 
 // The depreciation plan of the long-term assets (5018 all, 5019 in use,
@@ -20,5 +25,14 @@ namespace pelorn::reports::assets {
 // marks the report incomplete. False when the plan query cannot be made or
 // does not open.
 bool AddDepreciationPlan(TrppInfo& info, dataset::TDataSet& assets);
+
+// The plan table of the work database (InvCislo, Rok and the thirteen value
+// columns as money) and its filling: one row per tax depreciation,
+// accounting depreciation and appreciation row of every asset of the
+// fixed-assets module, its tables walked step by step with their filters
+// off and given back as they were. False when the walk was stopped (the
+// rows written so far stay) or the module is not open.
+void CreateDepreciationPlanTable(db::Database& work, const QString& tableName);
+bool FillDepreciationPlanTable(db::Database& work, const QString& tableName);
 
 }  // namespace pelorn::reports::assets

@@ -6,6 +6,7 @@
 #include "invoicing/data/DataModS.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
@@ -150,7 +151,15 @@ bool RunCheckReport(TrppInfo& info, const TCheckSpec& spec)
         header.Next();
         return true;
     };
-    if (!StepRunner().Run(walk)) {
+    // The messages are written in one unit of work of the work database;
+    // a stopped walk keeps those found so far.
+    bool complete = true;
+    {
+        auto tx = work.begin();
+        complete = StepRunner().Run(walk);
+        tx.commit();
+    }
+    if (!complete) {
         MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
         report.MarkIncomplete();
     }

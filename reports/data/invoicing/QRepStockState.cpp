@@ -66,25 +66,9 @@ bool BuildStockStateTables(db::Database& work, const QDate& date)
     CreateWorkTable(work, stateTable, state);
     CreateWorkTable(work, errorTable, errors);
 
-    std::vector<warehouse::TSStockRow> rows;
-    std::vector<warehouse::TSStockError> negative;
-    if (pelorn::invoicing::dmS)
-        pelorn::invoicing::dmS->StockToDate(QString(), true, date, rows, negative);
-    QStringList stateNames, errorNames;
-    for (const db::FieldDef& f : state)
-        stateNames << f.name;
-    for (const db::FieldDef& f : errors)
-        errorNames << f.name;
-    auto tx = work.begin();
-    for (const warehouse::TSStockRow& r : rows)
-        work.queue(db::SqlBuilder::insert(stateTable, stateNames,
-                                          {r.Sklad, r.PolozkaSkladu, r.Nazev, r.SkladovaCena, r.Mnozstvi, r.Jednotka,
-                                           r.Ucet, r.TypPolozky, r.CelkemSkl}));
-    for (const warehouse::TSStockError& e : negative)
-        work.queue(
-            db::SqlBuilder::insert(errorTable, errorNames, {e.Datum, e.Sklad, e.PolozkaSkladu, e.Nazev, e.Mnozstvi}));
-    tx.commit();
-    return negative.empty();
+    // Warehouse "00000" with every warehouse, as the warehouse's own check.
+    return !pelorn::invoicing::dmS ||
+           pelorn::invoicing::dmS->ComputeStockStateAtDate(u"00000"_s, true, work, errorTable, stateTable, date);
 }
 
 bool PrepareStockStateByItem(TrppInfo& info)

@@ -116,5 +116,58 @@ TEST(TemplateProperties, AddedComponentsGetFreeNamesAndRemovalFindsThem)
     EXPECT_EQ(AddTemplateComponent(r, detail, TQrComponentType::Label).Name, u"Popisek1"_s);
 }
 
+// A sheet of labels in columns: the count is kept within its range, the
+// width of a column follows the page's margins, and a detail component
+// reaching into the next column is named (a disabled one and the other
+// bands' components never are).
+TEST(TemplateProperties, ColumnsOfASheetOfLabels)
+{
+    TQrReport r = SmallTemplate();
+    r.Page.Width = 210;
+    r.Page.Left = 5;
+    r.Page.Right = 5;
+    TQrBand& detail = *r.FindBand(u"Detail"_s);
+    TQrComponent& text = *r.FindComponent(u"Text"_s);
+    text.Left = 5;
+    text.Width = 60;
+    TQrComponent& hidden = detail.Add(TQrComponentType::Label, u"Skryty"_s);
+    hidden.Left = 40;
+    hidden.Width = 60;
+    hidden.Enabled = false;
+    r.FindComponent(u"NazevSestavy"_s)->Width = 150;
+    EXPECT_TRUE(ComponentsBeyondColumn(r).isEmpty());
+
+    struct Case {
+        int columns;
+        bool ok;
+        double width;
+        QStringList beyond;
+    };
+    const Case cases[] = {
+        {3, true, 200.0 / 3, {}},
+        {4, true, 50, {u"Detail.Text"_s}},
+        {kMaxTemplateColumns, true, 20, {u"Detail.Text"_s}},
+        {0, false, 20, {u"Detail.Text"_s}},
+        {kMaxTemplateColumns + 1, false, 20, {u"Detail.Text"_s}},
+        {1, true, 200, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        QString error;
+        EXPECT_EQ(SetTemplateColumns(r, c.columns, error), c.ok);
+        EXPECT_EQ(error.isEmpty(), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(error, u"Hodnota '%1' není pro vlastnost Počet sloupců platná."_s.arg(c.columns));
+        }
+        EXPECT_DOUBLE_EQ(TemplateColumnWidth(r), c.width);
+        EXPECT_EQ(ComponentsBeyondColumn(r), c.beyond);
+    }
+    // Exactly at the column's edge is inside it.
+    QString error;
+    ASSERT_TRUE(SetTemplateColumns(r, 3, error));
+    text.Width = 200.0 / 3 - 5;
+    EXPECT_TRUE(ComponentsBeyondColumn(r).isEmpty());
+}
+
 }  // namespace
 }  // namespace pelorn::reports::qr
