@@ -700,8 +700,9 @@ TEST_P(PayrollConversion, MonthlyWage)
                                   {u"DávkyA"_s, 99.0},
                                   {u"DávkyAT"_s, u"Kopie"_s}})});
     ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
-    EXPECT_EQ(LinesText(Rows(u"MMZDY.DB"_s, {u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,
-                                     u"DnyVMes"_s, u"HodVMes"_s, u"Odvod"_s, u"NVOdvZa"_s, u"NVDny"_s, u"Ukonceno"_s})),
+    EXPECT_EQ(LinesText(Rows(u"MMZDY.DB"_s,
+                             {u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,
+                              u"DnyVMes"_s, u"HodVMes"_s, u"Odvod"_s, u"NVOdvZa"_s, u"NVDny"_s, u"Ukonceno"_s})),
               "P001|2007|2|2007-02-01|Jana|Novakova|0|0||1|0|1\n"
               "P001|2007|3|2007-03-01|Jana|Novakova|23|184|HPP|1|2|1\n"
               "P001|2007|4|2007-04-01|Jana|Novakova|0|0||0|5|1");
@@ -710,24 +711,25 @@ TEST_P(PayrollConversion, MonthlyWage)
               "3|2007-03-15||500|1");
     EXPECT_EQ(LinesText(WageDetails(company, u"MNEZDC.DB"_s, {u"Typ"_s, u"Nazev"_s, u"Castka"_s})),
               "3|D|Vyživované dítě|600\n3|Z|Základní sleva na poplatníka|2070");
-    EXPECT_EQ(LinesText(WageDetails(company, u"MPRIPL.DB"_s,
-                            {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Hod"_s, u"Sazba"_s, u"PrumVydelek"_s})),
-              "3|NOC|C|Noc|10|5|150.5");
+    EXPECT_EQ(
+        LinesText(WageDetails(company, u"MPRIPL.DB"_s,
+                              {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Hod"_s, u"Sazba"_s, u"PrumVydelek"_s})),
+        "3|NOC|C|Noc|10|5|150.5");
     EXPECT_EQ(LinesText(WageDetails(company, u"MNAHR.DB"_s,
-                            {u"Prac"_s, u"Rok"_s, u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Dny"_s, u"Hod"_s,
-                             u"Celkem"_s, u"VlivNaOdpracD"_s})),
+                                    {u"Prac"_s, u"Rok"_s, u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Dny"_s, u"Hod"_s,
+                                     u"Celkem"_s, u"VlivNaOdpracD"_s})),
               "3|P001|2007|DOV|D|Dovolená|1|8|1204|1\n3|P001|2007|JN|O|Prekazka|1|8|722|1");
     EXPECT_EQ(LinesText(WageDetails(company, u"MSLOZKY.DB"_s,
-                            {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Zaklad"_s, u"Sazba"_s, u"Celkem"_s})),
+                                    {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Zaklad"_s, u"Sazba"_s, u"Celkem"_s})),
               "3|ODM|O|Odm D|100|0|2000\n3|PREM|P|Prémie|10000|10|1000\n3|SAN|O|Pokuta|100|0|-100");
-    EXPECT_EQ(
-        LinesText(WageDetails(company, u"MSRAZKY.DB"_s,
-                      {u"Nazev"_s, u"Castka"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s})),
-        "3|Pujcka|150|BANKA|123|0100|1234|0558");
-    EXPECT_EQ(
-        LinesText(WageDetails(company, u"MNEODPR.DB"_s,
-                      {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Dny"_s, u"Castka"_s, u"VarSym"_s, u"KonSym"_s})),
-        "3|NEM|N|Nemoc|5|1200|77|0308");
+    EXPECT_EQ(LinesText(WageDetails(
+                  company, u"MSRAZKY.DB"_s,
+                  {u"Nazev"_s, u"Castka"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s})),
+              "3|Pujcka|150|BANKA|123|0100|1234|0558");
+    EXPECT_EQ(LinesText(WageDetails(
+                  company, u"MNEODPR.DB"_s,
+                  {u"Skladba"_s, u"TypSkladby"_s, u"Nazev"_s, u"Dny"_s, u"Castka"_s, u"VarSym"_s, u"KonSym"_s})),
+              "3|NEM|N|Nemoc|5|1200|77|0308");
     // The failed wage left no benefit: every benefit row belongs to a wage.
     EXPECT_EQ(LinesText(Rows(u"MDAVKY.DB"_s, {u"Nazev"_s, u"Castka"_s})), "Obedy|30\nStravne|50");
     EXPECT_EQ(LinesText(WageDetails(company, u"MDAVKY.DB"_s, {u"Nazev"_s, u"Castka"_s})), "3|Stravne|50\n4|Obedy|30");
@@ -736,7 +738,8 @@ TEST_P(PayrollConversion, MonthlyWage)
     EXPECT_TRUE(log.contains(u"  chyba: Mzdové období pracovníka P002 není zadáno."_s)) << LinesText(log);
     EXPECT_TRUE(log.contains(u"přeneseno záznamů: 2"_s) && log.contains(u"nepřeneseno: 1"_s)) << LinesText(log);
     EXPECT_EQ(log.filter(u"Import měsíčních mezd"_s).size(), 2) << LinesText(log);
-    EXPECT_EQ(log.filter(u"je již převedena ze souboru MZDY, kopie z archivu se nepřevádí."_s).size(), 1) << LinesText(log);
+    EXPECT_EQ(log.filter(u"je již převedena ze souboru MZDY, kopie z archivu se nepřevádí."_s).size(), 1)
+        << LinesText(log);
 }
 
 // The monthly reward of a type: minus, plus, per hour share and per day;

@@ -890,8 +890,7 @@ TEST(ShippedTemplates, FitTheirPages)
 {
     const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
     int count = 0;
-    for (QDirIterator it(shipped.path(), {u"*.qr2"_s, u"*.QR2"_s}, QDir::Files,
-                         QDirIterator::Subdirectories);
+    for (QDirIterator it(shipped.path(), {u"*.qr2"_s, u"*.QR2"_s}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString file = it.next();
         SCOPED_TRACE(file.toStdString());
