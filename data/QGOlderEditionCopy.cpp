@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <utility>
 
 namespace pelorn::data {
@@ -292,6 +293,56 @@ QString RowKey(const TOlderRow& row, const db::TableDef& def)
     return values.join(u", "_s);
 }
 
+// The inserts of the copied rows, prepared once per table and each row's
+// values bound to them. A row names only the fields it sets, so that the
+// others keep their defaults; rows that set the same fields (as a table's
+// rows mostly do) share one statement.
+class TOlderInserts {
+public:
+    TOlderInserts(db::Database& target, const QString& table, const QStringList& fields)
+        : m_target(target), m_table(table), m_fields(fields)
+    {
+    }
+
+    void Store(const TOlderRow& row)
+    {
+        std::vector<bool>& mask = m_mask;
+        mask.assign(static_cast<size_t>(m_fields.size()), false);
+        bool any = false;
+        for (int i = 0; i < static_cast<int>(m_fields.size()); ++i)
+            if (row.IsSet(i))
+                mask[static_cast<size_t>(i)] = any = true;
+        if (!any)
+            return;
+        auto it = m_inserts.find(mask);
+        if (it == m_inserts.end()) {
+            QStringList named;
+            for (int i = 0; i < static_cast<int>(m_fields.size()); ++i)
+                if (mask[static_cast<size_t>(i)])
+                    named << m_fields.at(i);
+            SqlBuilder text;
+            text.raw(u"insert into "_s).ident(m_table).raw(u" ("_s).identList(named).raw(u") values ("_s);
+            for (qsizetype i = 0; i < named.size(); ++i)
+                text.raw(i == 0 ? u"?"_s : u", ?"_s);
+            text.raw(u")"_s);
+            it = m_inserts.emplace(mask, m_target.prepare(text)).first;
+        }
+        db::Statement& insert = it->second;
+        int position = 1;
+        for (int i = 0; i < static_cast<int>(m_fields.size()); ++i)
+            if (mask[static_cast<size_t>(i)])
+                insert.bind(position++, row.ValueAt(i));
+        insert.queue();
+    }
+
+private:
+    db::Database& m_target;
+    QString m_table;
+    QStringList m_fields;
+    std::map<std::vector<bool>, db::Statement> m_inserts;
+    std::vector<bool> m_mask;  // the fields the row at hand sets
+};
+
 void CopyWarning(TOlderCopyCounts& counts, const QString& path, const QString& text)
 {
     counts.Warnings << text;
@@ -346,6 +397,7 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
             recordProgress(0, total);
         if (!pairs.empty()) {
             TOlderRow row(targetFields);
+            TOlderInserts inserts(*target, to, targetFields);
             const QVariant stamp = CurrentUser ? QVariant(CurrentUser->ID()) : QVariant();
             const QString table = QFileInfo(path).fileName();
             int position = 0;
@@ -381,15 +433,7 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
                                     .arg(f.size)
                                     .arg(text));
                 }
-                QStringList fields;
-                QVariantList values;
-                for (int i = 0; i < static_cast<int>(targetFields.size()); ++i)
-                    if (row.IsSet(i)) {
-                        fields << targetFields.at(i);
-                        values << row.ValueAt(i);
-                    }
-                if (!fields.isEmpty())
-                    target->queue(SqlBuilder::insert(to, fields, values));
+                inserts.Store(row);
                 ++position;
             }
             c.Transferred = position;

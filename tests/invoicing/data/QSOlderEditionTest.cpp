@@ -1,7 +1,8 @@
 // The copy of the invoicing and warehouse tables of a company of the older
 // edition: an old company folder that the test writes with a few of the
 // module's tables (one of them with a field the current structure lacks,
-// one without a field it has), copied into the fixture company.
+// one without a field it has), copied into the fixture company; and a
+// table of the test's own whose new field has a default.
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/QDbFirma.h"
@@ -11,6 +12,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "platform/db/TableDef.h"
+#include "foundation/FDBTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +181,49 @@ TEST_P(OlderEditionCopy, StopKeepsTheTableBeingCopied)
     EXPECT_EQ(Rows(u"STYPPOH.DB"_s, {u"TypPohybu"_s}).size(), 2);
     EXPECT_TRUE(Log().contains(u"Parametry skladu\r\npřeneseno záznamů: 1\r\n"_s)) << Log().toStdString();
     EXPECT_FALSE(Log().contains(u"Ceník\r\npřeneseno"_s)) << Log().toStdString();
+}
+
+// Rows that leave different fields empty are all stored, each empty old
+// value keeping the new field's default and an old value overriding it.
+TEST_P(OlderEditionCopy, EmptyOldValuesKeepTheDefaults)
+{
+    const auto define = [](bool withDefault) {
+        db::TableDescBuilder b;
+        b.NewTableDesc(u"WOLDDEF.DB"_s, 2048);
+        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"Nazev"_s, db::FieldType::String, 20);
+        b.AddFieldDesc(u"Kod"_s, db::FieldType::String, 5);
+        b.AddFieldDesc(u"Castka"_s, db::FieldType::Money);
+        b.AddPrimaryKey({u"Klic"_s});
+        if (withDefault) {
+            db::ValCheckDef check;
+            check.fieldNo = 3;  // Kod
+            check.defaultValue = QVariant(u"X"_s);
+            b.AddValCheckDesc(check);
+        }
+        return b.Finish();
+    };
+    m_shared->createTable(define(true));
+    m_oldDb->open();
+    m_oldDb->createTable(define(false));
+    const QStringList names{u"Klic"_s, u"Nazev"_s, u"Kod"_s, u"Castka"_s};
+    const std::vector<QVariantList> rows{{1, u"Šroub"_s, u"A"_s, 12.5},
+                                         {2, QVariant(), QVariant(), 3.0},
+                                         {3, u"Matice"_s, QVariant(), QVariant()},
+                                         {4, QVariant(), u"B"_s, QVariant()},
+                                         {5, u"Podložka"_s, QVariant(), 1.25}};
+    for (const QVariantList& values : rows)
+        OldInsert(u"WOLDDEF.DB"_s, names, values);
+    m_oldDb->close();
+
+    TFTable dest(m_shared.get());
+    dest.SetTableName(u"WOLDDEF.DB"_s);
+    data::TOlderCopyCounts counts;
+    ASSERT_TRUE(data::CopyOlderEditionTable(m_old.path(), u"SDATA/S"_s, dest, {}, {}, &counts))
+        << counts.ErrorText.toStdString();
+    EXPECT_EQ(counts.Transferred, 5);
+    EXPECT_EQ(J(Rows(u"WOLDDEF.DB"_s, names)),
+              J({u"1|Šroub|A|12.5"_s, u"2|-|X|3"_s, u"3|Matice|X|-"_s, u"4|-|B|-"_s, u"5|Podložka|X|1.25"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(OlderEditionCopy);
