@@ -647,19 +647,8 @@ private:
     std::int64_t m_tablesVersion = -1;
 };
 
-constexpr int kStatementJournalInMemory = 256 << 10;
-
 class SqliteDriver final : public Driver {
 public:
-    SqliteDriver()
-    {
-        // The journal of a savepoint (a record's unit inside a long unit of
-        // work) stays in memory up to this size instead of going to a
-        // temporary file from 64 KiB on, where every later savepoint of the
-        // unit would write its pages again. Ignored when the library was
-        // started before the first connection of this driver.
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
-    }
     QString name() const override { return QStringLiteral("SQLITE"); }
     std::unique_ptr<DriverConnection> open(const QString& path, const ConnectionOptions& o) override
     {
