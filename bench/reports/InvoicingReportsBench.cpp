@@ -170,10 +170,17 @@ struct TReportsCompany {
     QString root_dir() const { return dir.filePath(u"Sestavy"_s); }
 };
 
-TReportsCompany& ReportsCompany(ReportEngine engine)
+// The companies live until main ends them: the report registries they
+// unhook are statics of their own, gone when the program's statics go.
+std::map<ReportEngine, std::unique_ptr<TReportsCompany>>& Companies()
 {
     static std::map<ReportEngine, std::unique_ptr<TReportsCompany>> companies;
-    auto& c = companies[engine];
+    return companies;
+}
+
+TReportsCompany& ReportsCompany(ReportEngine engine)
+{
+    auto& c = Companies()[engine];
     if (c)
         return *c;
     if (!data::CurrentUser)
@@ -373,5 +380,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Companies().clear();
     return 0;
 }

@@ -366,7 +366,7 @@ void TTable::InternalOpen()
     BuildOrder();
     m_masterApplied = false;
     m_masterValues.clear();
-    if (m_masterLink.Active() && !m_masterFields.isEmpty()) {
+    if (MasterOpen() && !m_masterFields.isEmpty()) {
         TDataSet* master = m_masterLink.DataSet();
         const std::vector<TField*> masterFields = master->FieldList(m_masterFields);
         const std::vector<TField*> links = FieldList(IndexFieldList());
@@ -1819,13 +1819,24 @@ void TTable::SetMasterFields(const QString& fields)
     MasterChanged(true);
 }
 
+// The master as it is now. The link's own state follows the master's
+// notifications, which stay silent while the master's controls are off: a
+// master opened then would still look closed, and a detail asked to follow
+// it would show the rows of every master.
+bool TTable::MasterOpen() const
+{
+    const TDataSource* source = m_masterLink.DataSource();
+    const TDataSet* master = m_masterLink.DataSet();
+    return source && source->Enabled() && master && master->Active();
+}
+
 void TTable::MasterChanged(bool force)
 {
     if (!Active() || m_order.empty())
         return;
     QVariantList values;
     bool apply = false;
-    if (m_masterLink.Active() && !m_masterFields.isEmpty()) {
+    if (MasterOpen() && !m_masterFields.isEmpty()) {
         TDataSet* master = m_masterLink.DataSet();
         const std::vector<TField*> masterFields = master->FieldList(m_masterFields);
         const std::vector<TField*> links = FieldList(IndexFieldList());
@@ -1850,7 +1861,7 @@ void TTable::MasterChanged(bool force)
 
 void TTable::DoOnNewRecord()
 {
-    if (m_masterApplied && m_masterLink.Active()) {
+    if (m_masterApplied && MasterOpen()) {
         TDataSet* master = m_masterLink.DataSet();
         const std::vector<TField*> masterFields = master->FieldList(m_masterFields);
         const std::vector<TField*> links = FieldList(IndexFieldList());

@@ -148,6 +148,7 @@ protected:
     void DoOnNewRecord() override;
 
 private:
+    bool MasterOpen() const;
     struct OrderCol {
         QString name;  // column name; empty for the row id
         bool desc = false;

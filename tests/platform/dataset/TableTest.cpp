@@ -461,6 +461,38 @@ TEST_P(Table, DetailFollowsItsMaster)
     EXPECT_EQ(detail.RecordCount(), 4);
 }
 
+// A walk over the master with its controls off, as reports walk an agenda's
+// tables: the detail, asked to follow, shows the current master's rows even
+// when the master was opened while its notifications were silent.
+TEST_P(Table, DetailFollowsAMasterOpenedWithItsControlsOff)
+{
+    db.addFirma(1, "Alfa");
+    db.addFirma(2, "Beta");
+    db.addPolozka(1, 1, "a1");
+    db.addPolozka(1, 2, "a2");
+    db.addPolozka(2, 1, "b1");
+    TDataSource masterSource(&t);
+    TTable detail(&db.database());
+    detail.SetTableName("Polozky");
+    detail.SetMasterSource(&masterSource);
+    detail.SetMasterFields("Klic");
+    t.DisableControls();
+    t.Open();
+    detail.Open();
+    QList<QStringList> seen;
+    for (t.First(); !t.Eof(); t.Next()) {
+        detail.MasterChanged(false);
+        QStringList texts;
+        for (detail.First(); !detail.Eof(); detail.Next())
+            texts << detail.FieldByName("Text")->AsString();
+        seen << texts;
+    }
+    t.EnableControls();
+    EXPECT_EQ(seen, QList<QStringList>({{"a1", "a2"}, {"b1"}}));
+    masterSource.SetEnabled(false);
+    EXPECT_EQ(detail.RecordCount(), 3) << "a disabled source links nothing";
+}
+
 TEST_P(Table, RangeOnAnIndexPrefix)
 {
     db.addFirma(1, "Alfa", "Brno");

@@ -1066,6 +1066,18 @@ TEST_P(InvoicingReports, Checks)
     stopped->EndPrepare();
     EXPECT_EQ(objH.IndexName().toStdString(), "ixDatum");
 
+    // No window open: the check opens the closed tables itself, and each
+    // item is checked under its own order only.
+    objH.SetIndexName(QString());
+    objP.Close();
+    objH.Close();
+    TReportRec* closed = Prepare(kObjCheckType, skAll, "taObjH");
+    ASSERT_NE(closed, nullptr);
+    expected = QStringList(op1) + ov5;
+    expected.sort();
+    EXPECT_EQ(CheckRows(closed).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    closed->EndPrepare();
+
     // The price list: the item code as the partner, its name as the text,
     // no date, no amount.
     TReportRec* cenik = Prepare(kCenikCheckType, skAll, "taCenik");
