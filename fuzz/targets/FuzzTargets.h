@@ -108,6 +108,10 @@ int FuzzRtfText(const std::uint8_t* data, std::size_t size);
 // code list with a header line, and as the kept codes without one, which
 // are taken into the employee columns and written back.
 int FuzzSurveyCodeLists(const std::uint8_t* data, std::size_t size);
+// The formulas and typed texts of a workbook: each input line is entered as
+// typed on one sheet and as a formula of a workbook file on another, over
+// three columns that read each other, then recalculated and written back.
+int FuzzSheetFormula(const std::uint8_t* data, std::size_t size);
 
 struct TFuzzTarget {
     const char* name;
@@ -143,6 +147,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"tskp_definition", &FuzzTskpDefinition},
     {"rtf_text", &FuzzRtfText},
     {"survey_code_lists", &FuzzSurveyCodeLists},
+    {"sheet_formula", &FuzzSheetFormula},
 };
 
 }  // namespace pelorn::fuzz

@@ -440,6 +440,11 @@ void TWorkbook::SetCellFormula(int sheetIndex, int row, int col, const QString& 
     cell.formula = TSheetFormula::Parse(formula, TFormulaSyntax::File, SheetNames());
     cell.value = cached;
     PutCell(sheet, row, col, cell);
+    // The result the file carried stays until what the formula reads
+    // changes, so that a function this workbook does not know still shows
+    // the value the file was saved with.
+    if (!cached.IsEmpty())
+        m_newFormulas.erase({sheet.m_id, row, col});
 }
 
 void TWorkbook::SetCellStyle(int sheetIndex, int row, int col, const TCellStyle& style)

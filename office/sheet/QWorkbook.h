@@ -181,7 +181,9 @@ public:
     void SetCellText(int sheet, int row, int col, const QString& text);
     void SetCellValue(int sheet, int row, int col, const TSheetValue& value);
     // A formula in the notation of workbook files (without "="), with the
-    // result the file carried until the next recalculation.
+    // result the file carried; the result stays until a cell the formula
+    // reads changes or everything is recalculated (an empty result is
+    // computed at once).
     void SetCellFormula(int sheet, int row, int col, const QString& formula, const TSheetValue& cached);
     void SetCellStyle(int sheet, int row, int col, const TCellStyle& style);
     void ClearCells(int sheet, const TSheetRange& range);
