@@ -226,6 +226,14 @@ public:
     // Changes inside an update are recalculated once, at its end.
     void BeginUpdate();
     void EndUpdate();
+    // Inside an update: the cells changed so far need not recompute their
+    // readers (a workbook read from a file, whose formulas came with their
+    // results); formulas entered without a result are still computed.
+    void ForgetChangedCells()
+    {
+        m_changed.clear();
+        m_recalcAll = false;
+    }
 
     // History.
     bool CanUndo() const { return !m_undo.empty(); }
