@@ -842,6 +842,90 @@ QString TSheetFormula::Text(TFormulaSyntax syntax, const TSheetNameLookup& sheet
     return FormulaNodeText(*m_root, syntax, sheets);
 }
 
+namespace {
+
+// Moves one position along the shift; false when the position is deleted.
+bool ShiftFormulaIndex(int& index, const TSheetFormula::Shift& shift)
+{
+    if (index < shift.start)
+        return true;
+    if (shift.insert) {
+        index = std::min(index + shift.count, shift.horizontal ? kSheetMaxColumns - 1 : kSheetMaxRows - 1);
+        return true;
+    }
+    if (index < shift.start + shift.count)
+        return false;
+    index -= shift.count;
+    return true;
+}
+
+void MakeFormulaRefError(Node& n)
+{
+    n = Node();
+    n.kind = Node::Error;
+    n.error = TSheetError::Ref;
+}
+
+bool ShiftFormulaNode(Node& n, int ownSheetId, const TSheetFormula::Shift& shift)
+{
+    bool changed = false;
+    for (Node& k : n.kids)
+        changed = ShiftFormulaNode(k, ownSheetId, shift) || changed;
+    if (n.kind != Node::Ref && n.kind != Node::Range)
+        return changed;
+    if ((n.sheetId >= 0 ? n.sheetId : ownSheetId) != shift.sheetId)
+        return changed;
+    // Along rows the moving index is the column and the band is of rows.
+    int& a = shift.horizontal ? n.col1 : n.row1;
+    const int acrossA = shift.horizontal ? n.row1 : n.col1;
+    if (n.kind == Node::Ref) {
+        if (acrossA < shift.from || acrossA > shift.to)
+            return changed;
+        const int before = a;
+        if (!ShiftFormulaIndex(a, shift)) {
+            MakeFormulaRefError(n);
+            return true;
+        }
+        return changed || a != before;
+    }
+    int& b = shift.horizontal ? n.col2 : n.row2;
+    const int acrossB = shift.horizontal ? n.row2 : n.col2;
+    if (std::min(acrossA, acrossB) < shift.from || std::max(acrossA, acrossB) > shift.to)
+        return changed;
+    int& low = a <= b ? a : b;
+    int& high = a <= b ? b : a;
+    const int oldLow = low, oldHigh = high;
+    if (shift.insert) {
+        ShiftFormulaIndex(low, shift);
+        ShiftFormulaIndex(high, shift);
+    } else {
+        const int end = shift.start + shift.count;  // the first position after the deleted ones
+        if (low >= shift.start && high < end) {
+            MakeFormulaRefError(n);
+            return true;
+        }
+        low = low >= end ? low - shift.count : std::min(low, shift.start);
+        high = high >= end ? high - shift.count : (high >= shift.start ? shift.start - 1 : high);
+    }
+    return changed || low != oldLow || high != oldHigh;
+}
+
+}  // namespace
+
+std::shared_ptr<const TSheetFormula> TSheetFormula::Shifted(int ownSheetId, const Shift& shift) const
+{
+    if (!m_root)
+        return nullptr;
+    auto root = std::make_unique<Node>(*m_root);
+    if (!ShiftFormulaNode(*root, ownSheetId, shift))
+        return nullptr;
+    std::shared_ptr<TSheetFormula> f(new TSheetFormula());
+    f->m_source = m_source;
+    f->m_root = std::move(root);
+    CollectFormulaPrecedents(*f->m_root, f->m_precedents);
+    return f;
+}
+
 TSheetValue TSheetFormula::Evaluate(const TFormulaContext& context, int ownSheetId) const
 {
     if (!m_root)

@@ -104,6 +104,21 @@ public:
     const std::vector<Precedent>& Precedents() const { return m_precedents; }
     TSheetValue Evaluate(const TFormulaContext& context, int ownSheetId) const;
 
+    // The formula after cells of a sheet moved: along rows (Horizontal:
+    // columns from Start on) or along columns (rows from Start on), in the
+    // band of rows or columns From..To across, by Count cells inserted or
+    // deleted. References into moved cells follow them; references to
+    // deleted cells become #REF!; a range grows or shrinks with an insertion
+    // or deletion inside it. Null when nothing changes.
+    struct Shift {
+        int sheetId = 0;
+        bool horizontal = false;
+        int from = 0, to = 0;
+        int start = 0, count = 0;
+        bool insert = true;
+    };
+    std::shared_ptr<const TSheetFormula> Shifted(int ownSheetId, const Shift& shift) const;
+
 private:
     TSheetFormula() = default;
     QString m_source;

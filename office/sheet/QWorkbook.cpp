@@ -667,6 +667,112 @@ void TWorkbook::Split(const TSheetRange& range)
     });
 }
 
+void TWorkbook::InsertCells(const TSheetRange& range, int kind) { ShiftCells(range, kind, true); }
+
+void TWorkbook::DeleteCells(const TSheetRange& range, int kind) { ShiftCells(range, kind, false); }
+
+void TWorkbook::ShiftCells(const TSheetRange& range, int kind, bool insert)
+{
+    if (!range.Valid() || kind < 0 || kind > 3)
+        return;
+    TSheet& sheet = MutableSheet(m_active);
+    TSheetFormula::Shift shift;
+    shift.sheetId = sheet.m_id;
+    shift.insert = insert;
+    shift.horizontal = kind == 0 || kind == 2;
+    const bool whole = kind >= 2;
+    if (shift.horizontal) {
+        shift.from = whole ? 0 : range.top;
+        shift.to = whole ? kSheetMaxRows - 1 : range.bottom;
+        shift.start = range.left;
+        shift.count = range.right - range.left + 1;
+    } else {
+        shift.from = whole ? 0 : range.left;
+        shift.to = whole ? kSheetMaxColumns - 1 : range.right;
+        shift.start = range.top;
+        shift.count = range.bottom - range.top + 1;
+    }
+    const int limit = shift.horizontal ? kSheetMaxColumns : kSheetMaxRows;
+    WorkbookStepScope scope(*this);
+    // The formulas of every sheet first, in their cells as they stand.
+    for (const auto& s : m_sheets) {
+        std::vector<std::pair<quint64, std::shared_ptr<const TSheetFormula>>> changed;
+        for (const auto& [key, cell] : s->m_cells)
+            if (cell.formula)
+                if (auto f = cell.formula->Shifted(s->m_id, shift))
+                    changed.emplace_back(key, std::move(f));
+        for (auto& [key, f] : changed) {
+            TSheetCell cell = s->m_cells.at(key);
+            cell.formula = std::move(f);
+            PutCell(*s, TSheet::RowOf(key), TSheet::ColumnOf(key), cell);
+        }
+    }
+    // Then the cells of the band from the start on move.
+    std::vector<std::pair<quint64, TSheetCell>> moving;
+    for (const auto& [key, cell] : sheet.m_cells) {
+        const int along = shift.horizontal ? TSheet::ColumnOf(key) : TSheet::RowOf(key);
+        const int across = shift.horizontal ? TSheet::RowOf(key) : TSheet::ColumnOf(key);
+        if (along >= shift.start && across >= shift.from && across <= shift.to)
+            moving.emplace_back(key, cell);
+    }
+    for (const auto& [key, cell] : moving)
+        PutCell(sheet, TSheet::RowOf(key), TSheet::ColumnOf(key), std::nullopt);
+    for (const auto& [key, cell] : moving) {
+        int row = TSheet::RowOf(key), col = TSheet::ColumnOf(key);
+        int& along = shift.horizontal ? col : row;
+        if (insert) {
+            along += shift.count;
+        } else {
+            if (along < shift.start + shift.count)
+                continue;
+            along -= shift.count;
+        }
+        if (along < limit)
+            PutCell(sheet, row, col, cell);
+    }
+    ChangeLayout(sheet, [&](TSheetLayout& l) {
+        std::vector<TSheetRange> merges;
+        for (TSheetRange m : l.merges) {
+            int& low = shift.horizontal ? m.left : m.top;
+            int& high = shift.horizontal ? m.right : m.bottom;
+            const int acrossLow = shift.horizontal ? m.top : m.left;
+            const int acrossHigh = shift.horizontal ? m.bottom : m.right;
+            if (acrossLow < shift.from || acrossHigh > shift.to || high < shift.start) {
+                merges.push_back(m);
+                continue;
+            }
+            if (insert) {
+                if (low >= shift.start)
+                    low += shift.count;
+                high += shift.count;
+                if (high >= limit)
+                    continue;
+            } else {
+                if (low < shift.start + shift.count)
+                    continue;  // cut by the deletion: split
+                low -= shift.count;
+                high -= shift.count;
+            }
+            merges.push_back(m);
+        }
+        l.merges = std::move(merges);
+        if (!whole)
+            return;
+        std::set<int>& hidden = shift.horizontal ? l.hiddenColumns : l.hiddenRows;
+        std::set<int> moved;
+        for (int h : hidden) {
+            if (h < shift.start)
+                moved.insert(h);
+            else if (insert && h + shift.count < limit)
+                moved.insert(h + shift.count);
+            else if (!insert && h >= shift.start + shift.count)
+                moved.insert(h - shift.count);
+        }
+        hidden = std::move(moved);
+    });
+    m_recalcAll = true;
+}
+
 void TWorkbook::SetRowsHidden(int top, int bottom, bool hidden)
 {
     top = std::max(top, 0);

@@ -210,6 +210,15 @@ public:
     std::pair<int, int> InsertSummaryFormula(const TSheetRange& range, int index);
     void Merge(const TSheetRange& range);
     void Split(const TSheetRange& range);
+    // Inserts or deletes cells at a range of the active sheet, by the kinds
+    // of the insert/delete dialog: 0 cells shifted sideways (right when
+    // inserting, left when deleting), 1 cells shifted vertically (down,
+    // up), 2 whole columns, 3 whole rows. Formulas everywhere follow the
+    // cells they read; references to deleted cells become #REF!. Merges move
+    // with their cells (a merge cut by a deletion is split); hidden rows and
+    // columns move with whole rows and columns.
+    void InsertCells(const TSheetRange& range, int kind);
+    void DeleteCells(const TSheetRange& range, int kind);
     void SetRowsHidden(int top, int bottom, bool hidden);
     void SetColumnsHidden(int left, int right, bool hidden);
 
@@ -271,6 +280,7 @@ private:
     void ChangeSheets(const std::function<void()>& change);
     void Touch(bool modifies);
     void ApplyStepSide(const Step& step, bool undo);
+    void ShiftCells(const TSheetRange& range, int kind, bool insert);
     // Stores a cell without recording it; keeps the counts and marks.
     void StoreCell(TSheet& sheet, quint64 key, const std::optional<TSheetCell>& cell);
     void RecalcPending();

@@ -410,3 +410,150 @@ TEST(WorkbookCommands, MergesAndHiddenRowsAndColumns)
 }
 
 }  // namespace
+
+// ---- inserting and deleting cells -----------------------------------------
+
+namespace {
+
+struct ShiftCase {
+    const char* what;
+    bool insert;
+    int kind;
+    TSheetRange range;
+    std::vector<std::pair<const char*, const char*>> cells;  // cell of the first sheet, edit text
+    const char* otherSheet;                                  // 'List 2'!A1 afterwards
+};
+
+// Columns A and B hold 1..5 and 10..50; D1 =SUM(A1:A5), D2 =A3, D3 =B4*2,
+// D4 =SUM(A2:B3); the second sheet reads 'List 1'!A3.
+void BuildShiftSample(TWorkbook& book)
+{
+    for (int r = 0; r < 5; ++r) {
+        book.SetCellText(0, r, QString::number(r + 1));
+        book.SetCellText(1, r, QString::number((r + 1) * 10));
+    }
+    book.SetCellText(3, 0, QStringLiteral("=SUM(A1:A5)"));
+    book.SetCellText(3, 1, QStringLiteral("=A3"));
+    book.SetCellText(3, 2, QStringLiteral("=B4*2"));
+    book.SetCellText(3, 3, QStringLiteral("=SUM(A2:B3)"));
+    book.AddSheet();
+    book.SetCellText(0, 0, QStringLiteral("='List 1'!A3"));
+    book.SetActiveSheet(0);
+}
+
+class WorkbookShift : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(WorkbookShift, CellsAndFormulasFollow)
+{
+    const ShiftCase& c = GetParam();
+    TWorkbook book;
+    BuildShiftSample(book);
+    std::map<QString, QString> before;
+    for (const auto& [key, cell] : book.Sheet(0).Cells())
+        before[SheetCellName(TSheet::RowOf(key), TSheet::ColumnOf(key))] =
+            book.EditText(0, TSheet::RowOf(key), TSheet::ColumnOf(key));
+    const int steps = book.UndoCount();
+    if (c.insert)
+        book.InsertCells(c.range, c.kind);
+    else
+        book.DeleteCells(c.range, c.kind);
+    for (const auto& [name, text] : c.cells) {
+        int row = 0, col = 0;
+        ASSERT_TRUE(ParseSheetCellName(QString::fromLatin1(name), &row, &col));
+        EXPECT_EQ(book.EditText(0, row, col), QString::fromUtf8(text)) << c.what << " " << name;
+    }
+    EXPECT_EQ(book.EditText(1, 0, 0), QString::fromUtf8(c.otherSheet)) << c.what;
+    EXPECT_EQ(book.UndoCount(), steps + 1) << c.what;
+    book.Undo();
+    std::map<QString, QString> after;
+    for (const auto& [key, cell] : book.Sheet(0).Cells())
+        after[SheetCellName(TSheet::RowOf(key), TSheet::ColumnOf(key))] =
+            book.EditText(0, TSheet::RowOf(key), TSheet::ColumnOf(key));
+    EXPECT_EQ(after, before) << c.what;
+    EXPECT_EQ(book.EditText(1, 0, 0), QStringLiteral("='List 1'!A3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkbookShift,
+    ::testing::Values(
+        ShiftCase{"insert a row",
+                  true,
+                  3,
+                  {1, 0, 1, 0},
+                  {{"A2", ""},
+                   {"A3", "2"},
+                   {"A6", "5"},
+                   {"D1", "=SUM(A1:A6)"},
+                   {"D2", ""},
+                   {"D3", "=A4"},
+                   {"D4", "=B5*2"},
+                   {"D5", "=SUM(A3:B4)"}},
+                  "='List 1'!A4"},
+        ShiftCase{"delete two rows",
+                  false,
+                  3,
+                  {1, 3, 2, 3},
+                  {{"A2", "4"}, {"A3", "5"}, {"A4", ""}, {"D1", "=SUM(A1:A3)"}, {"D2", "=SUM(#REF!)"}, {"D3", ""}},
+                  "=#REF!"},
+        ShiftCase{"insert cells shifted right",
+                  true,
+                  0,
+                  {1, 0, 1, 0},
+                  {{"A2", ""},
+                   {"B2", "2"},
+                   {"C2", "20"},
+                   {"E2", "=A3"},
+                   {"D1", "=SUM(A1:A5)"},
+                   {"D3", "=B4*2"},
+                   {"D4", "=SUM(A2:B3)"}},
+                  "='List 1'!A3"},
+        ShiftCase{"delete a column",
+                  false,
+                  2,
+                  {0, 0, 0, 0},
+                  {{"A1", "10"}, {"C1", "=SUM(#REF!)"}, {"C2", "=#REF!"}, {"C3", "=A4*2"}, {"C4", "=SUM(A2:A3)"}},
+                  "=#REF!"},
+        ShiftCase{"delete cells shifted up",
+                  false,
+                  1,
+                  {0, 1, 1, 1},
+                  {{"B1", "30"}, {"B3", "50"}, {"B4", ""}, {"A1", "1"}, {"D3", "=B2*2"}, {"D4", "=SUM(A2:B3)"}},
+                  "='List 1'!A3"},
+        ShiftCase{"insert columns inside a range",
+                  true,
+                  2,
+                  {0, 1, 0, 2},
+                  {{"D1", "10"}, {"F1", "=SUM(A1:A5)"}, {"F4", "=SUM(A2:D3)"}, {"F3", "=D4*2"}},
+                  "='List 1'!A3"}));
+
+// The results follow too: a deleted row leaves the sums of what stays.
+TEST(WorkbookShiftResults, SumsFollow)
+{
+    TWorkbook book;
+    BuildShiftSample(book);
+    book.DeleteCells({1, 0, 1, 0}, 3);
+    EXPECT_EQ(book.DisplayText(0, 0, 3), QStringLiteral("13"));
+    EXPECT_EQ(book.DisplayText(0, 1, 3), QStringLiteral("80")) << "=B4*2 is now =B3*2";
+    book.InsertCells({0, 0, 0, 0}, 3);
+    EXPECT_EQ(book.DisplayText(0, 1, 3), QStringLiteral("13"));
+}
+
+TEST(WorkbookShiftResults, MergesAndHiddenMove)
+{
+    TWorkbook book;
+    book.Merge({1, 1, 2, 2});
+    book.SetRowsHidden(3, 3, true);
+    book.SetColumnsHidden(3, 3, true);
+    book.InsertCells({0, 0, 0, 0}, 3);
+    EXPECT_EQ(book.Sheet(0).Merges(), std::vector<TSheetRange>{TSheetRange({2, 1, 3, 2})});
+    EXPECT_EQ(book.Sheet(0).Layout().hiddenRows, std::set<int>{4});
+    book.DeleteCells({0, 0, 0, 0}, 2);
+    EXPECT_EQ(book.Sheet(0).Merges(), std::vector<TSheetRange>{TSheetRange({2, 0, 3, 1})});
+    EXPECT_EQ(book.Sheet(0).Layout().hiddenColumns, std::set<int>{2});
+    book.InsertCells({3, 0, 3, 0}, 3);  // inside the merge: it grows
+    EXPECT_EQ(book.Sheet(0).Merges(), std::vector<TSheetRange>{TSheetRange({2, 0, 4, 1})});
+    book.DeleteCells({2, 0, 2, 0}, 3);  // cuts it: split
+    EXPECT_TRUE(book.Sheet(0).Merges().empty());
+}
+
+}  // namespace
