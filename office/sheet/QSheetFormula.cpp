@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -910,7 +911,43 @@ bool ShiftFormulaNode(Node& n, int ownSheetId, const TSheetFormula::Shift& shift
     return changed || low != oldLow || high != oldHigh;
 }
 
+bool MoveFormulaNode(Node& n, int rows, int columns)
+{
+    bool changed = false;
+    for (Node& k : n.kids)
+        changed = MoveFormulaNode(k, rows, columns) || changed;
+    if (n.kind != Node::Ref && n.kind != Node::Range)
+        return changed;
+    auto move = [](int& index, bool absolute, int by, int limit) {
+        if (absolute)
+            return true;
+        index += by;
+        return index >= 0 && index < limit;
+    };
+    bool inside = move(n.row1, n.absRow1, rows, kSheetMaxRows) && move(n.col1, n.absCol1, columns, kSheetMaxColumns);
+    if (n.kind == Node::Range)
+        inside = inside && move(n.row2, n.absRow2, rows, kSheetMaxRows) &&
+                 move(n.col2, n.absCol2, columns, kSheetMaxColumns);
+    if (!inside)
+        MakeFormulaRefError(n);
+    return true;
+}
+
 }  // namespace
+
+std::shared_ptr<const TSheetFormula> TSheetFormula::Moved(int rows, int columns) const
+{
+    if (!m_root || (rows == 0 && columns == 0))
+        return nullptr;
+    auto root = std::make_unique<Node>(*m_root);
+    if (!MoveFormulaNode(*root, rows, columns))
+        return nullptr;
+    std::shared_ptr<TSheetFormula> f(new TSheetFormula());
+    f->m_source = m_source;
+    f->m_root = std::move(root);
+    CollectFormulaPrecedents(*f->m_root, f->m_precedents);
+    return f;
+}
 
 std::shared_ptr<const TSheetFormula> TSheetFormula::Shifted(int ownSheetId, const Shift& shift) const
 {

@@ -118,6 +118,10 @@ public:
         bool insert = true;
     };
     std::shared_ptr<const TSheetFormula> Shifted(int ownSheetId, const Shift& shift) const;
+    // The formula copied to a cell Rows below and Columns right of its own:
+    // relative references move along, absolute ones ("$") stay; a reference
+    // pushed off the sheet becomes #REF!. Null when nothing changes.
+    std::shared_ptr<const TSheetFormula> Moved(int rows, int columns) const;
 
 private:
     TSheetFormula() = default;

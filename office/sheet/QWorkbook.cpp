@@ -1,7 +1,10 @@
 #include "office/sheet/QWorkbook.h"
 
+#include "platform/dataset/FilterExpr.h"
+
 #include <QLocale>
 
+#include <algorithm>
 #include <deque>
 
 namespace pelorn::office {
@@ -771,6 +774,133 @@ void TWorkbook::ShiftCells(const TSheetRange& range, int kind, bool insert)
         hidden = std::move(moved);
     });
     m_recalcAll = true;
+}
+
+namespace {
+
+// The order of sort keys: numbers and dates, texts, truth values, errors;
+// empty cells are placed by the caller.
+int CompareSortKeys(const TSheetValue& a, const TSheetValue& b)
+{
+    auto rank = [](const TSheetValue& v) {
+        switch (v.kind) {
+            case TSheetValue::Number:
+            case TSheetValue::Date:
+                return 0;
+            case TSheetValue::Text:
+                return 1;
+            case TSheetValue::Bool:
+                return 2;
+            default:
+                return 3;
+        }
+    };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 1)
+        return dataset::CzechCompare(a.text, b.text, true);
+    if (ra == 3)
+        return static_cast<int>(a.error) - static_cast<int>(b.error);
+    if (SheetNumbersEqual(a.number, b.number))
+        return 0;
+    return a.number < b.number ? -1 : 1;
+}
+
+}  // namespace
+
+void TWorkbook::SortRange(const TSheetRange& range, bool descending)
+{
+    if (!range.Valid() || range.top == range.bottom)
+        return;
+    const TSheet& sheet = ActiveSheet();
+    std::vector<int> order;
+    for (int r = range.top; r <= range.bottom; ++r)
+        order.push_back(r);
+    auto key = [&sheet, &range](int row) {
+        const TSheetCell* c = sheet.Cell(row, range.left);
+        return c ? c->value : TSheetValue();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const TSheetValue ka = key(a), kb = key(b);
+        if (ka.IsEmpty() || kb.IsEmpty())
+            return !ka.IsEmpty() && kb.IsEmpty();
+        const int c = CompareSortKeys(ka, kb);
+        return descending ? c > 0 : c < 0;
+    });
+    Clip clip;
+    clip.sourceRow = range.top;
+    clip.sourceColumn = range.left;
+    clip.rows = range.bottom - range.top + 1;
+    clip.columns = range.right - range.left + 1;
+    for (int i = 0; i < clip.rows; ++i) {
+        const int from = order[static_cast<size_t>(i)];
+        for (int c = range.left; c <= range.right; ++c)
+            if (const TSheetCell* cell = sheet.Cell(from, c)) {
+                TSheetCell moved = *cell;
+                if (moved.formula)
+                    if (auto f = moved.formula->Moved(range.top + i - from, 0))
+                        moved.formula = std::move(f);
+                clip.cells.push_back({{i, c - range.left}, moved});
+            }
+    }
+    PasteCells(clip, range.top, range.left);
+}
+
+TWorkbook::Clip TWorkbook::CopyCells(const TSheetRange& range) const
+{
+    Clip clip;
+    if (!range.Valid())
+        return clip;
+    clip.sourceRow = range.top;
+    clip.sourceColumn = range.left;
+    clip.rows = range.bottom - range.top + 1;
+    clip.columns = range.right - range.left + 1;
+    const TSheet& sheet = ActiveSheet();
+    const auto end = sheet.Cells().upper_bound(TSheet::Key(range.bottom, range.right));
+    for (auto it = sheet.Cells().lower_bound(TSheet::Key(range.top, range.left)); it != end; ++it) {
+        const int r = TSheet::RowOf(it->first), c = TSheet::ColumnOf(it->first);
+        if (range.Contains(r, c))
+            clip.cells.push_back({{r - range.top, c - range.left}, it->second});
+    }
+    return clip;
+}
+
+void TWorkbook::PasteCells(const Clip& clip, int row, int col)
+{
+    if (clip.rows <= 0 || clip.columns <= 0 || row < 0 || col < 0)
+        return;
+    WorkbookStepScope scope(*this);
+    TSheet& sheet = MutableSheet(m_active);
+    const TSheetRange target{row, col, std::min(row + clip.rows, kSheetMaxRows) - 1,
+                             std::min(col + clip.columns, kSheetMaxColumns) - 1};
+    // What the copy holds lands; what it does not empties the cell there.
+    std::set<std::pair<int, int>> filled;
+    for (const auto& [offset, cell] : clip.cells) {
+        const int r = row + offset.first, c = col + offset.second;
+        if (r >= kSheetMaxRows || c >= kSheetMaxColumns)
+            continue;
+        filled.insert({r, c});
+    }
+    std::vector<std::pair<int, int>> emptied;
+    const auto end = sheet.m_cells.upper_bound(TSheet::Key(target.bottom, target.right));
+    for (auto it = sheet.m_cells.lower_bound(TSheet::Key(target.top, target.left)); it != end; ++it) {
+        const int r = TSheet::RowOf(it->first), c = TSheet::ColumnOf(it->first);
+        if (target.Contains(r, c) && !filled.count({r, c}))
+            emptied.emplace_back(r, c);
+    }
+    for (const auto& [r, c] : emptied)
+        PutCell(sheet, r, c, std::nullopt);
+    for (const auto& [offset, cell] : clip.cells) {
+        const int r = row + offset.first, c = col + offset.second;
+        if (r >= kSheetMaxRows || c >= kSheetMaxColumns)
+            continue;
+        TSheetCell placed = cell;
+        if (placed.formula)
+            if (auto f = placed.formula->Moved(row - clip.sourceRow, col - clip.sourceColumn))
+                placed.formula = std::move(f);
+        PutCell(sheet, r, c, placed);
+    }
 }
 
 void TWorkbook::SetRowsHidden(int top, int bottom, bool hidden)

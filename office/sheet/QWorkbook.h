@@ -219,6 +219,25 @@ public:
     // columns move with whole rows and columns.
     void InsertCells(const TSheetRange& range, int kind);
     void DeleteCells(const TSheetRange& range, int kind);
+    // Sorts the rows of a range of the active sheet by its left column:
+    // numbers and dates, then texts (Czech order, letter case aside), then
+    // truth values, then errors; empty cells last in either direction. Rows
+    // of equal keys keep their order; cells move with their look, and
+    // formulas as if copied to their new rows.
+    void SortRange(const TSheetRange& range, bool descending);
+    // Copies the cells of a range of the active sheet, and pastes them with
+    // their top-left cell at a cell: values, looks, and formulas moved by
+    // the distance (relative references follow, "$" ones stay). Cells of the
+    // copied range left empty empty the cells they land on.
+    struct Clip {
+        int sourceRow = 0;  // the copied range's top-left cell
+        int sourceColumn = 0;
+        int rows = 0;
+        int columns = 0;
+        std::vector<std::pair<std::pair<int, int>, TSheetCell>> cells;  // offsets from the top-left
+    };
+    Clip CopyCells(const TSheetRange& range) const;
+    void PasteCells(const Clip& clip, int row, int col);
     void SetRowsHidden(int top, int bottom, bool hidden);
     void SetColumnsHidden(int left, int right, bool hidden);
 

@@ -557,3 +557,96 @@ TEST(WorkbookShiftResults, MergesAndHiddenMove)
 }
 
 }  // namespace
+
+// ---- sorting, copying and pasting -------------------------------------------
+
+namespace {
+
+QStringList ColumnTexts(const TWorkbook& book, int col, int top, int bottom)
+{
+    QStringList texts;
+    for (int r = top; r <= bottom; ++r)
+        texts << book.EditText(0, r, col);
+    return texts;
+}
+
+// Rows sort by the range's left column: numbers, texts in Czech order,
+// truth values, errors, and empty keys last both ways; equal keys keep
+// their order, the other columns move with their key.
+TEST(WorkbookSort, RowsFollowTheirKey)
+{
+    const QStringList keys = {QStringLiteral("chata"),   QStringLiteral("10"),     QString(),
+                              QStringLiteral("Cena"),    QStringLiteral("PRAVDA"), QStringLiteral("2"),
+                              QStringLiteral("#DIV/0!"), QStringLiteral("čáp"),    QStringLiteral("10")};
+    struct Case {
+        bool descending;
+        QStringList keys;
+        QStringList second;
+    };
+    const Case cases[] = {
+        {false,
+         {"2", "10", "10", "Cena", "čáp", "chata", "PRAVDA", "#DIV/0!", ""},
+         {"r6", "r2", "r9", "r4", "r8", "r1", "r5", "r7", "r3"}},
+        {true,
+         {"#DIV/0!", "PRAVDA", "chata", "čáp", "Cena", "10", "10", "2", ""},
+         {"r7", "r5", "r1", "r8", "r4", "r2", "r9", "r6", "r3"}},
+    };
+    for (const Case& c : cases) {
+        TWorkbook book;
+        for (int i = 0; i < keys.size(); ++i) {
+            book.SetCellText(1, i + 1, keys[i]);
+            book.SetCellText(2, i + 1, QStringLiteral("r%1").arg(i + 1));
+        }
+        book.SetCellText(1, 0, QStringLiteral("header stays"));
+        book.SortRange({1, 1, 9, 2}, c.descending);
+        EXPECT_EQ(ColumnTexts(book, 1, 1, 9), c.keys);
+        EXPECT_EQ(ColumnTexts(book, 2, 1, 9), c.second);
+        EXPECT_EQ(book.EditText(0, 0, 1), QStringLiteral("header stays"));
+        book.Undo();
+        EXPECT_EQ(book.EditText(0, 1, 2), QStringLiteral("r1"));
+    }
+}
+
+// A formula moved by sorting reads its own row again.
+TEST(WorkbookSort, FormulasMoveWithTheirRow)
+{
+    TWorkbook book;
+    for (int i = 0; i < 3; ++i) {
+        book.SetCellText(0, i, QString::number(3 - i));
+        book.SetCellText(1, i, QStringLiteral("=A%1*$A$1").arg(i + 1));
+    }
+    book.SortRange({0, 0, 2, 1}, false);
+    EXPECT_EQ(ColumnTexts(book, 1, 0, 2), (QStringList{"=A1*$A$1", "=A2*$A$1", "=A3*$A$1"}));
+    EXPECT_EQ(book.DisplayText(0, 2, 1), QStringLiteral("3"));
+}
+
+// Pasting moves relative references by the distance and keeps "$" ones;
+// a reference pushed off the sheet gives #REF!; empty cells of the copy
+// empty the cells they land on; the paste is one step.
+TEST(WorkbookClipboard, CopyAndPaste)
+{
+    TWorkbook book;
+    book.SetCellText(0, 0, QStringLiteral("1"));
+    book.SetCellText(0, 1, QStringLiteral("2"));
+    book.SetCellText(1, 0, QStringLiteral("=A1+$A$2"));
+    book.SetCellText(1, 1, QStringLiteral("=A2*2"));
+    book.ApplyStyle({0, 1, 0, 1}, swBold, 0, QString(), 0, fsBold);
+    const TWorkbook::Clip clip = book.CopyCells({0, 0, 2, 1});
+    book.SetCellText(0, 12, QStringLiteral("to be emptied"));
+    book.SetCellText(3, 10, QStringLiteral("outside"));
+    const int steps = book.UndoCount();
+    book.PasteCells(clip, 10, 0);
+    EXPECT_EQ(book.UndoCount(), steps + 1);
+    EXPECT_EQ(book.EditText(0, 10, 1), QStringLiteral("=A11+$A$2"));
+    EXPECT_EQ(book.EditText(0, 11, 1), QStringLiteral("=A12*2"));
+    EXPECT_EQ(book.DisplayText(0, 10, 1), QStringLiteral("3"));
+    EXPECT_TRUE(book.Sheet(0).Cell(10, 1)->style.bold);
+    EXPECT_EQ(book.Sheet(0).Cell(12, 0), nullptr);
+    EXPECT_EQ(book.EditText(0, 10, 3), QStringLiteral("outside"));
+    book.PasteCells(book.CopyCells({0, 1, 0, 1}), 0, 0);  // =A1+$A$2 one column left
+    EXPECT_EQ(book.EditText(0, 0, 0), QStringLiteral("=#REF!+$A$2"));
+    book.Undo();
+    EXPECT_EQ(book.EditText(0, 0, 0), QStringLiteral("1"));
+}
+
+}  // namespace
