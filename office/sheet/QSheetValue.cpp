@@ -226,6 +226,12 @@ TSheetTypedInput ParseSheetInput(const QString& text)
     }
     in.kind = TSheetTypedInput::Value;
     const QString t = text.trimmed();
+    // Most texts start with a letter: no number, date or time can follow.
+    if (!t.isEmpty() && t.at(0).isLetter() && t.compare(QStringLiteral("PRAVDA"), Qt::CaseInsensitive) != 0 &&
+        t.compare(QStringLiteral("NEPRAVDA"), Qt::CaseInsensitive) != 0) {
+        in.value = TSheetValue::FromText(text);
+        return in;
+    }
     double number = 0;
     if (SheetTextToNumber(t, &number)) {
         in.value = TSheetValue::FromNumber(number);

@@ -929,7 +929,7 @@ void TWorkbook::SetColumnsHidden(int left, int right, bool hidden)
 
 void TWorkbook::BeginStep()
 {
-    if (m_stepDepth++ == 0)
+    if (m_stepDepth++ == 0 && !UndoLocked())
         m_step = std::make_unique<Step>();
 }
 
