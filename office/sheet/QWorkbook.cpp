@@ -606,10 +606,21 @@ void TWorkbook::ApplyStyle(const TSheetRange& range, TStyleWhat what, int align,
     });
 }
 
-void TWorkbook::ApplyBorderPreset(const TSheetRange& range, int entry)
+void TWorkbook::ApplyBorderPreset(const TSheetRange& selection, int entry)
 {
-    if (!range.Valid() || entry < 0 || entry >= static_cast<int>(BorderPresets().size()))
+    if (!selection.Valid() || entry < 0 || entry >= static_cast<int>(BorderPresets().size()))
         return;
+    // A selection too large to draw cell by cell (whole columns or rows) is
+    // drawn over the part of it the sheet uses.
+    TSheetRange range = selection;
+    if (static_cast<qint64>(range.bottom - range.top + 1) * static_cast<qint64>(range.right - range.left + 1) >
+        kWorkbookDenseCells) {
+        const TSheetRange used = ActiveSheet().UsedRange();
+        if (!used.Intersects(range))
+            return;
+        range = {std::max(range.top, used.top), std::max(range.left, used.left), std::min(range.bottom, used.bottom),
+                 std::min(range.right, used.right)};
+    }
     const TBorderPreset& p = BorderPresets().at(static_cast<size_t>(entry));
     WorkbookStepScope scope(*this);
     TSheet& sheet = MutableSheet(m_active);

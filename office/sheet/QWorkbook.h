@@ -201,9 +201,13 @@ public:
     // as left.
     int EffectiveHAlign(int sheet, int row, int col) const;
 
-    // Commands over a range of the active sheet.
+    // Commands over a range of the active sheet. ApplyStyle changes every
+    // cell of a range of up to 65 536 cells, and the written cells of a
+    // larger one.
     void ApplyStyle(const TSheetRange& range, TStyleWhat what, int align, const QString& fontName, int fontSize,
                     TFontStyles style);
+    // Draws a border preset around and inside a range; a range of more than
+    // 65 536 cells is drawn over the part of it the sheet uses.
     void ApplyBorderPreset(const TSheetRange& range, int entry);
     // Writes "=" + the function + "(" + the range's name + ")" one row below
     // the range, in its right column; returns that cell.

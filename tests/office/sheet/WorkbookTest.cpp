@@ -650,3 +650,22 @@ TEST(WorkbookClipboard, CopyAndPaste)
 }
 
 }  // namespace
+
+namespace {
+
+// A border preset over whole columns draws around the used part only.
+TEST(WorkbookLargeRanges, BorderOverWholeColumns)
+{
+    TWorkbook book;
+    book.SetCellText(1, 2, QStringLiteral("a"));
+    book.SetCellText(2, 5, QStringLiteral("b"));
+    book.ApplyBorderPreset({0, 1, kSheetMaxRows - 1, 2}, 8);
+    const TSheet& sheet = book.Sheet(0);
+    EXPECT_LT(sheet.Cells().size(), 30u);
+    EXPECT_EQ(sheet.Cell(2, 1)->style.borderTop, lsThin);
+    EXPECT_EQ(sheet.Cell(5, 1)->style.borderLeft, lsThin);
+    EXPECT_EQ(sheet.Cell(6, 2)->style.borderTop, lsThin);
+    EXPECT_EQ(sheet.Cell(3, 3)->style.borderLeft, lsThin);
+}
+
+}  // namespace
