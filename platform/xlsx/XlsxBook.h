@@ -49,7 +49,12 @@ inline constexpr int kNumFmtDateTime = 22;  // d.m.yyyy h:mm
 // - a text (QString); with Error set, the text is an error value such as
 //   "#DIV/0!", "#NAME?", "#REF!" or "#VALUE!".
 // Formula is the formula as typed, with its leading "=" ("=SUM(B3:B12)");
-// for a formula cell Value is its computed result.
+// for a formula cell Value is its computed result. The file keeps a result
+// that is a number as a number and any other (a text, TRUE or FALSE, an
+// error value) as its text; an error value without a formula is kept as
+// the formula that gives it ("=#N/A").
+// NumFmtCode is a number format of the file's own; when it shows a date or
+// a time, the reader sets NumFmt to the built-in format nearest to it.
 struct TBookCell {
     int Row = 0, Col = 0;  // from 0
     QVariant Value;

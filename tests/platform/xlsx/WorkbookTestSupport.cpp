@@ -68,10 +68,10 @@ QByteArray Bof(int kind)
 QByteArray Xf(int numFmt)
 {
     Bytes b;
-    b.U16(0);        // font
-    b.U16(numFmt);   // number format
-    b.U16(0x0001);   // a locked cell format of the normal style
-    b.U8(0x20);      // bottom vertical alignment
+    b.U16(0);       // font
+    b.U16(numFmt);  // number format
+    b.U16(0x0001);  // a locked cell format of the normal style
+    b.U8(0x20);     // bottom vertical alignment
     b.Zeros(15);
     return b.Data();
 }
@@ -210,11 +210,11 @@ QByteArray BiffWorkbook(const std::vector<TBiffSheet>& sheets)
     file.U16(9);  // 512-byte sectors
     file.U16(6);  // 64-byte mini sectors
     file.Zeros(6);
-    file.U32(0);           // directory sectors (version 3)
-    file.U32(1);           // FAT sectors
-    file.U32(1);           // first directory sector
-    file.U32(0);           // transaction
-    file.U32(4096);        // mini stream cutoff
+    file.U32(0);            // directory sectors (version 3)
+    file.U32(1);            // FAT sectors
+    file.U32(1);            // first directory sector
+    file.U32(0);            // transaction
+    file.U32(4096);         // mini stream cutoff
     file.U32(kEndOfChain);  // mini FAT
     file.U32(0);
     file.U32(kEndOfChain);  // DIFAT
@@ -239,7 +239,7 @@ QByteArray BiffWorkbook(const std::vector<TBiffSheet>& sheets)
     return file.Data();
 }
 
-void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts)
+void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts, int level)
 {
     QTemporaryDir dir;
     std::vector<archive::ZipSource> sources;
@@ -251,7 +251,9 @@ void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QBy
             throw std::runtime_error("cannot write a part");
         sources.push_back({file, name});
     }
-    archive::WriteZip(path, sources);
+    archive::ZipOptions options;
+    options.level = level;
+    archive::WriteZip(path, sources, options);
 }
 
 std::vector<std::pair<QString, QByteArray>> XlsxParts(const std::vector<std::pair<QString, QByteArray>>& sheets,
@@ -276,20 +278,21 @@ std::vector<std::pair<QString, QByteArray>> XlsxParts(const std::vector<std::pai
     types += "</Types>";
     parts.emplace_back(QStringLiteral("[Content_Types].xml"), types);
     parts.emplace_back(QStringLiteral("_rels/.rels"),
-                       header + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                "<Relationship Id=\"rId1\" Type=\"" +
+                       header +
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" Type=\"" +
                            rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    QByteArray workbook = header + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + workbookProperties +
-                          "<sheets>";
+    QByteArray workbook =
+        header + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + workbookProperties + "<sheets>";
     QByteArray rels = header + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (size_t i = 0; i < sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(qulonglong(i + 1));
         workbook += "<sheet name=\"" + sheets[i].first.toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n +
                 ".xml\"/>";
-        parts.emplace_back(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                           header + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + sheets[i].second +
-                               "</worksheet>");
+        parts.emplace_back(
+            QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+            header + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + sheets[i].second + "</worksheet>");
     }
     workbook += "</sheets></workbook>";
     if (!sharedStrings.isEmpty()) {

@@ -32,8 +32,9 @@ struct TBiffSheet {
 // The bytes of an Excel 97 workbook (".xls") of the sheets.
 QByteArray BiffWorkbook(const std::vector<TBiffSheet>& sheets);
 
-// Writes a zip archive of the named parts (name, content) to path.
-void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts);
+// Writes a zip archive of the named parts (name, content) to path, packed
+// at the deflate level (0 stores).
+void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts, int level = 9);
 
 // The parts of a minimal Office Open XML workbook whose sheets are given
 // as their XML (the name and the content of the sheet's <sheetData> and
