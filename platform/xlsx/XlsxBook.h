@@ -10,7 +10,7 @@
 // A workbook as plain data, the form in which the spreadsheet's workbooks
 // go to and come from files: Office Open XML workbooks (".xlsx") written
 // through libxlsxwriter and read by our own reader, and the older Excel 97
-// workbooks (".xls") read for their values through freexl.
+// workbooks (".xls") read for their values by our own record reader.
 namespace pelorn::xlsx {
 
 // Line styles of cell edges, in the workbook format's own numbering.
@@ -153,9 +153,12 @@ struct TBookReadLimits {
 // beyond the limits.
 TBook ReadXlsxBook(const QString& path, const TBookReadLimits& limits = {});
 
-// Reads an Excel 97 workbook (".xls"): the sheets' names and their values,
-// numbers, texts and dates (as numbers with the format 14, 22 or 21), but
-// no formulas and no formats. Raises TBookFileError as ReadXlsxBook.
+// Reads an Excel 97 workbook (".xls", the BIFF8 records of the compound
+// file's Workbook stream): the sheets' names and their values, numbers,
+// texts, booleans, errors and the last results of formulas, with dates as
+// numbers with the format 14, 22 or 21; no formulas and no formats. An
+// older version's workbook is refused. Raises TBookFileError as
+// ReadXlsxBook.
 TBook ReadXlsBook(const QString& path, const TBookReadLimits& limits = {});
 
 }  // namespace pelorn::xlsx
