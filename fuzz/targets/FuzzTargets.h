@@ -113,6 +113,16 @@ int FuzzSurveyCodeLists(const std::uint8_t* data, std::size_t size);
 // three columns that read each other, then recalculated and written back.
 int FuzzSheetFormula(const std::uint8_t* data, std::size_t size);
 
+// Workbook files of the spreadsheet. An input that starts with "PK" is an
+// ".xlsx" archive; any other is cut at form feeds into the parts of one
+// (the sheet, the shared strings, the styles, the workbook) that are packed
+// as the reader expects them. A workbook that reads is written and read
+// back.
+int FuzzXlsxBook(const std::uint8_t* data, std::size_t size);
+// The older ".xls" workbooks: the input is the file; one that reads is
+// written as ".xlsx" and read back.
+int FuzzXlsBook(const std::uint8_t* data, std::size_t size);
+
 struct TFuzzTarget {
     const char* name;
     int (*run)(const std::uint8_t*, std::size_t);
@@ -148,6 +158,8 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"rtf_text", &FuzzRtfText},
     {"survey_code_lists", &FuzzSurveyCodeLists},
     {"sheet_formula", &FuzzSheetFormula},
+    {"xlsx_book", &FuzzXlsxBook},
+    {"xls_book", &FuzzXlsBook},
 };
 
 }  // namespace pelorn::fuzz

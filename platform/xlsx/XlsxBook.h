@@ -10,7 +10,7 @@
 // A workbook as plain data, the form in which the spreadsheet's workbooks
 // go to and come from files: Office Open XML workbooks (".xlsx") written
 // through libxlsxwriter and read by our own reader, and the older Excel 97
-// workbooks (".xls") read for their values through freexl.
+// workbooks (".xls") read for their values by our own record reader.
 namespace pelorn::xlsx {
 
 // Line styles of cell edges, in the workbook format's own numbering.
@@ -49,7 +49,12 @@ inline constexpr int kNumFmtDateTime = 22;  // d.m.yyyy h:mm
 // - a text (QString); with Error set, the text is an error value such as
 //   "#DIV/0!", "#NAME?", "#REF!" or "#VALUE!".
 // Formula is the formula as typed, with its leading "=" ("=SUM(B3:B12)");
-// for a formula cell Value is its computed result.
+// for a formula cell Value is its computed result. The file keeps a result
+// that is a number as a number and any other (a text, TRUE or FALSE, an
+// error value) as its text; an error value without a formula is kept as
+// the formula that gives it ("=#N/A").
+// NumFmtCode is a number format of the file's own; when it shows a date or
+// a time, the reader sets NumFmt to the built-in format nearest to it.
 struct TBookCell {
     int Row = 0, Col = 0;  // from 0
     QVariant Value;
@@ -148,9 +153,12 @@ struct TBookReadLimits {
 // beyond the limits.
 TBook ReadXlsxBook(const QString& path, const TBookReadLimits& limits = {});
 
-// Reads an Excel 97 workbook (".xls"): the sheets' names and their values,
-// numbers, texts and dates (as numbers with the format 14, 22 or 21), but
-// no formulas and no formats. Raises TBookFileError as ReadXlsxBook.
+// Reads an Excel 97 workbook (".xls", the BIFF8 records of the compound
+// file's Workbook stream): the sheets' names and their values, numbers,
+// texts, booleans, errors and the last results of formulas, with dates as
+// numbers with the format 14, 22 or 21; no formulas and no formats. An
+// older version's workbook is refused. Raises TBookFileError as
+// ReadXlsxBook.
 TBook ReadXlsBook(const QString& path, const TBookReadLimits& limits = {});
 
 }  // namespace pelorn::xlsx

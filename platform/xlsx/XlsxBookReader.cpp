@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -22,13 +23,12 @@ struct ReadRefusal {
     QString detail;
 };
 
-[[noreturn]] void Refuse(const QString& detail)
-{
-    throw ReadRefusal{detail};
-}
+[[noreturn]] void Refuse(const QString& detail) { throw ReadRefusal{detail}; }
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
+// The width of a column that has none of its own, in characters.
+constexpr double kDefaultColumnWidth = 8.43;
 // The first number format id of a file's own formats.
 constexpr int kFirstCustomNumFmt = 164;
 
@@ -71,10 +71,7 @@ QString ColumnLetters(int col)
     return letters;
 }
 
-bool IsNameChar(QChar ch)
-{
-    return ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'\\';
-}
+bool IsNameChar(QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'\\'; }
 
 // A shared formula of its first cell moved by dRow, dCol to another cell:
 // the relative parts of its cell and column references move, the absolute
@@ -195,10 +192,7 @@ QString Unescape(const QString& text)
     return out;
 }
 
-bool IsTrue(QStringView v)
-{
-    return v.isEmpty() || v == u"1" || v == u"true" || v == u"on";
-}
+bool IsTrue(QStringView v) { return v.isEmpty() || v == u"1" || v == u"true" || v == u"on"; }
 
 // The relationship id of an element ("r:id"), whatever the prefix.
 QString RelationshipId(const QXmlStreamAttributes& attributes)
@@ -235,10 +229,20 @@ struct CellStyle {
 
 int BorderStyleOf(QStringView name)
 {
-    static const char16_t* const kNames[] = {u"none",       u"thin",          u"medium",       u"dashed",
-                                             u"dotted",     u"thick",         u"double",       u"hair",
-                                             u"mediumDashed", u"dashDot",     u"mediumDashDot", u"dashDotDot",
-                                             u"mediumDashDotDot", u"slantDashDot"};
+    static const char16_t* const kNames[] = {u"none",
+                                             u"thin",
+                                             u"medium",
+                                             u"dashed",
+                                             u"dotted",
+                                             u"thick",
+                                             u"double",
+                                             u"hair",
+                                             u"mediumDashed",
+                                             u"dashDot",
+                                             u"mediumDashDot",
+                                             u"dashDotDot",
+                                             u"mediumDashDotDot",
+                                             u"slantDashDot"};
     for (int i = 0; i < int(std::size(kNames)); ++i)
         if (name == QStringView(kNames[i]))
             return i;
@@ -247,8 +251,8 @@ int BorderStyleOf(QStringView name)
 
 int AlignOf(QStringView name)
 {
-    static const char16_t* const kNames[] = {u"general", u"left", u"center", u"right", u"fill", u"justify",
-                                             u"centerContinuous", u"distributed"};
+    static const char16_t* const kNames[] = {u"general", u"left",    u"center",           u"right",
+                                             u"fill",    u"justify", u"centerContinuous", u"distributed"};
     for (int i = 0; i < int(std::size(kNames)); ++i)
         if (name == QStringView(kNames[i]))
             return i;
@@ -347,7 +351,8 @@ private:
 
     static QString Resolve(const QString& base, const QString& target)
     {
-        QString path = target.startsWith(u'/') ? target.mid(1) : base + target;
+        const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+        QString path = decoded.startsWith(u'/') ? decoded.mid(1) : base + decoded;
         path = QDir::cleanPath(path);
         if (path.startsWith(QStringLiteral("../")) || path == u"..")
             Refuse(QStringLiteral("odkaz mimo archiv: %1").arg(target));
@@ -485,8 +490,8 @@ private:
                 else if (name == u"bottom")
                     border->bottom = style;
             } else if (section == u"cellXfs" && name == u"xf") {
-                xfs.push_back(Xf{xml.Attr("numFmtId").toInt(), xml.Attr("fontId").toInt(),
-                                 xml.Attr("borderId").toInt(), kAlignGeneral});
+                xfs.push_back(Xf{xml.Attr("numFmtId").toInt(), xml.Attr("fontId").toInt(), xml.Attr("borderId").toInt(),
+                                 kAlignGeneral});
             } else if (section == u"cellXfs" && name == u"alignment" && !xfs.empty()) {
                 xfs.back().align = AlignOf(xml.Attr("horizontal"));
             }
@@ -565,7 +570,12 @@ private:
                     continue;
                 const bool hidden = IsTrue(xml.Attr("hidden")) && !xml.Attr("hidden").isEmpty();
                 const QStringView w = xml.Attr("width");
-                const double width = w.isEmpty() ? -1 : UserWidth(w.toDouble());
+                const QStringView custom = xml.Attr("customWidth");
+                double width = w.isEmpty() ? -1 : UserWidth(w.toDouble());
+                // A width the user did not set is none of the column's own,
+                // nor is the zero width some programs give a hidden column.
+                if ((custom.isEmpty() ? width == kDefaultColumnWidth : !IsTrue(custom)) || (hidden && width == 0))
+                    width = -1;
                 for (int c = first - 1; c < last; ++c)
                     columns[c] = {width, hidden};
             } else if (name == u"row") {

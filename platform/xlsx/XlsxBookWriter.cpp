@@ -111,7 +111,9 @@ public:
             format_set_font_strikeout(format);
         if (cell.HAlign > kAlignGeneral && cell.HAlign <= LXW_ALIGN_DISTRIBUTED)
             format_set_align(format, uint8_t(cell.HAlign));
-        const auto border = [](int style) { return uint8_t(style > 0 && style <= LXW_BORDER_SLANT_DASH_DOT ? style : 0); };
+        const auto border = [](int style) {
+            return uint8_t(style > 0 && style <= LXW_BORDER_SLANT_DASH_DOT ? style : 0);
+        };
         format_set_left(format, border(cell.BorderLeft));
         format_set_top(format, border(cell.BorderTop));
         format_set_right(format, border(cell.BorderRight));
@@ -123,10 +125,11 @@ public:
 private:
     lxw_workbook* m_book;
     QHash<QString, lxw_format*> m_formats;
-    const QString m_plainKey = QStringList{QStringLiteral("0"), QString(), QString(), QStringLiteral("0"),
-                                           QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                                           QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}
-                                   .join(QChar(0x1F));
+    const QString m_plainKey =
+        QStringList{QStringLiteral("0"), QString(),           QString(),           QStringLiteral("0"),
+                    QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                    QStringLiteral("0"), QStringLiteral("0")}
+            .join(QChar(0x1F));
 };
 
 double NumberOf(const QVariant& v)
@@ -169,9 +172,8 @@ void WriteCell(lxw_worksheet* sheet, const TBookCell& cell, lxw_format* format)
 {
     const QString where = CellName(cell.Row, cell.Col);
     if (cell.Row < 0 || cell.Col < 0 || cell.Row >= int(LXW_ROW_MAX) || cell.Col >= int(LXW_COL_MAX))
-        throw WriteRefusal{QStringLiteral("Buňka mimo rozsah listu (řádek %1, sloupec %2)")
-                               .arg(cell.Row + 1)
-                               .arg(cell.Col + 1)};
+        throw WriteRefusal{
+            QStringLiteral("Buňka mimo rozsah listu (řádek %1, sloupec %2)").arg(cell.Row + 1).arg(cell.Col + 1)};
     const auto row = lxw_row_t(cell.Row);
     const auto col = lxw_col_t(cell.Col);
     const QVariant& v = cell.Value;
@@ -264,8 +266,8 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TBookSheet& s)
             throw WriteRefusal{what};
         for (const TBookRange& o : merged)
             if (r1 <= o.LastRow && o.FirstRow <= r2 && c1 <= o.LastCol && o.FirstCol <= c2)
-                throw WriteRefusal{what + QStringLiteral(" se překrývají s %1:%2").arg(
-                                              CellName(o.FirstRow, o.FirstCol), CellName(o.LastRow, o.LastCol))};
+                throw WriteRefusal{what + QStringLiteral(" se překrývají s %1:%2")
+                                              .arg(CellName(o.FirstRow, o.FirstCol), CellName(o.LastRow, o.LastCol))};
         merged.push_back(TBookRange{r1, c1, r2, c2});
         Check(worksheet_merge_range(sheet, lxw_row_t(r1), lxw_col_t(c1), lxw_row_t(r2), lxw_col_t(c2), "", nullptr),
               what);
@@ -311,8 +313,8 @@ void WriteXlsxBook(const TBook& book, const QString& path)
     const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR)
         throw refuse(QString::fromUtf8(lxw_strerror(closed)));
-    QFile::setPermissions(temporaryPath,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(temporaryPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ReadOther);
     if (std::rename(nativeTemporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         throw refuse(QString::fromLocal8Bit(std::strerror(errno)));
     temporary.setAutoRemove(false);

@@ -53,11 +53,11 @@ void Record(Bytes& out, int type, const QByteArray& body)
     out.Append(body);
 }
 
-QByteArray Bof(int kind)
+QByteArray Bof(int kind, int version)
 {
     Bytes b;
-    b.U16(0x0600);  // BIFF8
-    b.U16(kind);    // 0x0005 workbook globals, 0x0010 worksheet
+    b.U16(version);  // 0x0600: BIFF8
+    b.U16(kind);     // 0x0005 workbook globals, 0x0010 worksheet
     b.U16(0x0DBB);
     b.U16(0x07CC);
     b.U32(0);
@@ -68,25 +68,33 @@ QByteArray Bof(int kind)
 QByteArray Xf(int numFmt)
 {
     Bytes b;
-    b.U16(0);        // font
-    b.U16(numFmt);   // number format
-    b.U16(0x0001);   // a locked cell format of the normal style
-    b.U8(0x20);      // bottom vertical alignment
+    b.U16(0);       // font
+    b.U16(numFmt);  // number format
+    b.U16(0x0001);  // a locked cell format of the normal style
+    b.U8(0x20);     // bottom vertical alignment
     b.Zeros(15);
     return b.Data();
 }
 
+void WideText(Bytes& b, const QString& text)
+{
+    b.U16(int(text.size()));
+    b.U8(1);
+    b.Utf16(text);
+}
+
 // The Workbook stream of the sheets.
-QByteArray WorkbookStream(const std::vector<TBiffSheet>& sheets)
+QByteArray WorkbookStream(const std::vector<TBiffSheet>& sheets, const TBiffOptions& options)
 {
     QStringList strings;
     for (const TBiffSheet& s : sheets)
         for (const TBiffCell& c : s.Cells)
-            if (c.Value.typeId() == QMetaType::QString && !strings.contains(c.Value.toString()))
+            if (c.Kind == TBiffKind::Auto && c.Value.typeId() == QMetaType::QString &&
+                !strings.contains(c.Value.toString()))
                 strings << c.Value.toString();
 
     Bytes globals;
-    Record(globals, 0x0809, Bof(0x0005));
+    Record(globals, 0x0809, Bof(0x0005, options.Version));
     {
         Bytes b;
         b.U16(1200);  // texts in UTF-16
@@ -94,10 +102,16 @@ QByteArray WorkbookStream(const std::vector<TBiffSheet>& sheets)
     }
     {
         Bytes b;
-        b.U16(0);  // dates counted from 1900
+        b.U16(options.Date1904 ? 1 : 0);
         Record(globals, 0x0022, b.Data());
     }
-    for (int fmt : {0, 14, 22, 21})
+    {
+        Bytes b;
+        b.U16(164);
+        WideText(b, options.DateFormat);
+        Record(globals, 0x041E, b.Data());
+    }
+    for (int fmt : {0, 14, 22, 21, 164})
         Record(globals, 0x00E0, Xf(fmt));
     std::vector<qsizetype> sheetOffsetAt;
     for (const TBiffSheet& s : sheets) {
@@ -115,12 +129,37 @@ QByteArray WorkbookStream(const std::vector<TBiffSheet>& sheets)
         Bytes b;
         b.U32(quint32(strings.size()));
         b.U32(quint32(strings.size()));
-        for (const QString& s : strings) {
+        QByteArray rest;
+        for (qsizetype i = 0; i < strings.size(); ++i) {
+            const QString& s = strings[i];
+            const bool split = options.SplitSharedTexts && i + 1 == strings.size() && s.size() >= 2;
+            if (!split) {
+                WideText(b, s);
+                continue;
+            }
+            // The first half in this record, the rest, 8-bit where it can
+            // be, in a CONTINUE record after a fresh options byte.
+            const qsizetype half = s.size() / 2;
             b.U16(int(s.size()));
             b.U8(1);
-            b.Utf16(s);
+            b.Utf16(s.left(half));
+            Bytes more;
+            const QString tail = s.mid(half);
+            bool narrow = true;
+            for (QChar ch : tail)
+                narrow = narrow && ch.unicode() < 256;
+            more.U8(narrow ? 0 : 1);
+            for (QChar ch : tail) {
+                if (narrow)
+                    more.U8(ch.unicode());
+                else
+                    more.U16(ch.unicode());
+            }
+            rest = more.Data();
         }
         Record(globals, 0x00FC, b.Data());
+        if (!rest.isEmpty())
+            Record(globals, 0x003C, rest);
     }
     Record(globals, 0x000A, {});
 
@@ -128,7 +167,7 @@ QByteArray WorkbookStream(const std::vector<TBiffSheet>& sheets)
     stream.Append(globals.Data());
     for (size_t i = 0; i < sheets.size(); ++i) {
         qToLittleEndian(quint32(stream.Size()), stream.Data().data() + sheetOffsetAt[i]);
-        Record(stream, 0x0809, Bof(0x0010));
+        Record(stream, 0x0809, Bof(0x0010, options.Version));
         int rows = 0, cols = 0;
         for (const TBiffCell& c : sheets[i].Cells) {
             rows = std::max(rows, c.Row + 1);
@@ -147,17 +186,70 @@ QByteArray WorkbookStream(const std::vector<TBiffSheet>& sheets)
             Bytes b;
             b.U16(c.Row);
             b.U16(c.Col);
+            if (c.Kind == TBiffKind::MulRk) {
+                const QVariantList values = c.Value.toList();
+                for (const QVariant& v : values) {
+                    b.U16(c.XF);
+                    b.U32(quint32(v.toInt()) << 2 | 0x2);
+                }
+                b.U16(c.Col + int(values.size()) - 1);
+                Record(stream, 0x00BD, b.Data());
+                continue;
+            }
             b.U16(c.XF);
-            if (c.Value.typeId() == QMetaType::QString) {
-                b.U32(quint32(strings.indexOf(c.Value.toString())));
-                Record(stream, 0x00FD, b.Data());
-            } else if (c.Value.typeId() == QMetaType::Int) {
-                // An integer RK value: shifted by two, bit 1 set.
-                b.U32(quint32(c.Value.toInt()) << 2 | 0x2);
-                Record(stream, 0x027E, b.Data());
-            } else {
-                b.F64(c.Value.toDouble());
-                Record(stream, 0x0203, b.Data());
+            switch (c.Kind) {
+                case TBiffKind::Label:
+                    WideText(b, c.Value.toString());
+                    Record(stream, 0x0204, b.Data());
+                    break;
+                case TBiffKind::Bool:
+                case TBiffKind::Error:
+                    b.U8(c.Kind == TBiffKind::Bool ? int(c.Value.toBool()) : c.Value.toInt());
+                    b.U8(c.Kind == TBiffKind::Error ? 1 : 0);
+                    Record(stream, 0x0205, b.Data());
+                    break;
+                case TBiffKind::FormulaNumber:
+                case TBiffKind::FormulaText:
+                case TBiffKind::FormulaBool:
+                case TBiffKind::FormulaError: {
+                    if (c.Kind == TBiffKind::FormulaNumber) {
+                        b.F64(c.Value.toDouble());
+                    } else {
+                        const int kind = c.Kind == TBiffKind::FormulaText   ? 0
+                                         : c.Kind == TBiffKind::FormulaBool ? 1
+                                                                            : 2;
+                        b.U8(kind);
+                        b.U8(0);
+                        b.U8(kind == 0 ? 0 : kind == 1 ? int(c.Value.toBool()) : c.Value.toInt());
+                        b.U8(0);
+                        b.U16(0);
+                        b.U16(0xFFFF);
+                    }
+                    b.U16(0);  // options
+                    b.U32(0);
+                    b.U16(3);  // the formula: one integer token
+                    b.U8(0x1E);
+                    b.U16(1);
+                    Record(stream, 0x0006, b.Data());
+                    if (c.Kind == TBiffKind::FormulaText) {
+                        Bytes text;
+                        WideText(text, c.Value.toString());
+                        Record(stream, 0x0207, text.Data());
+                    }
+                    break;
+                }
+                default:
+                    if (c.Value.typeId() == QMetaType::QString) {
+                        b.U32(quint32(strings.indexOf(c.Value.toString())));
+                        Record(stream, 0x00FD, b.Data());
+                    } else if (c.Value.typeId() == QMetaType::Int) {
+                        // An integer RK value: shifted by two, bit 1 set.
+                        b.U32(quint32(c.Value.toInt()) << 2 | 0x2);
+                        Record(stream, 0x027E, b.Data());
+                    } else {
+                        b.F64(c.Value.toDouble());
+                        Record(stream, 0x0203, b.Data());
+                    }
             }
         }
         Record(stream, 0x000A, {});
@@ -189,15 +281,23 @@ void DirectoryEntry(Bytes& out, const QString& name, int type, quint32 child, qu
 
 }  // namespace
 
-QByteArray BiffWorkbook(const std::vector<TBiffSheet>& sheets)
+QByteArray BiffWorkbook(const std::vector<TBiffSheet>& sheets, const TBiffOptions& options)
 {
-    QByteArray stream = WorkbookStream(sheets);
-    // A stream of at least 4096 bytes lives in ordinary sectors, so that
-    // the file needs no mini stream.
-    const qsizetype size = std::max<qsizetype>(stream.size(), 4096);
-    stream.append(QByteArray(((size + 511) / 512) * 512 - stream.size(), '\0'));
+    QByteArray stream = WorkbookStream(sheets, options);
+    const quint32 streamSize = quint32(stream.size());
+    const bool mini = options.SmallStream && stream.size() < 4096;
+    if (!mini) {
+        // A stream of at least 4096 bytes lives in ordinary sectors.
+        const qsizetype size = std::max<qsizetype>(stream.size(), 4096);
+        stream.append(QByteArray(((size + 511) / 512) * 512 - stream.size(), '\0'));
+    } else {
+        stream.append(QByteArray(((stream.size() + 511) / 512) * 512 - stream.size(), '\0'));
+    }
+    // Sector 0 the FAT, 1 the directory, 2 the mini FAT (small stream
+    // only), then the stream (or the mini stream that holds it).
+    const quint32 first = mini ? 3 : 2;
     const quint32 streamSectors = quint32(stream.size() / 512);
-    if (streamSectors + 2 > 128)
+    if (streamSectors + first > 128)
         throw std::length_error("workbook too large for one FAT sector");
 
     Bytes file;
@@ -210,13 +310,13 @@ QByteArray BiffWorkbook(const std::vector<TBiffSheet>& sheets)
     file.U16(9);  // 512-byte sectors
     file.U16(6);  // 64-byte mini sectors
     file.Zeros(6);
-    file.U32(0);           // directory sectors (version 3)
-    file.U32(1);           // FAT sectors
-    file.U32(1);           // first directory sector
-    file.U32(0);           // transaction
-    file.U32(4096);        // mini stream cutoff
-    file.U32(kEndOfChain);  // mini FAT
-    file.U32(0);
+    file.U32(0);                       // directory sectors (version 3)
+    file.U32(1);                       // FAT sectors
+    file.U32(1);                       // first directory sector
+    file.U32(0);                       // transaction
+    file.U32(4096);                    // mini stream cutoff
+    file.U32(mini ? 2 : kEndOfChain);  // mini FAT
+    file.U32(mini ? 1 : 0);
     file.U32(kEndOfChain);  // DIFAT
     file.U32(0);
     file.U32(0);  // the FAT is sector 0
@@ -225,21 +325,30 @@ QByteArray BiffWorkbook(const std::vector<TBiffSheet>& sheets)
     // Sector 0: the FAT.
     file.U32(kFatSector);
     file.U32(kEndOfChain);  // the directory
+    if (mini)
+        file.U32(kEndOfChain);  // the mini FAT
     for (quint32 s = 0; s < streamSectors; ++s)
-        file.U32(s + 1 < streamSectors ? s + 3 : kEndOfChain);
+        file.U32(s + 1 < streamSectors ? s + first + 1 : kEndOfChain);
     while (file.Size() < 1024)
         file.U32(kFreeSector);
     // Sector 1: the directory.
-    DirectoryEntry(file, QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
-    DirectoryEntry(file, QStringLiteral("Workbook"), 2, kNoStream, 2, quint32(stream.size()));
+    DirectoryEntry(file, QStringLiteral("Root Entry"), 5, 1, mini ? first : kEndOfChain,
+                   mini ? quint32(stream.size()) : 0);
+    DirectoryEntry(file, options.StreamName, 2, kNoStream, mini ? 0 : first,
+                   mini ? streamSize : quint32(stream.size()));
     DirectoryEntry(file, QString(), 0, kNoStream, 0, 0);
     DirectoryEntry(file, QString(), 0, kNoStream, 0, 0);
-    // Sectors 2...: the stream.
+    if (mini) {
+        // Sector 2: the mini FAT, one chain through the mini sectors.
+        const quint32 miniSectors = (streamSize + 63) / 64;
+        for (quint32 s = 0; s < 128; ++s)
+            file.U32(s + 1 < miniSectors ? s + 1 : s + 1 == miniSectors ? kEndOfChain : kFreeSector);
+    }
     file.Append(stream);
     return file.Data();
 }
 
-void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts)
+void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts, int level)
 {
     QTemporaryDir dir;
     std::vector<archive::ZipSource> sources;
@@ -251,7 +360,9 @@ void WriteZipParts(const QString& path, const std::vector<std::pair<QString, QBy
             throw std::runtime_error("cannot write a part");
         sources.push_back({file, name});
     }
-    archive::WriteZip(path, sources);
+    archive::ZipOptions options;
+    options.level = level;
+    archive::WriteZip(path, sources, options);
 }
 
 std::vector<std::pair<QString, QByteArray>> XlsxParts(const std::vector<std::pair<QString, QByteArray>>& sheets,
@@ -276,20 +387,21 @@ std::vector<std::pair<QString, QByteArray>> XlsxParts(const std::vector<std::pai
     types += "</Types>";
     parts.emplace_back(QStringLiteral("[Content_Types].xml"), types);
     parts.emplace_back(QStringLiteral("_rels/.rels"),
-                       header + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                "<Relationship Id=\"rId1\" Type=\"" +
+                       header +
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" Type=\"" +
                            rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    QByteArray workbook = header + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + workbookProperties +
-                          "<sheets>";
+    QByteArray workbook =
+        header + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + workbookProperties + "<sheets>";
     QByteArray rels = header + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (size_t i = 0; i < sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(qulonglong(i + 1));
         workbook += "<sheet name=\"" + sheets[i].first.toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n +
                 ".xml\"/>";
-        parts.emplace_back(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                           header + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + sheets[i].second +
-                               "</worksheet>");
+        parts.emplace_back(
+            QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+            header + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" + sheets[i].second + "</worksheet>");
     }
     workbook += "</sheets></workbook>";
     if (!sharedStrings.isEmpty()) {

@@ -71,7 +71,7 @@ TBook SampleBook()
     first.Cells.back().HAlign = kAlignCenter;
     first.Merges.push_back(TBookRange{10, 1, 11, 3});
     first.HiddenRows = {5, 12};
-    first.HiddenCols = {6};
+    first.HiddenCols = {6, 8};
     first.ColumnWidths = {{1, 20}, {2, 12.57}, {6, 3}};
     book.Sheets.push_back(first);
     TBookSheet second;
@@ -160,7 +160,7 @@ TEST(XlsxBook, WrittenBookReadsBackAsItWasWritten)
     ASSERT_EQ(s.Merges.size(), 1u);
     EXPECT_EQ(s.Merges[0], (TBookRange{10, 1, 11, 3}));
     EXPECT_EQ(s.HiddenRows, (std::vector<int>{5, 12}));
-    EXPECT_EQ(s.HiddenCols, (std::vector<int>{6}));
+    EXPECT_EQ(s.HiddenCols, (std::vector<int>{6, 8}));
     std::vector<std::pair<int, double>> widths;
     for (const TBookColumnWidth& w : s.ColumnWidths)
         widths.emplace_back(w.Col, w.Width);
@@ -467,11 +467,11 @@ TEST(XlsxBook, ReadsWorkbooksOfOtherPrograms)
 
     EXPECT_EQ(s.HiddenRows, (std::vector<int>{2}));
     EXPECT_EQ(s.HiddenCols, (std::vector<int>{4}));
-    ASSERT_EQ(s.ColumnWidths.size(), 3u);
+    // The hidden column's zero width is no width of its own.
+    ASSERT_EQ(s.ColumnWidths.size(), 2u);
     EXPECT_EQ(s.ColumnWidths[0].Col, 1);
     EXPECT_DOUBLE_EQ(s.ColumnWidths[0].Width, 15);
-    EXPECT_EQ(s.ColumnWidths[2].Col, 4);
-    EXPECT_DOUBLE_EQ(s.ColumnWidths[2].Width, 0);
+    EXPECT_EQ(s.ColumnWidths[1].Col, 2);
     ASSERT_EQ(s.Merges.size(), 1u);
     EXPECT_EQ(s.Merges[0], (TBookRange{0, 1, 1, 2}));
 }
@@ -572,7 +572,7 @@ TEST(XlsxBook, LimitsRefuseBombs)
     // A sheet of 65 MB of spaces packs into a few hundred kilobytes: the
     // default limits refuse it.
     const QString bomb = dir.filePath(QStringLiteral("bomba.xlsx"));
-    WriteZipParts(bomb, XlsxParts({{QStringLiteral("A"), QByteArray(65 * 1024 * 1024, ' ') + rows}}));
+    WriteZipParts(bomb, XlsxParts({{QStringLiteral("A"), QByteArray(65 * 1024 * 1024, ' ') + rows}}), 1);
     EXPECT_LT(QFileInfo(bomb).size(), 1024 * 1024);
     ExpectRefused(bomb);
 }
