@@ -36,7 +36,19 @@ int FuzzSheetFormula(const std::uint8_t* data, std::size_t size)
                 (void)book.EditText(sheet, r, c);
                 (void)book.FormulaText(sheet, r, c);
             }
-    book.Undo();
+    // Cells move under the formulas: each kind inserted and deleted, a sort,
+    // a copy pasted elsewhere; every step undone again.
+    const int at = size > 0 ? data[0] % 8 : 0;
+    for (int kind = 0; kind < 4; ++kind) {
+        book.InsertCells({at, at % 3, at + 1, at % 3 + 1}, kind);
+        book.DeleteCells({at / 2, 0, at / 2 + 2, 1}, kind);
+    }
+    book.SortRange({0, 0, row, 2}, at % 2 == 1);
+    book.PasteCells(book.CopyCells({0, 0, 4, 2}), at, 1);
+    for (int r = 0; r < row; ++r)
+        (void)book.EditText(0, r, 0);
+    while (book.CanUndo())
+        book.Undo();
     book.Redo();
     return 0;
 }
