@@ -936,6 +936,15 @@ void TWorkbook::SetColumnsHidden(int left, int right, bool hidden)
     });
 }
 
+void TWorkbook::SetCellsHidden(const TSheetRange& range, bool hidden)
+{
+    if (!range.Valid())
+        return;
+    WorkbookStepScope scope(*this);
+    SetRowsHidden(range.top, range.bottom, hidden);
+    SetColumnsHidden(range.left, range.right, hidden);
+}
+
 // ---- history ---------------------------------------------------------------
 
 void TWorkbook::BeginStep()

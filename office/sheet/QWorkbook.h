@@ -244,6 +244,8 @@ public:
     void PasteCells(const Clip& clip, int row, int col);
     void SetRowsHidden(int top, int bottom, bool hidden);
     void SetColumnsHidden(int left, int right, bool hidden);
+    // Hides or shows the rows and the columns of a range, as one step.
+    void SetCellsHidden(const TSheetRange& range, bool hidden);
 
     // The default font of cells without their own.
     const QString& DefaultFontName() const { return m_defaultFont; }

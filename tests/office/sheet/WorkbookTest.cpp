@@ -407,6 +407,12 @@ TEST(WorkbookCommands, MergesAndHiddenRowsAndColumns)
     const int steps = book.UndoCount();
     book.SetColumnsHidden(5, 5, false);  // nothing to show: no step
     EXPECT_EQ(book.UndoCount(), steps);
+    book.SetCellsHidden({7, 8, 8, 9}, true);  // rows and columns at once, one step
+    EXPECT_EQ(book.Sheet(0).Layout().hiddenRows, (std::set<int>{2, 4, 7, 8}));
+    EXPECT_EQ(book.Sheet(0).Layout().hiddenColumns, (std::set<int>{1, 8, 9}));
+    book.Undo();
+    EXPECT_EQ(book.Sheet(0).Layout().hiddenRows, (std::set<int>{2, 4}));
+    EXPECT_EQ(book.Sheet(0).Layout().hiddenColumns, (std::set<int>{1}));
 }
 
 }  // namespace
