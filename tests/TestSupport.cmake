@@ -67,3 +67,9 @@ pelorn_add_test_support(pelorn_test_payroll
   SOURCES ${_t}/payroll/PayrollTestSupport.cpp
   LINKS pelorn_payroll_data pelorn_test_ledger
 )
+# Workbook files made by the tests: Excel 97 workbooks from the BIFF8
+# record layout, Office Open XML workbooks from their parts.
+pelorn_add_test_support(pelorn_test_workbooks
+  SOURCES ${_t}/platform/xlsx/WorkbookTestSupport.cpp
+  LINKS pelorn_archive
+)

@@ -108,6 +108,21 @@ int FuzzRtfText(const std::uint8_t* data, std::size_t size);
 // code list with a header line, and as the kept codes without one, which
 // are taken into the employee columns and written back.
 int FuzzSurveyCodeLists(const std::uint8_t* data, std::size_t size);
+// The formulas and typed texts of a workbook: each input line is entered as
+// typed on one sheet and as a formula of a workbook file on another, over
+// three columns that read each other, then recalculated and written back;
+// cells are then inserted, deleted, sorted and pasted under the formulas.
+int FuzzSheetFormula(const std::uint8_t* data, std::size_t size);
+
+// Workbook files of the spreadsheet. An input that starts with "PK" is an
+// ".xlsx" archive; any other is cut at form feeds into the parts of one
+// (the sheet, the shared strings, the styles, the workbook) that are packed
+// as the reader expects them. A workbook that reads is written and read
+// back.
+int FuzzXlsxBook(const std::uint8_t* data, std::size_t size);
+// The older ".xls" workbooks: the input is the file; one that reads is
+// written as ".xlsx" and read back.
+int FuzzXlsBook(const std::uint8_t* data, std::size_t size);
 
 struct TFuzzTarget {
     const char* name;
@@ -143,6 +158,9 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"tskp_definition", &FuzzTskpDefinition},
     {"rtf_text", &FuzzRtfText},
     {"survey_code_lists", &FuzzSurveyCodeLists},
+    {"sheet_formula", &FuzzSheetFormula},
+    {"xlsx_book", &FuzzXlsxBook},
+    {"xls_book", &FuzzXlsBook},
 };
 
 }  // namespace pelorn::fuzz
