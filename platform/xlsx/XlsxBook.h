@@ -129,8 +129,8 @@ int DateFormatOf(int numFmt, const QString& code = {});
 // with its computed result, so that programs that do not recalculate show
 // the values. Raises TBookFileError ("Chyba při uložení souboru %s") when
 // the file cannot be written or the book cannot be expressed in the format
-// (a bad or repeated sheet name, a text too long for a cell); no file is
-// left behind then.
+// (a bad or repeated sheet name, a text too long for a cell, overlapping
+// merges); an older file of that name then stays as it was.
 void WriteXlsxBook(const TBook& book, const QString& path);
 
 // What a reader takes in at most, so that an archive bomb or a file
@@ -139,7 +139,7 @@ struct TBookReadLimits {
     qint64 EntryBytes = 64 * 1024 * 1024;   // one unpacked part of the archive
     qint64 TotalBytes = 256 * 1024 * 1024;  // all unpacked parts together
     qint64 FileBytes = 64 * 1024 * 1024;    // an ".xls" file
-    qint64 Cells = 2'000'000;               // cells with a value or a formula, all sheets
+    qint64 Cells = 2'000'000;               // cells the file lists, formatted empty ones too, all sheets
     int Sheets = 1024;
 };
 

@@ -710,6 +710,9 @@ private:
                 }
             }
         }
+        // An empty value is none (a formula that was never calculated).
+        if (hasValue && type != u"str" && type != u"inlineStr" && value.trimmed().isEmpty())
+            hasValue = false;
         if (type == u"inlineStr") {
             if (hasInline)
                 cell.Value = Unescape(inlineText);

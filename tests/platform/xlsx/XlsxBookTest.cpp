@@ -230,6 +230,74 @@ for data_only in (False, True):
     EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
+// A workbook that openpyxl writes, as another program's workbook.
+TEST(XlsxBook, ReadsWorkbookWrittenByAnotherProgram)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("openpyxl.xlsx"));
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python.isEmpty());
+    const char* script = R"py(
+import sys, datetime, openpyxl
+from openpyxl.styles import Font, Alignment, Border, Side
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Účty"
+ws["A1"] = "Částka"
+ws["A1"].font = Font(bold=True, italic=True)
+ws["A2"] = 10.5
+ws["A3"] = 2
+ws["A4"] = "=SUM(A2:A3)"
+ws["B1"] = datetime.datetime(2008, 2, 1)
+ws["B1"].number_format = "d.m.yyyy"
+ws["B2"] = True
+ws["B3"].alignment = Alignment(horizontal="center")
+ws["B3"].border = Border(bottom=Side(style="thick"))
+ws.merge_cells("C1:D2")
+ws.row_dimensions[3].hidden = True
+ws.column_dimensions["E"].hidden = True
+ws.column_dimensions["A"].width = 20
+wb.create_sheet("Druhý")["A1"] = "x"
+wb.save(sys.argv[1])
+)py";
+    QProcess writer;
+    writer.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+
+    const TBook book = ReadXlsxBook(path);
+    ASSERT_EQ(book.Sheets.size(), 2u);
+    EXPECT_EQ(book.Sheets[0].Name, u"Účty"_s);
+    EXPECT_EQ(book.Sheets[1].Name, u"Druhý"_s);
+    const TBookSheet& s = book.Sheets[0];
+    const TBookCell* heading = CellAt(s, 0, 0);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->Value, QVariant(u"Částka"_s));
+    EXPECT_TRUE(heading->Bold && heading->Italic);
+    EXPECT_EQ(CellAt(s, 1, 0)->Value, QVariant(10.5));
+    EXPECT_EQ(CellAt(s, 2, 0)->Value, QVariant(2.0));
+    // openpyxl keeps no result of a formula.
+    EXPECT_EQ(CellAt(s, 3, 0)->Formula, u"=SUM(A2:A3)"_s);
+    EXPECT_FALSE(CellAt(s, 3, 0)->Value.isValid());
+    const TBookCell* date = CellAt(s, 0, 1);
+    EXPECT_EQ(date->NumFmt, kNumFmtDate);
+    EXPECT_EQ(date->NumFmtCode, u"d.m.yyyy"_s);
+    EXPECT_EQ(SerialToDateTime(date->Value.toDouble()).date(), QDate(2008, 2, 1));
+    EXPECT_EQ(CellAt(s, 1, 1)->Value, QVariant(true));
+    ASSERT_NE(CellAt(s, 2, 1), nullptr);
+    EXPECT_EQ(CellAt(s, 2, 1)->HAlign, kAlignCenter);
+    EXPECT_EQ(CellAt(s, 2, 1)->BorderBottom, kBorderThick);
+    ASSERT_EQ(s.Merges.size(), 1u);
+    EXPECT_EQ(s.Merges[0], (TBookRange{0, 2, 1, 3}));
+    EXPECT_EQ(s.HiddenRows, (std::vector<int>{2}));
+    EXPECT_EQ(s.HiddenCols, (std::vector<int>{4}));
+    ASSERT_FALSE(s.ColumnWidths.empty());
+    EXPECT_EQ(s.ColumnWidths[0].Col, 0);
+    EXPECT_NEAR(s.ColumnWidths[0].Width, 20 - 5.0 / 7, 0.01) << "openpyxl stores the width as given";
+}
+
 TEST(XlsxBook, WriteRefusalsLeaveAnOlderFileAsItWas)
 {
     QTemporaryDir dir;
