@@ -80,8 +80,8 @@ bool OpenPlainReportQuery(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder
 
 // --- labels ----------------------------------------------------------------------------------
 
-const char* const kLabelParts[] = {"Nazev",  "Oddeleni", "Titul", "KrestniJmeno", "Prijmeni", "ZaPrijmenim",
-                                   "Ulice",  "POBox",    "PSC",   "Misto",        "Stat"};
+const char* const kLabelParts[] = {"Nazev", "Oddeleni", "Titul", "KrestniJmeno", "Prijmeni", "ZaPrijmenim",
+                                   "Ulice", "POBox",    "PSC",   "Misto",        "Stat"};
 
 int AddressFieldSize(const QString& table, const QString& field)
 {
@@ -186,7 +186,7 @@ db::SqlBuilder AdditionalAddressLabelRows(db::Database& company, const TrppInfo&
     q.ident(company.requireTable(u"LADRESY.DB"_s)).raw(u" t2 on ("_s + Col("tA", u"Firma"_s) + u" = "_s);
     q.raw(Col("t2", u"Firma"_s) + u")) t1"_s).where(LabelSelection(info));
     q.raw(u" order by "_s + QStringList{Col("t1", u"Firma"_s), Col("t1", u"Oddeleni"_s), Col("t1", u"Ulice"_s),
-                                         Col("t1", u"PSC"_s), Col("t1", u"Misto"_s)}
+                                        Col("t1", u"PSC"_s), Col("t1", u"Misto"_s)}
                                 .join(u", "_s));
     return q;
 }
@@ -405,8 +405,7 @@ bool PrepareAddressCheckReport(TrppInfo& info)
     tx.commit();
     cashjournal::MarkStoppedBuild(*info.Report, completed);
     db::SqlBuilder q(u"select * from "_s);
-    q.ident(state.FileName)
-        .raw(documents::OrderBy({u"VarSym"_s, u"TypChyby"_s, u"Chyba"_s}));
+    q.ident(state.FileName).raw(documents::OrderBy({u"VarSym"_s, u"TypChyby"_s, u"Chyba"_s}));
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
