@@ -38,22 +38,24 @@ using cashjournal::test::RowsText;
 using documents::test::DocumentReportsTest;
 
 // The parts of a label and the lines they make.
-TEST(AddressLabelLines, EmptyPartsLeaveNoBlanks){const struct {TLabelAddress address;
-QStringList lines;
-}
-cases[] = {{{u"Alfa s.r.o."_s, u"Nákup"_s, u"Ing."_s, u"Jan"_s, u"Novák"_s, u"CSc."_s, u"Dlouhá 5"_s, u"P.O.Box 7"_s,
-             u"602 00"_s, u"Brno"_s, u"CZ"_s},
-            {u"Alfa s.r.o."_s, u"Nákup"_s, u"Ing. Jan Novák CSc."_s, u"Dlouhá 5 P.O.Box 7"_s, u"602 00 Brno CZ"_s}},
-           // Missing first parts, a missing middle part, blanks around parts.
-           {{u"Beta"_s, {}, {}, {}, u"Svoboda"_s, {}, {}, u"P.O.Box 1"_s, {}, u"  Praha "_s, {}},
-            {u"Beta"_s, {}, u"Svoboda"_s, u"P.O.Box 1"_s, u"Praha"_s}},
-           {{u"Gama"_s, {}, u"Mgr."_s, {}, u"Malá"_s, {}, u"Nová 1"_s, {}, u"11000"_s, {}, u"CZ"_s},
-            {u"Gama"_s, {}, u"Mgr. Malá"_s, u"Nová 1"_s, u"11000 CZ"_s}},
-           {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
-           QStringList(5)},
-};
-for (const auto& c : cases)
-    EXPECT_EQ(AddressLabelLines(c.address), c.lines) << c.address.Nazev.toStdString();
+TEST(AddressLabelLines, EmptyPartsLeaveNoBlanks)
+{
+    const struct {
+        TLabelAddress address;
+        QStringList lines;
+    } cases[] = {
+        {{u"Alfa s.r.o."_s, u"Nákup"_s, u"Ing."_s, u"Jan"_s, u"Novák"_s, u"CSc."_s, u"Dlouhá 5"_s, u"P.O.Box 7"_s,
+          u"602 00"_s, u"Brno"_s, u"CZ"_s},
+         {u"Alfa s.r.o."_s, u"Nákup"_s, u"Ing. Jan Novák CSc."_s, u"Dlouhá 5 P.O.Box 7"_s, u"602 00 Brno CZ"_s}},
+        // Missing first parts, a missing middle part, blanks around parts.
+        {{u"Beta"_s, {}, {}, {}, u"Svoboda"_s, {}, {}, u"P.O.Box 1"_s, {}, u"  Praha "_s, {}},
+         {u"Beta"_s, {}, u"Svoboda"_s, u"P.O.Box 1"_s, u"Praha"_s}},
+        {{u"Gama"_s, {}, u"Mgr."_s, {}, u"Malá"_s, {}, u"Nová 1"_s, {}, u"11000"_s, {}, u"CZ"_s},
+         {u"Gama"_s, {}, u"Mgr. Malá"_s, u"Nová 1"_s, u"11000 CZ"_s}},
+        {TLabelAddress{}, QStringList(5)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddressLabelLines(c.address), c.lines) << c.address.Nazev.toStdString();
 }
 
 // Answers the questions of the address reports and counts them.
@@ -380,6 +382,7 @@ TEST_P(AddressReports, WindowDatasetIsLentAndGivenBack)
 TEST_P(AddressReports, ShippedReportsBindAndPrint)
 {
     qr::test::Measurer();
+    RegisterAddressReportTypes();
     m_firma->SetNazev(u"Truhlářství Žďár"_s);
     m_firma->SetICO(u"12345678"_s);
     SeedShippedReports(QStringLiteral(PELORN_SHIPPED_REPORTS), m_reports.path());
