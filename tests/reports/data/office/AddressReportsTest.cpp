@@ -476,9 +476,16 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
     for (const auto& p : printed) {
         SCOPED_TRACE(p.type);
         ASSERT_TRUE(byType.contains(p.type));
-        const QString text =
-            qr::test::PrintToPdfText(*byType[p.type], request, QDir(out.path()).filePath(u"%1.pdf"_s.arg(p.type)))
-                .simplified();
+        std::vector<qr::TQrPage> pages;
+        const QString text = qr::test::PrintToPdfText(*byType[p.type], request,
+                                                      QDir(out.path()).filePath(u"%1.pdf"_s.arg(p.type)), &pages)
+                                 .simplified();
+        // The label sheet against its reference page.
+        if (p.type == kLabelsType && GetParam() == data::test::Engine::Sqlite) {
+            ASSERT_FALSE(pages.empty());
+            qr::test::ExpectPageLikeReference(pages.front(),
+                                              QStringLiteral(PELORN_RENDER_REFERENCES "/adresar-stitky.png"));
+        }
         for (const QString& t : p.texts)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
