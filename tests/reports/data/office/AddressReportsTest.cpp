@@ -422,7 +422,8 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
         ASSERT_NE(r, nullptr) << file.toStdString();
         SCOPED_TRACE(file.toStdString());
         ++perType[r->GetTypeNumber()];
-        byType[r->GetTypeNumber()] = r;
+        if (!r->IsEnvelope())
+            byType[r->GetTypeNumber()] = r;
         r->BeginPrepare();
         ASSERT_TRUE(r->Prepare(request));
         std::map<QString, dataset::TDataSet*> datasets;
