@@ -410,6 +410,7 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
     root->Reload(TReportCompany::Of(u'J'));
     std::map<int, int> perType;
     std::map<int, TReportRec*> byType;
+    TReportRec* envelope = nullptr;
     TPrepareRequest request;
     request.DateFrom = {2008, 1, 1};
     request.DateTo = {2008, 12, 31};
@@ -424,6 +425,8 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
         ++perType[r->GetTypeNumber()];
         if (!r->IsEnvelope())
             byType[r->GetTypeNumber()] = r;
+        else if (r->GetTypeNumber() == kLabelsType && r->GetTitle() == u"Obálka DL"_s)
+            envelope = r;
         r->BeginPrepare();
         ASSERT_TRUE(r->Prepare(request));
         std::map<QString, dataset::TDataSet*> datasets;
@@ -491,6 +494,14 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
     }
+    // The DL envelope: one address per page, placed smaller than A4.
+    ASSERT_NE(envelope, nullptr);
+    std::vector<qr::TQrPage> pages;
+    const QString text =
+        qr::test::PrintToPdfText(*envelope, request, QDir(out.path()).filePath(u"obalka.pdf"_s), &pages).simplified();
+    EXPECT_EQ(pages.size(), 2u);
+    for (const QString& t : {u"Truhlářství Žďár"_s, u"Alfa s.r.o."_s, u"60200 Brno CZ"_s, u"Praha"_s})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
     SetTemplateHooks({});
 }
 
