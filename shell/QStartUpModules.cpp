@@ -41,6 +41,7 @@
 #include "reports/data/cashjournal/QRepCashJournalReports.h"
 #include "reports/data/documents/QRepDocumentReports.h"
 #include "reports/data/office/QRepOffice.h"
+#include "reports/data/office/QRepAddressBook.h"
 #include "reports/data/assets/QRepAssetLists.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
 #include "reports/data/payroll/QRepMReports1.h"
@@ -245,6 +246,7 @@ void InstallReports()
     reports::cashjournal::RegisterCashJournalReportTypes();
     reports::documents::RegisterDocumentReportTypes();
     reports::office::RegisterOfficeReportTypes();
+    reports::office::RegisterAddressReportTypes();
     reports::invoicing::RegisterInvoicingReportTypes();
     reports::assets::RegisterAssetReportTypes();
     reports::wages::RegisterPayrollReports1();

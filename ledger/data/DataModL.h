@@ -367,6 +367,11 @@ public:
     // (Field null: all). True when a message was added.
     bool CheckAddressErrors(data::TCheckList& list, dataset::TField* field);
     bool CheckAddressWarnings(data::TCheckList& list, dataset::TField* field);
+    // The same checks of the current row of Record (a cursor over LADRESY
+    // that the caller owns), so that a report walks the address book
+    // without moving the window's table.
+    bool CheckAddressErrors(data::TCheckList& list, dataset::TDataSet& record, dataset::TField* field);
+    bool CheckAddressWarnings(data::TCheckList& list, dataset::TDataSet& record, dataset::TField* field);
 
     // --- own bank accounts --------------------------------------------------------------------
     // The main account (Hlavni true) of the open company; false when none.

@@ -474,14 +474,21 @@ QString TdmL::LookupUcetNazev(const QString& ucet)
 
 bool TdmL::CheckAddressErrors(data::TCheckList& list, TField* field)
 {
-    const int before = list.Count();
     if (!taAdresy.Active())
+        return false;
+    return CheckAddressErrors(list, taAdresy, field);
+}
+
+bool TdmL::CheckAddressErrors(data::TCheckList& list, dataset::TDataSet& record, TField* field)
+{
+    const int before = list.Count();
+    if (!record.Active())
         return false;
     const auto checks = [field](const QString& name) {
         return !field || field->FieldName().compare(name, Qt::CaseInsensitive) == 0;
     };
     if (checks(u"Firma"_s)) {
-        TField* firma = taAdresy.FieldByName(u"Firma"_s);
+        TField* firma = record.FieldByName(u"Firma"_s);
         const QString code = firma->AsString();
         if (code.trimmed().isEmpty())
             list.Add(u"L020 Nezadaný kód firmy, vyplňte údaj Firma."_s, firma);
@@ -489,7 +496,7 @@ bool TdmL::CheckAddressErrors(data::TCheckList& list, TField* field)
             list.Add(u"L021 Kód firmy %1 nesmí začínat mezerou."_s.arg(code), firma);
     }
     if (checks(u"SpecSym"_s)) {
-        TField* specSym = taAdresy.FieldByName(u"SpecSym"_s);
+        TField* specSym = record.FieldByName(u"SpecSym"_s);
         const QString s = specSym->AsString().trimmed();
         bool digits = true;
         for (QChar c : s)
@@ -502,26 +509,33 @@ bool TdmL::CheckAddressErrors(data::TCheckList& list, TField* field)
 
 bool TdmL::CheckAddressWarnings(data::TCheckList& list, TField* field)
 {
-    const int before = list.Count();
     if (!taAdresy.Active())
+        return false;
+    return CheckAddressWarnings(list, taAdresy, field);
+}
+
+bool TdmL::CheckAddressWarnings(data::TCheckList& list, dataset::TDataSet& record, TField* field)
+{
+    const int before = list.Count();
+    if (!record.Active())
         return false;
     const auto checks = [field](const QString& name) {
         return !field || field->FieldName().compare(name, Qt::CaseInsensitive) == 0;
     };
     if (checks(u"ICO"_s)) {
-        TField* ico = taAdresy.FieldByName(u"ICO"_s);
+        TField* ico = record.FieldByName(u"ICO"_s);
         const QString s = ico->AsString().trimmed();
         if (!s.isEmpty() && !IsValidIco(s))
             list.Add(u"L030 IČO %1 neodpovídá kontrole modulo 11."_s.arg(s), ico);
     }
     if (checks(u"BaUcet"_s)) {
-        TField* baUcet = taAdresy.FieldByName(u"BaUcet"_s);
+        TField* baUcet = record.FieldByName(u"BaUcet"_s);
         const QString s = baUcet->AsString().trimmed();
         if (!s.isEmpty() && !IsValidBankAccount(s))
             list.Add(u"L031 Číslo účtu %1 neodpovídá kontrole modulo 11."_s.arg(s), baUcet);
     }
     if (checks(u"KodBanky"_s) && data::GeneralDatabasesSet()) {
-        TField* kod = taAdresy.FieldByName(u"KodBanky"_s);
+        TField* kod = record.FieldByName(u"KodBanky"_s);
         const QString s = kod->AsString().trimmed();
         if (!s.isEmpty() && !data::BankCodeExists(s))
             list.Add(u"L032 Kód banky %1 není v číselníku bank."_s.arg(s), kod);

@@ -148,6 +148,10 @@ public:
     // says so.
     void MarkIncomplete();
     bool IsIncomplete() const;
+    // Lends the run a table a window or a data module owns: it joins the
+    // run's tables (once) with its filter, options and position saved, so
+    // that EndPrepare gives it back as it was; the run never frees it.
+    void LendTable(TFTable* table);
     // Copies display formats and widths of same-named fields from the
     // report's tables to DataSet's fields.
     void CopyFieldFormats(dataset::TDataSet& dataSet) const;

@@ -1,12 +1,19 @@
 #include "reports/data/QRepQuestions.h"
 
+#include "data/QBoUser.h"
 #include "data/QReportsIni.h"
+#include "foundation/FMsgBoxes.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FExIniFiles.h"
 #include "platform/dataset/FilterExpr.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -143,6 +150,49 @@ bool AskPowerOfAttorneyText(int extraWidth)
         ini.UpdateFile();
     }
     return ok;
+}
+
+QString RequestLetterFileName()
+{
+    const QFileInfo ini(data::ReportsIniFileName());
+    const data::TFirmaIdentity* firma = data::CurrentFirma();
+    return QDir(ini.absolutePath())
+        .filePath(ini.completeBaseName() + QStringLiteral(".Zadost") + QString::number(firma ? firma->FirmaId() : 0) +
+                  QStringLiteral(".txt"));
+}
+
+QString StoredRequestLetterBody()
+{
+    QFile file(RequestLetterFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool AskRequestLetter()
+{
+    const QString key = QStringLiteral("Zadost");
+    QString subject;
+    {
+        TExIniFile ini(data::ReportsIniFileName());
+        subject = ini.ReadString(kAskText, key, QString());
+    }
+    QString body = StoredRequestLetterBody();
+    if (!Installed() || !Installed()->AskRequest(subject, body))
+        return false;
+    {
+        TExIniFile ini(data::ReportsIniFileName());
+        ini.WriteString(kAskText, key, subject);
+        ini.UpdateFile();
+    }
+    const QString fileName = RequestLetterFileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body.toUtf8()) < 0 || !file.commit()) {
+        MsgBoxError(QStringLiteral("Žádost"), QStringLiteral("Soubor %1 nelze uložit.").arg(fileName));
+        return false;
+    }
+    return true;
 }
 
 bool AskEmployerNoticeParams()

@@ -34,6 +34,14 @@ public:
     virtual bool PickLine(const QString& caption, const QStringList& lines, QString& chosen) = 0;
     // A question with "Ano" and "Ne"; true for Yes.
     virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
+    // The request letter "Žádost": its subject and body, both given to edit;
+    // true for OK. Without a dialog for it the question is cancelled.
+    virtual bool AskRequest(QString& subject, QString& body)
+    {
+        Q_UNUSED(subject);
+        Q_UNUSED(body);
+        return false;
+    }
 };
 // The dialogs installed (not owned); without any every question is
 // cancelled.
@@ -50,6 +58,17 @@ bool AskReportYear(int& year, const QString& label);
 // seNumber.
 bool AskReportLabelsToSkip(const QString& caption, int& count);
 bool AskPowerOfAttorneyText(int extraWidth);
+// The request letter: the subject from [AskText] Zadost and the body of
+// RequestLetterFileName() asked together; on OK the subject is written back
+// and the body replaces its file (a new file renamed into place). True only
+// for OK with both written; a failed write is shown and answers false.
+bool AskRequestLetter();
+// The body of the request letter of the user (beside his Reports.Ini) and
+// the open company (its number in the name, 0 with none):
+// "<Reports.Ini's name>.Zadost<number>.txt", UTF-8.
+QString RequestLetterFileName();
+// The stored body; empty when there is none.
+QString StoredRequestLetterBody();
 bool AskEmployerNoticeParams();
 // "Dne" ([AskDate] Datum) and the day sickness insurance passed to the
 // district social security office ([AskDate] MzOb).

@@ -619,6 +619,24 @@ void TReportRec::MarkIncomplete()
 
 bool TReportRec::IsIncomplete() const { return m_run && m_run->Incomplete; }
 
+namespace {
+
+TFilterInfo SavedFilterState(TFTable& t)
+{
+    TFilterInfo f;
+    f.Filter = t.Filter();
+    f.Filtered = t.Filtered();
+    f.Options = t.FilterOptions();
+    f.OnFilterRecord = t.OnFilterRecord();
+    if (t.Active() && !t.IsEmpty()) {
+        f.Position = t.GetBookmark();
+        f.HasPosition = !f.Position.isEmpty();
+    }
+    return f;
+}
+
+}  // namespace
+
 void TReportRec::SaveFilters()
 {
     TReportRunState& r = *m_run;
@@ -629,17 +647,22 @@ void TReportRec::SaveFilters()
             r.FilterInfos.emplace_back(std::nullopt);
             continue;
         }
-        TFilterInfo f;
-        f.Filter = t->Filter();
-        f.Filtered = t->Filtered();
-        f.Options = t->FilterOptions();
-        f.OnFilterRecord = t->OnFilterRecord();
-        if (t->Active() && !t->IsEmpty()) {
-            f.Position = t->GetBookmark();
-            f.HasPosition = !f.Position.isEmpty();
-        }
-        r.FilterInfos.emplace_back(std::move(f));
+        r.FilterInfos.emplace_back(SavedFilterState(*t));
     }
+}
+
+void TReportRec::LendTable(TFTable* table)
+{
+    if (!m_run || !table)
+        return;
+    TReportRunState& r = *m_run;
+    for (const TDataSetEntry& e : r.DataSets)
+        if ((e.Table ? e.Table : FindTableByName(e.Name)) == table)
+            return;
+    const QString name = table->Name();
+    r.DataSets.push_back({name, !name.isEmpty() && IsWindowTable(name) ? nullptr : table});
+    r.FilterInfos.resize(r.DataSets.size() - 1);
+    r.FilterInfos.emplace_back(SavedFilterState(*table));
 }
 
 void TReportRec::RestoreFilters()

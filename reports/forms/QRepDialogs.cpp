@@ -3,9 +3,13 @@
 #include "foundation/FMsgBoxes.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
+#include "foundation/forms/FStdCtrls.h"
+#include "framework/QFAskStrAndMemo.h"
 #include "framework/QFAskValue.h"
 #include "framework/QFMsgList.h"
 #include "framework/QFProgress.h"
+
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <limits>
@@ -58,6 +62,19 @@ public:
     bool AskYesNo(const QString& caption, const QString& text) override
     {
         return MsgBoxQuestion(caption, text, MB_YESNO) == IDYES;
+    }
+    bool AskRequest(QString& subject, QString& body) override
+    {
+        shell::TfmAskStrAndMemo dialog;
+        dialog.feStr->setText(subject);
+        dialog.Memo->setPlainText(body);
+        if (!subject.isEmpty())
+            dialog.Memo->setFocus();
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        subject = dialog.feStr->text();
+        body = dialog.Memo->toPlainText();
+        return true;
     }
 };
 

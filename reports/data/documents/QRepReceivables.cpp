@@ -2,7 +2,9 @@
 
 #include "data/tables/MakeTables.h"
 #include "documents/data/QCTurnovers.h"
+#include "foundation/FDBTable.h"
 #include "foundation/FDateUtils.h"
+#include "foundation/FRecordLocate.h"
 #include "foundation/FRounding.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -244,15 +246,26 @@ void SetPrijVydSTitleLabel(TrppInfo& info)
     SetBooksTitleLabel(info, u"Stav pohledávek a závazků"_s, u"Stav příjmů a výdajů"_s);
 }
 
+QStringList PZStateOrder()
+{
+    QStringList order{u"Mena"_s};
+    if (TFTable* window = FindTableByName(u"taPZ"_s))
+        for (const QString& f : ActiveIndexFields(*window).split(u';', Qt::SkipEmptyParts))
+            order << f.trimmed();
+    order << u"KdyVystaveno"_s;
+    return order;
+}
+
 bool PreparePZStateReport(TrppInfo& info)
 {
     const QString title = info.Report->GetTitle();
     return Titled(info,
-                  PreparePZListing(info, {}, {},
-                                   [&title](db::Database& company) {
-                                       return PZStateCondition(title, ReceivablesToday(), DueSoonDays(company));
-                                   },
-                                   {u"Mena"_s, u"KdyVystaveno"_s}),
+                  PreparePZListing(
+                      info, {}, {},
+                      [&title](db::Database& company) {
+                          return PZStateCondition(title, ReceivablesToday(), DueSoonDays(company));
+                      },
+                      PZStateOrder()),
                   SetPZTitleLabel);
 }
 

@@ -66,9 +66,12 @@ void SetPZTitleLabel(TrppInfo& info);
 void SetPrijVydPTitleLabel(TrppInfo& info);
 void SetPrijVydSTitleLabel(TrppInfo& info);
 
-// 2700: every column of CPZ under the title's condition, ordered by
-// currency and issue date.
+// 2700: every column of CPZ under the title's condition, ordered as the
+// receivables window shows them within each currency: Mena, the fields of
+// the window's index (taPZ), KdyVystaveno.
 bool PreparePZStateReport(TrppInfo& info);
+// That order; Mena and KdyVystaveno alone without the window's table.
+QStringList PZStateOrder();
 // 2701: the unpaid receivables due before today (a document due today is
 // not yet overdue) with their partner's address, by partner and issue date.
 bool PreparePZOverdueReceivablesReport(TrppInfo& info);

@@ -7,6 +7,7 @@
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "data/QReportsIni.h"
+#include "foundation/FDBTable.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/documents/QRepReceivables.h"
 
@@ -111,6 +112,23 @@ protected:
     }
     static std::string Docs(const char* joined) { return JoinedRows(QString::fromLatin1(joined).split(u' ')); }
 };
+
+// The state report orders as the receivables window shows its documents
+// within each currency: by the window's index, then the issue date.
+TEST_P(ReceivablesOverviews, StateReportFollowsTheWindowsIndex)
+{
+    TFTable window(m_shared.get());
+    window.SetTableName(m_shared->requireTable(u"CPZ.DB"_s));
+    window.SetName(u"taPZ"_s);
+    window.SetIndexFieldNames(u"SmerPlatby;DokladS"_s);
+    window.Open();
+    SetWindowTableLookup([&window](const QString& name) { return name == u"taPZ"_s ? &window : nullptr; });
+    EXPECT_EQ(PZStateOrder(), (QStringList{u"Mena"_s, u"SmerPlatby"_s, u"DokladS"_s, u"KdyVystaveno"_s}));
+    EXPECT_EQ(Listed(kPZStateType, PreparePZStateReport, u"Seznam"_s), Docs("FV1 FV2 FV3 FV4 FV5 FV6 FV7 FV8 FP1"));
+    EXPECT_EQ(Listed(kPZStateType, PreparePZStateReport, u"Neuhrazené"_s), Docs("FV1 FV2 FV3 FV8 FP1"));
+    SetWindowTableLookup({});
+    EXPECT_EQ(PZStateOrder(), (QStringList{u"Mena"_s, u"KdyVystaveno"_s}));
+}
 
 // The title chooses the condition by a lower-case "contains"; the overdue
 // documents include those due today.
