@@ -23,7 +23,10 @@ QHash<QString, TConversionEntry>& Entries()
 
 QString EntryKey(const QString& moduleFolder, TConversionSource source)
 {
-    return moduleFolder.toUpper() + (source == TConversionSource::Vorm ? u"/V"_s : u"/P"_s);
+    const char16_t* suffix = source == TConversionSource::Vorm         ? u"/V"
+                             : source == TConversionSource::Pelorn2007 ? u"/7"
+                                                                       : u"/P";
+    return moduleFolder.toUpper() + QString::fromUtf16(suffix);
 }
 
 }  // namespace
@@ -39,6 +42,7 @@ void TConversionRun::StartCompany()
 {
     ZkrFy.clear();
     MzOb.reset();
+    AfterCommit.clear();
     m_step.clear();
     m_reason.clear();
     m_lines.clear();

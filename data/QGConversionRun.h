@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pelorn::db {
 class Database;
@@ -32,8 +33,10 @@ class TdmAbs;
 using TImportProgressFunc = std::function<bool(int current, int total, const QString& text)>;
 
 // Where the old data come from: the DOS edition of this program (its FAND
-// catalog) or the other older product.
-enum class TConversionSource { PelornDos, Vorm };
+// catalog), the other older product, or the 2007 edition of this program
+// (its Paradox tables, one folder per company under the installation's
+// "DATA").
+enum class TConversionSource { PelornDos, Vorm, Pelorn2007 };
 
 // Ends the company's conversion; its unit of work rolls back and the company
 // is removed. The failure is already in the run's protocol.
@@ -53,7 +56,8 @@ public:
     // company's data folder (the server path's folder when there is one).
     QString Root, CompanyDir, DataDir;
     // The other product: its folder is Root, then its address-data folder
-    // and the company key.
+    // and the company key. The 2007 edition: its folder is Root and Key the
+    // company's folder under its "DATA".
     QString AddressDir, Key;
     // The folder of the catalog when it is not Root.
     QString CatalogDir;
@@ -84,6 +88,11 @@ public:
     // period ("MzOb"); cleared when a company starts.
     QString ZkrFy;
     std::optional<int> MzOb;
+    // Work that belongs to the company but to another database (the program's
+    // rows that name it): done once the company's unit is committed, in
+    // order; a failure there is a protocol line. Cleared when a company
+    // starts.
+    std::vector<std::function<void()>> AfterCommit;
 
     // Starts a company: clears the carried values, the failure, the stop and
     // the company's protocol lines.

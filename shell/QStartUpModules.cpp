@@ -23,6 +23,7 @@
 #include "exchange/conversion/modules/QCnvCImport.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvMImport.h"
+#include "exchange/conversion/modules/QCnvPelorn2007Copy.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "exchange/forms/QFImportPruv.h"
 #include "forms-official/forms/QFRCheckDPH.h"
@@ -289,6 +290,7 @@ void InstallModuleServices(TfmMain& main)
     exchange::conversion::InstallLedgerConversion();
     exchange::conversion::InstallDocumentsConversion();
     exchange::conversion::InstallPelornDosPayrollSteps();
+    exchange::conversion::InstallPelorn2007Conversion();
     // "&Import" and "&Export" of every agenda window run the CSV wizards.
     exchange::forms::InstallDataExchangeCommands([] { return fmMain ? fmMain->ImportExportDir() : QString(); },
                                                  [](const QString& dir) {

@@ -15,6 +15,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -49,6 +50,12 @@ std::vector<TConversionModule> ConversionModulesOf(int moduleSet)
 
 namespace {
 
+TOlderEditionCopy& InstalledOlderEditionCopy()
+{
+    static TOlderEditionCopy copy;
+    return copy;
+}
+
 QHash<QString, QStringList>& ConversionTables()
 {
     static QHash<QString, QStringList> tables;
@@ -57,7 +64,10 @@ QHash<QString, QStringList>& ConversionTables()
 
 QString TablesKey(const QString& moduleFolder, data::TConversionSource source)
 {
-    return moduleFolder.toUpper() + (source == data::TConversionSource::Vorm ? u"/V"_s : u"/P"_s);
+    const char16_t* suffix = source == data::TConversionSource::Vorm         ? u"/V"
+                             : source == data::TConversionSource::Pelorn2007 ? u"/7"
+                                                                             : u"/P";
+    return moduleFolder.toUpper() + QString::fromUtf16(suffix);
 }
 
 }  // namespace
@@ -159,6 +169,50 @@ bool AskConversionCancel(data::TConversionRun& run)
     return false;
 }
 
+std::vector<data::TdmAbs*> TConversionHost::Modules()
+{
+    std::vector<data::TdmAbs*> modules;
+    for (const TConversionModule& m : ConversionModules())
+        if (data::TdmAbs* module = Module(m.Folder))
+            modules.push_back(module);
+    return modules;
+}
+
+TOlderEditionCopy InstallOlderEditionCopy(TOlderEditionCopy copy)
+{
+    return std::exchange(InstalledOlderEditionCopy(), std::move(copy));
+}
+
+QStringList ParadoxLockFiles(const QString& folder)
+{
+    static const QStringList names = {u"PDOXUSRS.LCK"_s, u"PDOXUSRS.NET"_s, u"PARADOX.LCK"_s};
+    QStringList found;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return found;
+    // Every depth, names without regard to case; links are not followed.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (names.contains(it.fileName().toUpper()))
+            found << path;
+    }
+    found.sort();
+    return found;
+}
+
+QString ParadoxLockQuestion(const QString& folder, const QStringList& lockFiles)
+{
+    QStringList shown;
+    for (const QString& file : lockFiles)
+        shown << QDir::toNativeSeparators(file);
+    return u"K datům %1 přistupuje ještě jiný program.\nUkončete nejprve ostatní programy.\n\n"_s.arg(
+               QDir::toNativeSeparators(folder)) +
+           u"Složka obsahuje soubory zámků:\n"_s + shown.join(u'\n') +
+           u"\n\nSoubory zámků mohly zůstat ve zkopírované instalaci. Import může pokračovat jen tehdy, "
+           u"když s daty nepracuje žádný jiný program.\n\n"
+           u"Potvrzujete, že s daty nepracuje žádný jiný program?"_s;
+}
+
 bool IsConversionUnfinished(const QString& companyFolder)
 {
     return QFile::exists(QDir(companyFolder).filePath(QString::fromUtf16(kConversionMarker)));
@@ -231,11 +285,17 @@ void Fill(TConversionHost& host, data::TConversionRun& run, const TCompanyConver
     db::Database* shared = host.SharedDatabase();
     if (!shared)
         run.Fail(QString(), u"Data firmy nejsou připojena."_s);
+    const bool olderEdition = run.Source == data::TConversionSource::Pelorn2007;
     const std::vector<TConversionModule> modules = ConversionModulesOf(company.ModuleSet);
     TPeriodCheckOff periodCheck;
     periodCheck.Add(data::TdmAbs::SystemEventsOwner());
-    for (const TConversionModule& m : modules)
-        periodCheck.Add(host.Module(m.Folder));
+    if (olderEdition) {
+        for (data::TdmAbs* module : host.Modules())
+            periodCheck.Add(module);
+    } else {
+        for (const TConversionModule& m : modules)
+            periodCheck.Add(host.Module(m.Folder));
+    }
 
     // The run holds the new company's database for itself: no other station
     // or connection works with it while it fills.
@@ -248,21 +308,29 @@ void Fill(TConversionHost& host, data::TConversionRun& run, const TCompanyConver
     db::Transaction unit(*shared);
     run.Unit = shared;
     data::TActiveConversionRun active(run);
-    for (const TConversionModule& m : modules) {
-        if (run.Stopped())
-            break;
-        run.SetStep(m.Caption);
-        const int index = std::countr_zero(static_cast<unsigned>(m.Bit));
-        if (run.ModuleProgress)
-            run.ModuleProgress(index, m.Caption, false);
-        if (data::TdmAbs* module = host.Module(m.Folder)) {
-            if (run.Source == data::TConversionSource::Vorm)
-                module->ImportVormData(run);
-            else
-                module->ImportPelorn5xData(run);
+    if (olderEdition) {
+        // The 2007 edition's company is one table copy of its own order.
+        const TOlderEditionCopy copy = InstalledOlderEditionCopy();
+        if (!copy)
+            run.Fail(QString(), u"Převod dat firem této verze není k dispozici."_s);
+        copy(host, run);
+    } else {
+        for (const TConversionModule& m : modules) {
+            if (run.Stopped())
+                break;
+            run.SetStep(m.Caption);
+            const int index = std::countr_zero(static_cast<unsigned>(m.Bit));
+            if (run.ModuleProgress)
+                run.ModuleProgress(index, m.Caption, false);
+            if (data::TdmAbs* module = host.Module(m.Folder)) {
+                if (run.Source == data::TConversionSource::Vorm)
+                    module->ImportVormData(run);
+                else
+                    module->ImportPelorn5xData(run);
+            }
+            if (run.ModuleProgress && !run.Stopped())
+                run.ModuleProgress(index, m.Caption, true);
         }
-        if (run.ModuleProgress && !run.Stopped())
-            run.ModuleProgress(index, m.Caption, true);
     }
     if (run.Stopped())
         run.Fail(QString(), u"Uživatel přerušil převod dat."_s);
@@ -323,6 +391,14 @@ TCompanyConversionResult ConvertCompany(TConversionHost& host, data::TConversion
     if (converted) {
         if (!marker.isEmpty())
             QFile::remove(marker);
+        // The program's rows that name the company, now that it is whole.
+        for (const std::function<void()>& work : std::exchange(run.AfterCommit, {})) {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                run.AddLine(u"Chyba: "_s + ErrorText(e));
+            }
+        }
         run.AddLines(host.RunMaintenance());
         return finish(true);
     }

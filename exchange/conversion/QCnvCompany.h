@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace pelorn::db {
@@ -109,7 +110,28 @@ public:
     virtual bool DeleteCompany(int id, QString& message) = 0;
     // Data maintenance of the converted company; the lines of its protocol.
     virtual QStringList RunMaintenance() { return {}; }
+    // Every data module of the open company (the copy of the 2007 edition
+    // takes each by its kind); by default those Module gives for the
+    // modules' folders.
+    virtual std::vector<data::TdmAbs*> Modules();
 };
+
+// The copy of a company of the 2007 edition: the whole fill of the new
+// company from the old company's Paradox tables (Root and Key of the run),
+// run inside the company's unit of work. The conversion's modules install
+// it; without one a company of that edition fails. Returns the copy before.
+using TOlderEditionCopy = std::function<void(TConversionHost& host, data::TConversionRun& run)>;
+TOlderEditionCopy InstallOlderEditionCopy(TOlderEditionCopy copy);
+
+// The lock files of the Paradox engine ("PDOXUSRS.LCK", "PDOXUSRS.NET",
+// "PARADOX.LCK", names without regard to case) in the folder and every
+// folder below it (links not followed). Nothing is deleted: a folder
+// copied from another computer keeps stale ones, which only the user can
+// tell from those of a program still at work.
+QStringList ParadoxLockFiles(const QString& folder);
+// The question shown for them before the old data are read: only Yes, the
+// user's word that no other program works with the data, lets it go on.
+QString ParadoxLockQuestion(const QString& folder, const QStringList& lockFiles);
 
 // The file in a new company's folder while its conversion runs: a company
 // that still has it after a crash was not converted whole.

@@ -8,6 +8,8 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "exchange/conversion/QCnvPelorn2007.h"
+#include "exchange/conversion/QCnvProgramData.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "data/QGOlderInst.h"
 #include "data/QGParametry.h"
@@ -168,6 +170,8 @@ bool TProgramConversionHost::DeleteCompany(int id, QString& message)
     return false;
 }
 
+std::vector<data::TdmAbs*> TProgramConversionHost::Modules() { return data::TdmAbs::Modules(); }
+
 QStringList TProgramConversionHost::RunMaintenance()
 {
     // The company's data are committed: its record takes what the steps
@@ -175,6 +179,10 @@ QStringList TProgramConversionHost::RunMaintenance()
     QStringList lines;
     if (m_firma && m_firma->Save() < 0)
         lines << u"Údaje firmy převzaté ze starých dat nebyly uloženy: "_s + m_firma->LastError();
+    if (!Maintenance) {
+        lines << u"Nebyla provedena údržba dat. Spusťte v každé převedené firmě údržbu dat."_s;
+        return lines;
+    }
     const TImportWizardEnvironment& env = ImportWizardEnvironment();
     if (env.RunMaintenance)
         return lines + env.RunMaintenance();
@@ -420,8 +428,9 @@ void TfmImportPruv::LoadCompanies()
         result = ReadPelornCompanyList(m_folder, m_companies, path);
     else if (m_kind == TImportSourceKind::Vorm)
         result = ReadVormCompanyList(m_folder, m_year, m_companies, path);
-    // The 2007 edition's Paradox companies come with their reader; the 2000
-    // edition offers none.
+    else if (m_kind == TImportSourceKind::Pelorn2007)
+        m_companies = m_olderEditionCompanies;
+    // The 2000 edition offers none.
     const QSignalBlocker block(clbFirmy);
     clbFirmy->clear();
     m_stored.clear();
@@ -598,12 +607,41 @@ bool TfmImportPruv::OpenCatalog()
     return true;
 }
 
+bool TfmImportPruv::OpenOlderEdition()
+{
+    if (!data::IsPelorn2007Folder(m_folder) && !chkTestVerze->isChecked())
+        return false;
+    // Nothing in the old folder is deleted: lock files found there are shown
+    // and only the user's word that no other program works with the data
+    // lets the import go on.
+    const QStringList locks = conversion::ParadoxLockFiles(m_folder);
+    if (!locks.isEmpty() && MsgBoxQuestion(BaseCaption(), conversion::ParadoxLockQuestion(m_folder, locks),
+                                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return false;
+    QString path, error;
+    const TOldCompanyListResult result = ReadPelorn2007CompanyList(m_folder, m_olderEditionCompanies, path, &error);
+    if (result == TOldCompanyListResult::CannotOpen) {
+        QString text = u"Nelze otevřít %1."_s.arg(QDir::toNativeSeparators(path));
+        if (!error.isEmpty())
+            text += u'\n' + error;
+        MsgBoxError(BaseCaption(), text);
+        return false;
+    }
+    if (result == TOldCompanyListResult::Empty) {
+        MsgBoxInfo(BaseCaption(), u"Instalace neobsahuje žádnou evidovanou firmu."_s);
+        return false;
+    }
+    return true;
+}
+
 void TfmImportPruv::NextPage()
 {
     if (PageIndex == 0) {
         bibZpet->setEnabled(false);
         SetSourceFolder(cbDirLRoot->currentText());
         if ((m_kind == TImportSourceKind::PelornDos || m_kind == TImportSourceKind::Vorm) && !OpenCatalog())
+            return;
+        if (m_kind == TImportSourceKind::Pelorn2007 && !OpenOlderEdition())
             return;
         PageIndex = 1;
         m_companiesLoaded = false;
@@ -668,6 +706,8 @@ bool TfmImportPruv::ConvertOne(int index, int count, TProgramConversionHost& hos
         return true;
     }
     m_run.StartCompany();
+    QString name = m_companies.Names.value(index);
+    host.Maintenance = true;
     if (m_kind == TImportSourceKind::PelornDos) {
         m_run.Source = data::TConversionSource::PelornDos;
         m_run.Root = m_folder;
@@ -695,6 +735,25 @@ bool TfmImportPruv::ConvertOne(int index, int count, TProgramConversionHost& hos
             }
         }
         host.Kind = u"P"_s;
+    } else if (m_kind == TImportSourceKind::Pelorn2007) {
+        m_run.Source = data::TConversionSource::Pelorn2007;
+        m_run.Catalog = nullptr;
+        m_run.Root = m_folder;
+        m_run.Key = key;
+        m_run.CompanyDir = conversion::Pelorn2007CompanyDir(m_folder, key);
+        m_run.DataDir = m_run.CompanyDir;
+        QVariantMap old;
+        try {
+            old = conversion::ReadPelorn2007Company(m_folder, key);
+        } catch (const std::exception& e) {
+            m_protocol << u"Firma "_s + key << u"Chyba: "_s + ErrorText(e) << u"Data nebyla převedena."_s << QString();
+            return true;
+        }
+        host.Kind = conversion::Pelorn2007CompanyKind(old);
+        host.Maintenance = fckUdrzba->isChecked();
+        const QString oldName = old.value(u"Nazev"_s).toString().trimmed();
+        if (!oldName.isEmpty())
+            name = oldName;
     } else {
         m_run.Source = data::TConversionSource::Vorm;
         m_run.Root = m_folder;
@@ -705,7 +764,7 @@ bool TfmImportPruv::ConvertOne(int index, int count, TProgramConversionHost& hos
     }
     m_run.Option = (fckJenNeuhrazenePZ->isChecked() ? 1 : 0) | (fckDosPrgOdstranitLomitka->isChecked() ? 0x100 : 0);
     const conversion::TCompanyConversion company{
-        key, oznaceni, m_companies.Names.value(index),
+        key, oznaceni, name,
         m_kind == TImportSourceKind::PelornDos ? conversion::kPelornDosModules : conversion::kVormModules};
 
     conversion::TCompanyConversionResult result;
@@ -718,6 +777,8 @@ bool TfmImportPruv::ConvertOne(int index, int count, TProgramConversionHost& hos
         },
         true);
     window->ShowModal();
+    if (result.Converted)
+        m_convertedIds.insert(key, result.NewId);
     return !result.StopAll;
 }
 
@@ -726,11 +787,55 @@ void TfmImportPruv::ConvertFirmy(const QList<int>& chosen)
     if (m_kind == TImportSourceKind::PelornDos)
         m_protocol << QString::fromUtf16(kDosAdvice) << QString() << QString::fromUtf16(kDosPostings) << QString();
     TProgramConversionHost host;
+    m_convertedIds.clear();
+    bool stoppedAll = false;
     for (int i = 0; i < chosen.size(); ++i) {
         m_run.StopAll = false;
-        if (!ConvertOne(chosen.at(i), static_cast<int>(chosen.size()), host))
+        if (!ConvertOne(chosen.at(i), static_cast<int>(chosen.size()), host)) {
+            stoppedAll = true;
             break;
+        }
     }
+    // The 2007 edition's program-wide data follow its companies, unless the
+    // user ended the whole run.
+    if (m_kind == TImportSourceKind::Pelorn2007 && !stoppedAll && fckNastaveniProgramu->isChecked())
+        ConvertProgramData();
+}
+
+void TfmImportPruv::ConvertProgramData()
+{
+    if (!data::DbUser) {
+        m_protocol << u"Data programu"_s << u"Chyba: Uživatelé nejsou připojeni."_s << u"Data nebyla převedena."_s
+                   << QString();
+        return;
+    }
+    db::Database& program = data::DbUser->Database();
+    const QString refusal = conversion::ProgramDataRefusal(program);
+    if (!refusal.isEmpty()) {
+        m_protocol << u"Data programu"_s << u"Chyba: "_s + refusal << u"Data nebyla převedena."_s << QString();
+        return;
+    }
+    if (MsgBoxQuestion(BaseCaption(), conversion::ProgramDataQuestion(), MB_YESNO | MB_DEFBUTTON2) != IDYES) {
+        m_protocol << u"Data programu"_s << u"Uživatel nepotvrdil převod nastavení programu."_s
+                   << u"Data nebyla převedena."_s << QString();
+        return;
+    }
+    const TImportWizardEnvironment& env = ImportWizardEnvironment();
+    const QString iniFile = env.UserIniFile                                      ? env.UserIniFile()
+                            : data::CurrentUser && data::CurrentUser->LoggedOn() ? data::CurrentUser->GetIniFileName()
+                                                                                 : QString();
+    std::unique_ptr<TExIniFile> ini;
+    if (!iniFile.isEmpty())
+        ini = std::make_unique<TExIniFile>(iniFile);
+    conversion::TProgramDataConversion conversion;
+    conversion.OldRoot = m_folder;
+    conversion.CompanyIds = m_convertedIds;
+    conversion.UserIni = ini.get();
+    laFirma->setText(u"Data programu"_s);
+    QApplication::processEvents();
+    m_protocol << conversion::ConvertPelornProgramData(program, conversion) << QString();
+    if (ini)
+        ini->UpdateFile();
 }
 
 void TfmImportPruv::Finish()
@@ -781,7 +886,7 @@ void TfmImportPruv::Finish()
     paProgress->show();
     setOptionsEnabled(false);
     try {
-        if (m_kind == TImportSourceKind::PelornDos || m_kind == TImportSourceKind::Vorm)
+        if (m_kind != TImportSourceKind::Pelorn2000)
             ConvertFirmy(chosen);
     } catch (const std::exception& e) {
         m_protocol << ErrorText(e) << u"Data nebyla převedena."_s << QString();
@@ -821,9 +926,8 @@ bool RunImportWizard(TImportSourceKind kind)
 
 void RegisterImportCommands()
 {
-    // The 2007 edition's command ("miSImportPelorn71xJUPU") stays without a
-    // handler, so absent from the menu, until its Paradox tables can be read.
     const std::pair<const char*, TImportSourceKind> commands[] = {
+        {"miSImportPelorn71xJUPU", TImportSourceKind::Pelorn2007},
         {"miSImportPelorn2KJUDU21x", TImportSourceKind::Pelorn2000},
         {"miSImportPelornDos", TImportSourceKind::PelornDos},
         {"miSImportVorm", TImportSourceKind::Vorm},

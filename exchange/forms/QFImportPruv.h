@@ -6,6 +6,7 @@
 #include "exchange/fand/QGFandCatalog.h"
 #include "framework/QFAbsPruv.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,9 @@ struct TImportWizardEnvironment {
     std::function<QString(const QString& serverPath)> AskServerFolder;
     // Shows the protocol.
     std::function<void(const QString& caption, const QString& text)> ShowProtocol;
+    // The user's INI that takes the old program's settings (unset: the
+    // INI of the user at work).
+    std::function<QString()> UserIniFile;
 };
 TImportWizardEnvironment& ImportWizardEnvironment();
 
@@ -67,6 +71,10 @@ public:
     void CloseCompany() override;
     bool DeleteCompany(int id, QString& message) override;
     QStringList RunMaintenance() override;
+    std::vector<data::TdmAbs*> Modules() override;
+    // Whether data maintenance runs after each company (otherwise the
+    // protocol says that it has to be run).
+    bool Maintenance = true;
 
 private:
     QString m_folder;
@@ -144,6 +152,9 @@ private:
     data::TQParametrHist& History() const;
     void FillFolderBox();
     bool OpenCatalog();
+    // The 2007 edition: the lock files confirmed, its companies read.
+    bool OpenOlderEdition();
+    void ConvertProgramData();
     void FreeCatalogs();
     void LoadCompanies();
     bool AllFirmyChecked() const;
@@ -159,7 +170,9 @@ private:
     std::unique_ptr<TVormCatalog> m_vormCatalog;
     int m_year = 0;
     TOldCompanyList m_companies;
-    QList<bool> m_stored;  // the lines' states kept by "převést všechny"
+    TOldCompanyList m_olderEditionCompanies;  // read on leaving the folder page
+    QHash<QString, int> m_convertedIds;       // old key -> new company, of this finish
+    QList<bool> m_stored;                     // the lines' states kept by "převést všechny"
     std::unique_ptr<data::TQParametrHist> m_histories[4];
     QString m_serverFolder, m_serverPath;  // the folder the user gave for the old server path
     QStringList m_protocol;
@@ -172,7 +185,7 @@ private:
 // Closes the data windows, runs the wizard for the kind modally and answers
 // whether it finished. Checks the right of the import submenu itself.
 bool RunImportWizard(TImportSourceKind kind);
-// The import commands of the main menu (the 2007 edition's not yet).
+// The import commands of the main menu.
 void RegisterImportCommands();
 
 }  // namespace pelorn::exchange::forms

@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -576,6 +577,88 @@ TEST_P(CompanyConversion, OlderEditionCopyReadsParadoxTables)
         data::TBoFirmy firmy;
         ASSERT_TRUE(firmy.DeleteFirmaById(result.NewId, false)) << J(m_boxes.texts).toStdString();
     }
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << J(m_boxes.texts).toStdString();
+}
+
+// A company of the 2007 edition is filled by the installed copy inside the
+// company's unit of work: the rows arrive with the company and the work
+// for the program's rows runs after the commit; a table that fails, an
+// engine error or a stop at a step take the whole company back, and
+// without an installed copy the company fails.
+TEST_P(CompanyConversion, OlderEditionCompanyInOneUnit)
+{
+    m_run.Source = TConversionSource::Pelorn2007;
+    m_run.Catalog = nullptr;
+    m_run.Root = m_old.path() + u'/';
+    m_run.Key = u"FIRMA"_s;
+    int afterCommit = 0;
+    std::function<void(TConversionRun&)> body;
+    const TOlderEditionCopy copy = [&](TConversionHost& host, TConversionRun& run) {
+        EXPECT_EQ(&host, static_cast<TConversionHost*>(this));
+        EXPECT_EQ(host.Modules().size(), 2u);
+        EXPECT_EQ(data::ActiveConversionRun(), &run);
+        run.Unit->exec(SqlBuilder::insert(run.Unit->requireTable(u"Ldruhy.DB"_s), {u"Druh"_s, u"Nazev"_s},
+                                          {u"ZA"_s, u"Prodej"_s}));
+        run.AfterCommit.push_back([&] { ++afterCommit; });
+        body(run);
+    };
+    const TOlderEditionCopy before = InstallOlderEditionCopy(copy);
+    struct Case {
+        const char* name;
+        std::function<void(TConversionRun&)> body;
+        bool converted;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {"the copy", [](TConversionRun&) {}, true, nullptr},
+        {"a table that fails",
+         [](TConversionRun& run) { run.Fail(u"LDRUHY.DB"_s, u"Tabulka je poškozená nebo neúplná."_s); }, false,
+         u"Tabulka je poškozená nebo neúplná."},
+        {"an engine error",
+         [](TConversionRun&) { throw db::EngineError(db::EngineErrorCode::IoError, u"Zápis selhal."_s); }, false,
+         u"Zápis selhal."},
+        {"a stop at a step",
+         [](TConversionRun& run) {
+             if (!run.Table(1, 98, u"Seznamy"_s))
+                 throw data::EAbortPrevodCurrent();
+         },
+         false, u"Uživatel přerušil převod dat."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body = c.body;
+        afterCommit = 0;
+        m_run.TableProgress = [](int current, int, const QString&) { return current < 1; };
+        const qint64 companies = CompanyRows();
+        QStringList protocol;
+        const TCompanyConversionResult result = ConvertCompany(*this, m_run, Company(u"STARA"_s), protocol);
+        const QString text = J(protocol);
+        EXPECT_EQ(result.Converted, c.converted) << text.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(text.contains(QString::fromUtf16(c.reason))) << text.toStdString();
+        }
+        if (!c.converted) {
+            EXPECT_EQ(afterCommit, 0);
+            EXPECT_EQ(CompanyRows(), companies);
+            EXPECT_EQ(protocol.at(protocol.size() - 2), u"Data nebyla převedena."_s) << text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(afterCommit, 1);
+        CloseCompany();
+        EXPECT_EQ(J(Rows(result.NewId, u"Ldruhy.DB"_s, u"Druh"_s)), u"ZA|Prodej"_s);
+        data::TBoFirmy firmy;
+        ASSERT_TRUE(firmy.DeleteFirmaById(result.NewId, false)) << J(m_boxes.texts).toStdString();
+    }
+    m_run.TableProgress = {};
+
+    // Without the copy the company cannot be filled.
+    InstallOlderEditionCopy({});
+    const qint64 companies = CompanyRows();
+    QStringList protocol;
+    EXPECT_FALSE(ConvertCompany(*this, m_run, Company(u"BEZ"_s), protocol).Converted);
+    EXPECT_TRUE(J(protocol).contains(u"není k dispozici"_s)) << J(protocol).toStdString();
+    EXPECT_EQ(CompanyRows(), companies);
+    InstallOlderEditionCopy(before);
     EXPECT_TRUE(m_boxes.texts.isEmpty()) << J(m_boxes.texts).toStdString();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,34 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 using namespace exchange::test;
+
+// The lock files of the Paradox engine are found at every depth, names
+// without regard to case, and left where they are; the question names the
+// folder and each file.
+TEST(ConversionHelpers, ParadoxLockFilesAreListedNotDeleted)
+{
+    QTemporaryDir dir;
+    const QStringList files = {u"pdoxusrs.lck"_s, u"DATA/FIRMA/LDATA/S/PDOXUSRS.NET"_s, u"DATAPRG/Paradox.Lck"_s,
+                               u"DATA/jiny.lck"_s, u"DATA/PDOXUSRS.LCK.bak"_s};
+    for (const QString& file : files) {
+        QDir().mkpath(QFileInfo(dir.filePath(file)).path());
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList expected = {dir.filePath(u"DATA/FIRMA/LDATA/S/PDOXUSRS.NET"_s),
+                                  dir.filePath(u"DATAPRG/Paradox.Lck"_s), dir.filePath(u"pdoxusrs.lck"_s)};
+    EXPECT_EQ(ParadoxLockFiles(dir.path()), expected);
+    for (const QString& file : files)
+        EXPECT_TRUE(QFile::exists(dir.filePath(file))) << file.toStdString();
+    const QString question = ParadoxLockQuestion(dir.path(), expected);
+    EXPECT_TRUE(
+        question.startsWith(u"K datům %1 přistupuje ještě jiný program."_s.arg(QDir::toNativeSeparators(dir.path()))))
+        << question.toStdString();
+    for (const QString& file : expected)
+        EXPECT_TRUE(question.contains(QDir::toNativeSeparators(file))) << question.toStdString();
+    EXPECT_TRUE(ParadoxLockFiles(dir.filePath(u"DATA/FIRMA/LDATA"_s)).size() == 1);
+    EXPECT_TRUE(ParadoxLockFiles(dir.filePath(u"chybi"_s)).isEmpty());
+}
 
 // Each call takes its value out of the text the call before left.
 TEST(ConversionHelpers, ExtractPrefixedValue)

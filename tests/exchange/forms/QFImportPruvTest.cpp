@@ -6,15 +6,19 @@
 #include "foundation/FMsgBoxes.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QMainCommandRegistry.h"
+#include "platform/paradox/ParadoxTestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,17 +120,126 @@ TEST_F(ImportPruv, SearchFindsNestedInstallations)
     EXPECT_EQ(m_boxes.Texts.last(), u"Program Pelorn 13\nnebyl v %1 nalezen."_s.arg(Dir(u"root/c"_s)));
 }
 
-// The import commands of the main menu: the 2007 edition's stays absent
-// until its tables can be read.
+// The import commands of the main menu, the 2007 edition's among them.
 TEST_F(ImportPruv, MenuCommands)
 {
     RegisterImportCommands();
-    const char* const commands[] = {"miSImportPelorn2KJUDU21x", "miSImportPelornDos", "miSImportVorm"};
+    const char* const commands[] = {"miSImportPelorn71xJUPU", "miSImportPelorn2KJUDU21x", "miSImportPelornDos",
+                                    "miSImportVorm"};
     for (const char* command : commands)
         EXPECT_TRUE(shell::IsMainCommandRegistered(QString::fromLatin1(command))) << command;
-    EXPECT_FALSE(shell::IsMainCommandRegistered(u"miSImportPelorn71xJUPU"_s));
     for (const char* command : commands)
         shell::RegisterMainCommand(QString::fromLatin1(command), {});
+}
+
+// Answers the questions from a list (the default button once it is used up).
+class TAnsweringBoxes : public TMsgBoxHandler {
+public:
+    TAnsweringBoxes() : m_previous(SetMsgBoxHandler(this)) {}
+    ~TAnsweringBoxes() override { SetMsgBoxHandler(m_previous); }
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        Texts << text;
+        return Answers.isEmpty() ? MsgBoxDefaultButton(flags) : Answers.takeFirst();
+    }
+    void BringToFront() override {}
+    QList<int> Answers;
+    QStringList Texts;
+
+private:
+    TMsgBoxHandler* m_previous;
+};
+
+// The 2007 edition's companies come from its Paradox company table, written
+// here byte by byte: the lock files a copied folder keeps are shown as a
+// question and only Yes goes on (nothing is deleted); the company page shows
+// the companies with the options of the edition; a table that cannot be
+// read, or holds no company, keeps the wizard on the folder page.
+TEST_F(ImportPruv, OlderEditionCompanyPage)
+{
+    using namespace paradox::test;
+    const auto firmy = [](std::vector<std::vector<QByteArray>> rows) {
+        TPxTestTable table;
+        table.Fields = {{"Id", 0x04, 4}, {"Adresar", 0x01, 20}, {"Nazev", 0x01, 40}};
+        table.Rows = std::move(rows);
+        return table.Write();
+    };
+    const auto write = [&](const QString& relative, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QByteArray two = firmy({{PxInteger(3, 4), PxAlpha("FIRMA1", 20), PxAlpha("Star\xE1 firma", 40)},
+                                  {PxInteger(4, 4), PxAlpha("FIRMA2", 20), PxAlpha("Druh\xE1", 40)}});
+    write(u"p2007/DATAPRG/GDATA/S/GFIRMY.DB"_s, two);
+    write(u"p2007/DATA/FIRMA1/LDATA/S/PDOXUSRS.LCK"_s, QByteArray());
+
+    TAnsweringBoxes boxes;
+    auto wizard = Wizard(TImportSourceKind::Pelorn2007);
+    EXPECT_EQ(wizard->laVyberSlozky->text(),
+              u"Vy&berte složku s programem Pelorn 2007 - jednoduché a podvojné účetnictví v.9.1"_s);
+    wizard->cbDirLRoot->setEditText(Dir(u"p2007"_s));
+    EXPECT_FALSE(wizard->bibDalsi->isEnabled());
+    wizard->chkTestVerze->setChecked(true);
+    ASSERT_TRUE(wizard->bibDalsi->isEnabled());
+
+    // The question's default is No: the wizard stays, the lock file too.
+    wizard->bibDalsi->click();
+    EXPECT_EQ(wizard->PageIndex, 0);
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts.first().contains(u"PDOXUSRS.LCK"_s)) << boxes.Texts.first().toStdString();
+    EXPECT_TRUE(boxes.Texts.first().contains(u"přistupuje ještě jiný program"_s));
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(u"p2007/DATA/FIRMA1/LDATA/S/PDOXUSRS.LCK"_s)));
+
+    boxes.Answers = {IDYES};
+    wizard->bibDalsi->click();
+    ASSERT_EQ(wizard->PageIndex, 1);
+    ASSERT_EQ(wizard->clbFirmy->count(), 2);
+    EXPECT_EQ(wizard->clbFirmy->item(0)->text(), u"FIRMA1\tStará firma"_s);
+    EXPECT_EQ(wizard->Companies().Keys, (QStringList{u"FIRMA1"_s, u"FIRMA2"_s}));
+    EXPECT_EQ(wizard->bibDalsi->text(), u"&Dokončit"_s);
+    EXPECT_TRUE(wizard->fckUdrzba->isVisibleTo(wizard.get()));
+    EXPECT_TRUE(wizard->fckUdrzba->isChecked());
+    EXPECT_TRUE(wizard->fckNastaveniProgramu->isVisibleTo(wizard.get()));
+    EXPECT_TRUE(wizard->fckNastaveniProgramu->isChecked());
+    EXPECT_FALSE(wizard->fckJenNeuhrazenePZ->isVisibleTo(wizard.get()));
+    EXPECT_FALSE(wizard->fckDosPrgOdstranitLomitka->isVisibleTo(wizard.get()));
+    // The program-wide data alone can be finished.
+    EXPECT_TRUE(wizard->bibDalsi->isEnabled());
+    wizard->fckNastaveniProgramu->setChecked(false);
+    EXPECT_FALSE(wizard->bibDalsi->isEnabled());
+    wizard->clbFirmy->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(wizard->bibDalsi->isEnabled());
+    shell::test::SaveScreenshot(wizard.get(), u"ImportPruv-2007-companies"_s);
+
+    // Tables that keep the wizard on the folder page.
+    struct Case {
+        const char* name;
+        QByteArray table;  // empty: none
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"a damaged table", two.left(two.size() - 500), u"Nelze otevřít"},
+        {"no table", QByteArray(), u"Nelze otevřít"},
+        {"no company", firmy({}), u"Instalace neobsahuje žádnou evidovanou firmu."},
+    };
+    QFile::remove(m_dir.filePath(u"p2007/DATA/FIRMA1/LDATA/S/PDOXUSRS.LCK"_s));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_dir.filePath(u"p2007/DATAPRG/GDATA/S/GFIRMY.DB"_s));
+        if (!c.table.isEmpty())
+            write(u"p2007/DATAPRG/GDATA/S/GFIRMY.DB"_s, c.table);
+        auto other = Wizard(TImportSourceKind::Pelorn2007);
+        other->cbDirLRoot->setEditText(Dir(u"p2007"_s));
+        other->chkTestVerze->setChecked(true);
+        boxes.Texts.clear();
+        other->bibDalsi->click();
+        EXPECT_EQ(other->PageIndex, 0);
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts.first().startsWith(QString::fromUtf16(c.message))) << boxes.Texts.first().toStdString();
+    }
 }
 
 }  // namespace

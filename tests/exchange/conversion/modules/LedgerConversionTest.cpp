@@ -6,6 +6,7 @@
 #include "documents/data/DocumentsTestSupport.h"
 #include "exchange/conversion/modules/OldFilesSupport.h"
 #include "exchange/fand/FandTestFiles.h"
+#include "platform/paradox/ParadoxTestFiles.h"
 
 #include "data/DataModG.h"
 #include "data/QDbFirma.h"
@@ -18,6 +19,7 @@
 #include "exchange/conversion/modules/QCnvCOlderEdition.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvLOlderEdition.h"
+#include "exchange/conversion/modules/QCnvPelorn2007Copy.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <tuple>
 #include <vector>
 
 namespace pelorn::exchange::conversion::test {
@@ -662,6 +665,162 @@ TEST_P(LedgerConversion, ListsCopiedFrom2007)
     EXPECT_EQ(EnsureSystemPostingKinds(*m_shared, image), 1);
     EXPECT_EQ(S(J(Rows(u"Ldruhy.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s}))),
               S(J({u"ZAKPO|Zaokrouhlení|-"_s, u"ZPPN|Starý|-"_s})));
+}
+
+// A company of the 2007 edition copied step by step in the company's unit:
+// the company's description into its record (where its data lie stays as
+// made), the text templates, the ledger's tables from Paradox files written
+// byte by byte, every step counted to the total, the modules that are not
+// open and the tables the old company lacks named in the protocol, and the
+// client row written for the new company after the commit. A stop at a
+// step ends the copy by the user's answer; a damaged company table fails
+// the company.
+TEST_P(LedgerConversion, Pelorn2007CompanyCopiedStepByStep)
+{
+    using namespace paradox::test;
+    const QString root = m_old.filePath(u"P2007"_s);
+    const auto write = [&](const QString& relative, const QByteArray& bytes) {
+        const QString path = root + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto a = [](const QByteArray& text, int size) { return PxAlpha(text, size); };
+    TPxTestTable firmy;
+    firmy.Fields = {{"Id", 0x04, 4},
+                    {"Oznaceni", 0x01, 20},
+                    {"Adresar", 0x01, 20},
+                    {"Nazev", 0x01, 60},
+                    {"TypOrganizace", 0x01, 1},
+                    {"ICO", 0x01, 8},
+                    {"Ulice", 0x01, 30},
+                    {"PlatDPH", 0x09, 1},
+                    {"SitovaData", 0x09, 1},
+                    {"DatumOtevUcetKnih", 0x02, 4}};
+    firmy.Rows = {
+        {PxInteger(4, 4), a("Jina", 20), a("JINA", 20), a("Jin\xE1 firma", 60), a("J", 1), a("", 8), a("", 30),
+         PxLogical(false), PxLogical(true), PxDate(QDate(2006, 1, 1))},
+        {PxInteger(5, 4), a("Star\xE1", 20), a(" FIRMA1 ", 20), a("Star\xE1 firma s.r.o.", 60), a("P", 1),
+         a("12345678", 8), a("Dlouh\xE1 5", 30), PxLogical(true), PxLogical(true), PxDate(QDate(2007, 1, 1))}};
+    write(u"DATAPRG/GDATA/S/GFirmy.db"_s, firmy.Write());
+    TPxTestTable klienti;
+    klienti.Fields = {{"Id", 0x04, 4}, {"Oznaceni", 0x01, 50}, {"Nazev", 0x01, 60}, {"Kod", 0x01, 15}};
+    klienti.Rows = {{PxInteger(5, 4), a("Star\xE1", 50), a("Klient Star\xE1", 60), a("K5", 15)}};
+    write(u"DATAPRG/GDATA/S/gklienti.db"_s, klienti.Write());
+    write(u"Data/FIRMA1/Vzory/Dopis.TXT"_s, "Vazeny pane,");
+    write(u"Data/FIRMA1/Vzory/obrazek.bmp"_s, "BM");
+    TPxTestTable druhy;
+    druhy.Fields = {{"Druh", 0x01, 5}, {"Nazev", 0x01, 30}};
+    druhy.Rows = {{a("ZPPN", 5), a("Z\xE1po\xE8"
+                                   "et",
+                                   30)},
+                  {a("PR", 5), a("Prodej", 30)}};
+    write(u"Data/FIRMA1/LDATA/S/LDRUHY.DB"_s, druhy.Write());
+    TPxTestTable meny;
+    meny.Fields = {{"Mena", 0x01, 3}, {"Kurz", 0x06, 8}};
+    meny.Rows = {{a("USD", 3), PxDouble(20.5)}};
+    write(u"Data/FIRMA1/LDATA/S/Lmeny.db"_s, meny.Write());
+
+    QList<std::tuple<int, int, QString>> steps;
+    m_run.TableProgress = [&](int current, int total, const QString& text) {
+        steps.append({current, total, text});
+        return true;
+    };
+    // The new company keeps its data in the local companies folder.
+    struct TProgramDirBack {
+        QString Dir = data::ProgramDir();
+        ~TProgramDirBack() { data::SetProgramDir(Dir); }
+    } programDirBack;
+    data::SetProgramDir(m_old.filePath(u"program-dir"_s));
+    m_firma->SetAdresar(u"NOVA2007"_s);
+    m_firma->SetSitovaData(false);
+    const bool sitovaData = m_firma->Row().SitovaData;
+    const auto copy = [&] {
+        m_run.Source = TConversionSource::Pelorn2007;
+        m_run.Catalog = nullptr;
+        m_run.Root = root + u'/';
+        m_run.Key = u"FIRMA1"_s;
+        m_run.Unit = m_shared.get();
+        m_run.StartCompany();
+        data::TActiveConversionRun active(m_run);
+        auto tx = m_shared->begin();
+        CopyPelorn2007Firma(TPelorn2007Modules{nullptr, m_ledger.get(), m_documents.get()}, m_run, m_firma.get());
+        tx.commit();
+    };
+    ASSERT_NO_THROW(copy()) << S(J(m_run.Lines()));
+    ASSERT_EQ(m_run.AfterCommit.size(), 1u);
+    m_run.AfterCommit.front()();
+    const QString protocol = J(m_run.Lines());
+
+    EXPECT_EQ(m_firma->Row().Nazev, u"Stará firma s.r.o."_s);
+    EXPECT_EQ(m_firma->Row().ICO, u"12345678"_s);
+    EXPECT_EQ(m_firma->Row().Ulice, u"Dlouhá 5"_s);
+    EXPECT_EQ(m_firma->Row().TypOrganizace, u"P"_s);
+    EXPECT_TRUE(m_firma->Row().PlatDPH);
+    EXPECT_EQ(m_firma->DatumOtevUcetKnih(), QDate(2007, 1, 1));
+    EXPECT_EQ(m_firma->Row().SitovaData, sitovaData);
+    const QDir templates(m_firma->TemplatesDir());
+    EXPECT_TRUE(templates.exists(u"Dopis.TXT"_s)) << S(templates.path());
+    EXPECT_FALSE(templates.exists(u"obrazek.bmp"_s));
+
+    EXPECT_EQ(S(J(Rows(u"Ldruhy.DB"_s, {u"Druh"_s, u"Nazev"_s}, SqlBuilder::equals({u"Druh"_s}, {u"PR"_s})))),
+              S(u"PR|Prodej"_s));
+    EXPECT_EQ(S(J(Rows(u"Lmeny.DB"_s, {u"Mena"_s, u"Kurz"_s}))), S(u"USD|20.5"_s));
+    {
+        SqlBuilder q;
+        q.raw(u"select Nazev, Kod from "_s)
+            .ident(m_general->requireTable(u"GKLIENTI.DB"_s))
+            .raw(u" where Id = "_s)
+            .value(m_firma->ID());
+        db::Statement st = m_general->prepare(q);
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.text(0), u"Klient Stará"_s);
+        EXPECT_EQ(st.text(1), u"K5"_s);
+    }
+
+    // The steps in their order, counted to the total.
+    QStringList captions;
+    for (const auto& [current, total, text] : steps) {
+        EXPECT_EQ(total, kPelorn2007Steps);
+        captions << text;
+    }
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(std::get<0>(steps.first()), 0);
+    EXPECT_EQ(std::get<0>(steps.last()), kPelorn2007Steps);
+    EXPECT_EQ(captions.first(), u"Vzory"_s);
+    const qsizetype lists = captions.indexOf(u"Skupiny DPH"_s);
+    EXPECT_GT(lists, 0);
+    EXPECT_GT(captions.indexOf(u"Sklady"_s), lists);
+    EXPECT_GT(captions.indexOf(u"Mzdy"_s), captions.indexOf(u"Sklady"_s));
+    for (const QString& module : {u"Texty"_s, u"Kancelář"_s, u"Majetek"_s, u"Sklady"_s, u"Mzdy"_s})
+        EXPECT_TRUE(protocol.contains(u"Modul %1 není otevřen"_s.arg(module))) << S(module) << "\n" << S(protocol);
+    EXPECT_TRUE(protocol.contains(u"nebyl nalezen, převod byl vynechán."_s)) << S(protocol);
+
+    // A stop at a step: the user's answer decides which stop is raised.
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "stop all" : "stop the company");
+        const bool stopAll = all;
+        m_run.TableProgress = [&](int, int, const QString& text) {
+            if (text != u"Dokladové řady"_s)
+                return true;
+            m_run.StopAll = stopAll;
+            return false;
+        };
+        if (all) {
+            EXPECT_THROW(copy(), data::EAbortPrevodAll);
+        } else {
+            EXPECT_THROW(copy(), data::EAbortPrevodCurrent);
+        }
+    }
+    m_run.TableProgress = {};
+    m_run.StopAll = false;
+
+    // A company table that cannot be read fails the company.
+    write(u"DATAPRG/GDATA/S/GFirmy.db"_s, firmy.Write().left(2100));
+    EXPECT_THROW(copy(), data::EConversionFailed);
+    EXPECT_TRUE(J(m_run.Lines()).contains(u"GFirmy.db"_s)) << S(J(m_run.Lines()));
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << S(J(m_boxes.texts));
 }
 
 // A layout without a field the step reads fails the company: the protocol
