@@ -371,6 +371,10 @@ void InstallModuleServices(TfmMain& main)
         }
         return look;
     };
+    tskpLink.StatusHint = [](const QString& hint) {
+        if (fmMain)
+            fmMain->SetStatusText(hint);
+    };
     tskpLink.PrinterIndex = [] { return fmMain ? fmMain->PrinterIndex() : -1; };
     tskpLink.SetPrinterIndex = [](int index) {
         if (fmMain)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -311,6 +312,73 @@ TEST_F(TskpDefWindow, KeepsTheCalculationSwitchInTheSettings)
     other.ReadSettings(ini);
     EXPECT_FALSE(other.sbtCalculateEnabled->isChecked());
     EXPECT_FALSE(Edit(u"Dan"_s)->isReadOnly());
+}
+
+// The export and import dialogs start in the folders of the settings, kept
+// per computer; a file chosen elsewhere moves the next dialog there, and
+// the folders are written back. A folder that is gone starts nowhere.
+TEST_F(TskpDefWindow, ExportAndImportFoldersAreKeptPerComputer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"dovoz"_s) && QDir(dir.path()).mkpath(u"jinam"_s));
+    TExIniFile ini(dir.filePath(u"user.ini"_s));
+    TfmKDefTskp& window = Open(kText);
+    const QString local = window.GetLocalIniSection();
+    ASSERT_NE(local, window.GetIniSection());
+    ini.WriteString(local, u"DirExport"_s, dir.path());
+    ini.WriteString(local, u"DirImport"_s, dir.filePath(u"dovoz"_s));
+    window.ReadSettings(ini);
+    EXPECT_EQ(window.DirExport(), dir.path());
+    EXPECT_EQ(window.DirImport(), dir.filePath(u"dovoz"_s));
+
+    QStringList asked;
+    TfmKDefTskp::SetXmlFileDialog([&](bool save, const QString& proposed) {
+        asked << proposed;
+        return save ? dir.filePath(u"jinam/tiskopis.xml"_s) : QString();
+    });
+    window.miExport->trigger();
+    window.miImport->trigger();
+    EXPECT_EQ(asked, (QStringList{dir.filePath(u"dz_T.xml"_s), dir.filePath(u"dovoz"_s)}));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"jinam/tiskopis.xml"_s)));
+    EXPECT_EQ(window.DirExport(), dir.filePath(u"jinam"_s));
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+    window.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadString(local, u"DirExport"_s, QString()), dir.filePath(u"jinam"_s));
+    EXPECT_EQ(ini.ReadString(local, u"DirImport"_s, QString()), dir.filePath(u"dovoz"_s));
+
+    ini.WriteString(local, u"DirImport"_s, dir.filePath(u"zmizela"_s));
+    window.ReadSettings(ini);
+    asked.clear();
+    window.miImport->trigger();
+    TfmKDefTskp::SetXmlFileDialog({});
+    EXPECT_EQ(asked, QStringList{QString()});
+}
+
+// The hint of the focused control goes into the main window's status bar;
+// the window clears it when it goes.
+TEST_F(TskpDefWindow, TheFocusedControlsHintGoesToTheStatusBar)
+{
+    QStringList hints;
+    TTskpMainLink link;
+    link.StatusHint = [&hints](const QString& hint) { hints << hint; };
+    SetTskpMainLink(link);
+    TfmKDefTskp* window = shell::CreateForm<TfmKDefTskp>(m_dir.path(), TTskpLook{});
+    TFormFillerRequest request;
+    request.DataText = kText;
+    QString error;
+    ASSERT_TRUE(window->OpenForm(request, error)) << error.toStdString();
+    window->show();
+    window->ShowEntry(0);
+    window->FieldControl(u"Zaklad"_s)->setFocus();
+    window->ActiveFormChanged();
+    window->fedPoznamka->setFocus();
+    window->ActiveFormChanged();
+    shell::FreeForm(window);
+    SetTskpMainLink({});
+    EXPECT_EQ(hints, (QStringList{u"Zadejte hodnotu.\r\nPokyny k vyplnění zobrazíte klávesou F1."_s,
+                                  u"Zadejte libovolný text. Ve Správci tiskopisů Vám\r\npomůže rozlišit tiskopisy "
+                                  u"stejného typu."_s,
+                                  QString()}));
 }
 
 // The text of a PDF file by pdftotext (poppler-utils), pages split by
