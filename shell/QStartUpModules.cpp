@@ -368,6 +368,8 @@ void InstallModuleServices(TfmMain& main)
             look.TwoDecimals = fmMain->Options().U2DD;
             look.ThousandsMode = fmMain->Options().SepThousand;
             look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
+            look.ZeroAsDashes = fmMain->Options().O0P;
+            look.EmptyAsDashes = fmMain->Options().NP;
         }
         return look;
     };

@@ -5,9 +5,11 @@
 #include "data/QDataGlobals.h"
 #include "forms-official/data/QTskpDb.h"
 #include "forms-official/data/QTskpForm.h"
+#include "forms-official/forms/QFKTskpManager.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/QFColors.h"
+#include "framework/QFMainLink.h"
 #include "framework/QRtfText.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -193,6 +196,12 @@ TfmKAbsTskp::TfmKAbsTskp(const TTskpLook& look, QWidget* parent) : shell::TfmAbs
     miPokyny->setObjectName(u"miPokyny"_s);
     miInformace = pmHotKeys->addAction(u"I&nformace o čase"_s);
     miInformace->setObjectName(u"miInformace"_s);
+    miTisk = pmHotKeys->addAction(u"&Tisk"_s);
+    miTisk->setObjectName(u"miTisk"_s);
+    miTisk->setShortcut(QKeySequence(Qt::Key_F6));
+    miTisk->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(miTisk);
+    connect(miTisk, &QAction::triggered, this, [this] { PrintDefaultReport(); });
     miVykaz = pmHotKeys->addAction(u"&Načíst z výkazu"_s);
     miVykaz->setObjectName(u"miVykaz"_s);
     miVykaz->setVisible(false);
@@ -206,6 +215,7 @@ TfmKAbsTskp::TfmKAbsTskp(const TTskpLook& look, QWidget* parent) : shell::TfmAbs
     btTisk = new QPushButton(u"&Tisk"_s, right);
     btTisk->setObjectName(u"btTisk"_s);
     btTisk->setVisible(AbsTskpUserMay(kRightTskpPrint));
+    miTisk->setVisible(btTisk->isVisibleTo(this));
     connect(btTisk, &QPushButton::clicked, this, [this] { PrintDefaultReport(); });
     header->addWidget(btTisk);
 
@@ -226,6 +236,9 @@ void TfmKAbsTskp::FormDestroy()
 {
     ShowMainStatusHint(QString());
     shell::TfmAbsMdiData::FormDestroy();
+    // The manager no longer marks the form as shown.
+    if (fmKTiskopisy)
+        fmKTiskopisy->RefreshList();
 }
 
 void TfmKAbsTskp::BuildPages()
@@ -350,6 +363,20 @@ void TfmKAbsTskp::LoadTexts(const QString& usrPozn, const QString& priloha, cons
     m_storedNotes = poznamka;
 }
 
+void TfmKAbsTskp::AddCompanyIdentification(const QString& text)
+{
+    if (text.isEmpty() || !rePrilohy)
+        return;
+    QString plain = rePrilohy->toPlainText();
+    if (!plain.isEmpty())
+        plain += u'\n';
+    plain += QString(text).replace(u"\r\n"_s, u"\n"_s);
+    // New texts are kept as HTML.
+    QTextDocument document;
+    document.setPlainText(plain);
+    LoadTexts(m_storedPoznamka, document.toHtml(), m_storedNotes);
+}
+
 void TfmKAbsTskp::TextsStored(const QString& usrPozn, const QString& priloha, const QString& poznamka)
 {
     m_storedPoznamka = usrPozn;
@@ -465,10 +492,39 @@ void TfmKAbsTskp::LastPage()
 
 void TfmKAbsTskp::UpdatePopupMenu()
 {
+    miTisk->setVisible(AbsTskpUserMay(kRightTskpPrint));
     miExport->setVisible(AbsTskpUserMay(kRightTskpExport));
     miImport->setVisible(AbsTskpUserMay(kRightTskpImport));
     miImport->setEnabled(!m_readOnly);
     miInformace->setEnabled(Klic() > 0);
+    bool anyItem = false;
+    for (QAction* action : pmHotKeys->actions())
+        anyItem = anyItem || action->isVisible();
+    btFunkce->setEnabled(anyItem);
+}
+
+void TfmKAbsTskp::SetDisplayMode(bool thousands)
+{
+    if (thousands == m_look.ThousandsMode)
+        return;
+    m_look.ThousandsMode = thousands;
+    for (TFEdit* edit : findChildren<TFEdit*>()) {
+        const int tag = edit->property(kAbsTagProperty).toInt();
+        const QString format = edit->DisplayFormat();
+        if ((tag != 10 && tag != 11) || format.isEmpty())
+            continue;
+        if (thousands && !format.startsWith(u','))
+            edit->SetDisplayFormat(u',' + format);
+        else if (!thousands && format.startsWith(u','))
+            edit->SetDisplayFormat(format.mid(1));
+    }
+}
+
+void TfmKAbsTskp::ApplyThousandSeparator()
+{
+    shell::TfmAbsMdiData::ApplyThousandSeparator();
+    if (shell::TMainFormLink* main = shell::MainFormLink())
+        SetDisplayMode(main->SepThousand());
 }
 
 bool TfmKAbsTskp::ExportToPdf(const QString& fileName, QString& errorText) const

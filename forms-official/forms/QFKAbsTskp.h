@@ -106,6 +106,10 @@ public:
 
     // "I&nformace o čase": the box's text.
     QString TimeInfoText() const;
+    // A new form: the attachment gets Text (the company's identification)
+    // as lines of their own, part of the form as read, so that the first
+    // store writes it.
+    void AddCompanyIdentification(const QString& text);
     // The folders the export and the import dialogs start in.
     QString DirExport() const { return m_dirExport; }
     QString DirImport() const { return m_dirImport; }
@@ -119,6 +123,11 @@ public:
     // replaced only once the new one is complete. False with the reason.
     bool ExportToPdf(const QString& fileName, QString& errorText) const;
 
+    // Amounts with thousands separators or without: the display format of
+    // every amount edit gets or loses its leading ",".
+    void SetDisplayMode(bool thousands);
+    // The main window's "SepThousand" changed.
+    void ApplyThousandSeparator() override;
     // The colour of calculated values, whatever the window's own colours.
     void SetColorCalc(TColor color) override;
     bool GetDefaultUseRootColors() const override { return false; }
@@ -157,6 +166,7 @@ public:
     QMenu* pmHotKeys;
     QAction* miPokyny;
     QAction* miInformace;
+    QAction* miTisk;
     QAction* miVykaz;
     QAction* miExport;
     QAction* miImport;

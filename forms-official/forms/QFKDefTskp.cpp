@@ -394,9 +394,9 @@ bool TfmKDefTskp::IsModified() const { return m_form.IsChanged() || TfmKAbsTskp:
 
 void TfmKDefTskp::UpdatePopupMenu()
 {
-    TfmKAbsTskp::UpdatePopupMenu();
     miVykaz->setVisible(!m_form.Definition().StatementId.isEmpty());
     miVykaz->setEnabled(!m_request.Locked);
+    TfmKAbsTskp::UpdatePopupMenu();
 }
 
 void TfmKDefTskp::Recalculate()
@@ -587,6 +587,11 @@ QString TfmKDefTskp::FieldPrintText(const QString& name) const
     const QString value = m_form.Value(name);
     if (field && field->Kind == TTskpFieldKind::Flag)
         return TskpFlagTicked(value) ? u"ano"_s : u"ne"_s;
+    if (m_look.ZeroAsDashes && field && field->Kind == TTskpFieldKind::Amount && field->Calculated() &&
+        TskpNumberOf(value).value_or(1.0) == 0.0)
+        return u"---"_s;
+    if (m_look.EmptyAsDashes && value.trimmed().isEmpty())
+        return u"---"_s;
     if (field && field->Kind == TTskpFieldKind::Amount)
         if (auto* edit = qobject_cast<QLineEdit*>(m_controls.value(name)))
             return edit->text();
@@ -836,8 +841,10 @@ TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, co
     }
     window->AttachSession(std::make_unique<TTskpFillSession>(shared, request));
     if (request.IsNew()) {
-        // The company data the definition names fill the new form.
+        // The company data the definition names fill the new form, and its
+        // attachment begins with the company's identification.
         if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma())) {
+            window->AddCompanyIdentification(TskpCompanyIdentificationText(firma));
             const auto setting = [](const QString& column) {
                 return ledger::dmL ? ledger::dmL->FirmaString(column) : QString();
             };

@@ -14,6 +14,10 @@ struct TTskpLook {
     bool TwoDecimals = false;    // "U2DD"
     bool ThousandsMode = false;  // "SepThousand"
     QColor CalcColour = Qt::blue;
+    // Printed values: a calculated amount of 0 as "---" ("O0P"), an empty
+    // field as "---" ("NP").
+    bool ZeroAsDashes = false;
+    bool EmptyAsDashes = false;
 };
 
 // What the official forms take from the main window, set by it at start:

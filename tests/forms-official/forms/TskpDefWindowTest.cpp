@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -379,6 +380,68 @@ TEST_F(TskpDefWindow, TheFocusedControlsHintGoesToTheStatusBar)
                                   u"Zadejte libovolný text. Ve Správci tiskopisů Vám\r\npomůže rozlišit tiskopisy "
                                   u"stejného typu."_s,
                                   QString()}));
+}
+
+// Amounts follow the main window's thousands switch: the display format of
+// every amount edit, input or calculated, gets or loses its leading ",";
+// other edits keep theirs.
+TEST_F(TskpDefWindow, AmountsFollowTheThousandsSwitch)
+{
+    TfmKDefTskp& window = Open(kText);  // two decimals, thousands on
+    const QString rok = Edit(u"Rok"_s)->DisplayFormat();
+    for (const bool on : {false, true, true, false}) {
+        window.SetDisplayMode(on);
+        const QString expected = on ? u",0.00"_s : u"0.00"_s;
+        EXPECT_EQ(Edit(u"Zaklad"_s)->DisplayFormat(), expected) << on;
+        EXPECT_EQ(Edit(u"Dan"_s)->DisplayFormat(), expected) << on;
+        EXPECT_EQ(Edit(u"Rok"_s)->DisplayFormat(), rok) << on;
+    }
+}
+
+// The printed text of a field under the options "O0P" (a calculated amount
+// of 0 as "---") and "NP" (an empty field as "---"); otherwise an amount
+// as its edit shows it and any other value as it stands.
+TEST_F(TskpDefWindow, PrintedTextsOfZeroAndEmptyFields)
+{
+    struct Case {
+        bool zero;
+        bool empty;
+        const char* dan;   // calculated amount 0; null: as its edit shows it
+        const char* pozn;  // empty text
+    };
+    const Case cases[] = {
+        {false, false, nullptr, ""},
+        {true, false, "---", ""},
+        {false, true, nullptr, "---"},
+        {true, true, "---", "---"},
+    };
+    for (const Case& c : cases) {
+        TTskpLook look{true, false, Qt::blue};
+        look.ZeroAsDashes = c.zero;
+        look.EmptyAsDashes = c.empty;
+        m_window = std::make_unique<TfmKDefTskp>(m_dir.path(), look);
+        TFormFillerRequest request;
+        request.DataText = u"[FormHead]\r\nDefID=dz_T\r\n[Values]\r\nRok=2008\r\nZaklad=0\r\nDan=0\r\n"_s;
+        QString error;
+        ASSERT_TRUE(m_window->OpenForm(request, error)) << error.toStdString();
+        const QString shown = Edit(u"Dan"_s)->text();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(m_window->FieldPrintText(u"Dan"_s), c.dan ? QString::fromUtf8(c.dan) : shown) << c.zero << c.empty;
+        EXPECT_EQ(m_window->FieldPrintText(u"Pozn"_s), QString::fromUtf8(c.pozn)) << c.zero << c.empty;
+        EXPECT_EQ(m_window->FieldPrintText(u"Rok"_s), u"2008"_s) << c.zero << c.empty;
+        // An input amount of 0 is printed as it stands.
+        EXPECT_EQ(m_window->FieldPrintText(u"Zaklad"_s), Edit(u"Zaklad"_s)->text()) << c.zero << c.empty;
+    }
+}
+
+// "&Tisk" (F6) sits in the function menu with right 301; the menu button
+// is enabled while an item of the menu is visible.
+TEST_F(TskpDefWindow, TheFunctionMenuOffersPrinting)
+{
+    TfmKDefTskp& window = Open(kText);
+    EXPECT_TRUE(window.miTisk->isVisible());
+    EXPECT_EQ(window.miTisk->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_TRUE(window.btFunkce->isEnabled());
 }
 
 // The text of a PDF file by pdftotext (poppler-utils), pages split by

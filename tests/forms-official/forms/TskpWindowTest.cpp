@@ -8,6 +8,7 @@
 #include "forms-official/forms/QFKTskpManager.h"
 
 #include "data/DataModuleTestSupport.h"
+#include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -357,6 +360,28 @@ TEST_P(TskpWindow, WithoutTheSaveRightNoFormWindowStays)
     EXPECT_EQ(m_window, nullptr);
     EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
     EXPECT_EQ(CountRows(kTskpTable), 0);
+}
+
+// A new form's attachment begins with the company's identification, part of
+// the form as read (no change to save), and the first store writes it.
+TEST_P(TskpWindow, ANewFormsAttachmentNamesTheCompany)
+{
+    data::TBoFirma firma(nullptr);
+    firma.SetNazev(u"Pila s.r.o."_s);
+    firma.SetICO(u"12345678"_s);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
+    data::SetCurrentFirma(&firma);
+    m_window = OpenTskpWithData(kSheet);
+    data::SetCurrentFirma(nullptr);
+    ASSERT_NE(m_window, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
+    EXPECT_EQ(m_window->rePrilohy->toPlainText(), u"Název: Pila s.r.o.\nIČO: 12345678"_s);
+    EXPECT_FALSE(m_window->IsModified());
+    ASSERT_TRUE(m_window->Apply());
+    TFormFillerRequest stored;
+    ASSERT_TRUE(ReadTskpFillerRequest(*data::dmLsys->dbS(), m_window->Klic(), stored));
+    QTextDocument attachment;
+    attachment.setHtml(stored.Priloha);
+    EXPECT_EQ(attachment.toPlainText(), u"Název: Pila s.r.o.\nIČO: 12345678"_s);
 }
 
 // A company with the ledger open: the form window's texts lookup.
