@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -788,16 +789,20 @@ void TfmKDefTskp::Cancel()
 
 void TfmKDefTskp::closeEvent(QCloseEvent* event)
 {
-    if (m_closing || m_request.Locked || !IsModified()) {
+    const auto accept = [this, event] {
+        m_closing = true;
         m_closeAccepted = true;
+        StoreWindowTimes();
         shell::TfmAbsMdiData::closeEvent(event);
+    };
+    if (m_closing || m_request.Locked || !IsModified()) {
+        accept();
         return;
     }
     const QString caption = m_form.Definition().Title;
     if (!m_request.IsNew() && !TskpUserMay(kRightTskpOpenSave)) {
         MsgBoxInfo(caption, u"Nemáte nastaveno právo uložit změny.\nZměny nebyly uloženy."_s);
-        m_closeAccepted = true;
-        shell::TfmAbsMdiData::closeEvent(event);
+        accept();
         return;
     }
     const int answer = MsgBoxQuestion(caption,
@@ -818,9 +823,23 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_closing = true;
-    m_closeAccepted = true;
-    shell::TfmAbsMdiData::closeEvent(event);
+    accept();
+}
+
+void TfmKDefTskp::StoreWindowTimes()
+{
+    if (!m_session || std::exchange(m_timesStored, true))
+        return;
+    const double openDays = OpenDaysUntil(QDateTime::currentDateTime());
+    const double editDays = EditDaysSinceStore();
+    // The times are kept when they can be: a row held elsewhere or gone
+    // keeps those it had.
+    try {
+        if (const dataset::TRefusal refusal = m_session->AddWindowTimes(openDays, editDays))
+            qWarning().noquote() << u"Časy tiskopisu nebyly uloženy: %1"_s.arg(refusal.Message());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << u"Časy tiskopisu nebyly uloženy: %1"_s.arg(QString::fromUtf8(e.what()));
+    }
 }
 
 TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request)

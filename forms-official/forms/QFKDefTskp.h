@@ -130,6 +130,8 @@ private:
     void FieldChanged(const QString& name);
     void ShowValues();
     bool Store(bool close);
+    // Closing: the window's times since the last store go to the row.
+    void StoreWindowTimes();
 
     QString m_formsDir;
     TFormFillerRequest m_request;
@@ -139,6 +141,7 @@ private:
     QHash<QString, QWidget*> m_controls;
     std::unique_ptr<TTskpFillSession> m_session;
     bool m_savedOnce = false;
+    bool m_timesStored = false;
     QPointer<QLineEdit> m_lookupTarget;  // the edit that asked the texts register
     QPointer<shell::TfmAbsMdiData> m_textsWindow;
     bool m_closeTextsWindow = false;  // opened for the lookup: closed after it

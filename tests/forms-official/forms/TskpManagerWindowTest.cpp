@@ -328,7 +328,8 @@ TEST_P(TskpManagerWindow, LockedFormsOpenWindowsAndCopy)
 }
 
 // A form shown in a window can be neither deleted nor locked; once the
-// window is gone the manager offers both again.
+// window closed the manager offers both again, and the row holds the time
+// the window was open.
 TEST_P(TskpManagerWindow, AClosedFormWindowFreesItsForm)
 {
     AddFourForms();
@@ -340,8 +341,12 @@ TEST_P(TskpManagerWindow, AClosedFormWindowFreesItsForm)
     ASSERT_TRUE(form.SelectNodeByKey(1));
     EXPECT_FALSE(form.btSmazat->isEnabled());
     EXPECT_FALSE(form.btZamknout->isEnabled());
-    shell::FreeForm(TfmKTiskopisy::FindOpenDefWindow(1));
+    EXPECT_EQ(Form(1, u"DobaOtevreni"_s).toDouble(), 0.0);
+    ASSERT_TRUE(shell::CloseFormNow(TfmKTiskopisy::FindOpenDefWindow(1)));
+    Flush();
     EXPECT_EQ(TskpWindows(), 0);
+    // The window's open time went to its row.
+    EXPECT_GT(Form(1, u"DobaOtevreni"_s).toDouble(), 0.0);
     EXPECT_EQ(form.SelectedKlic(), 1);
     EXPECT_TRUE(form.btSmazat->isEnabled());
     EXPECT_TRUE(form.btZamknout->isEnabled());
