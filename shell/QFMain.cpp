@@ -229,8 +229,7 @@ void TfmMain::SetClRCalc(TColor color)
     // Official-form windows take the colour of calculated values whatever
     // their own colour setting.
     for (TfmAbs* form : AbsForms())
-        if (!form->UseRootColors() &&
-            (InheritsFormClass(form, "TfmKAbsTskp") || InheritsFormClass(form, "TfmKDefTskp")))
+        if (!form->UseRootColors() && InheritsFormClass(form, "TfmKAbsTskp"))
             form->SetColorCalc(color);
 }
 
@@ -725,9 +724,8 @@ bool TfmMain::CloseAllPreviews() { return CloseForms(FormsOfKind("TfmPreview"));
 bool TfmMain::CloseOfficialFormWindows()
 {
     // A form window with unsaved changes asks about them while the old
-    // company is still open.
-    const bool closed = CloseForms(FormsOfKind("TfmKAbsTskp"));
-    return CloseForms(FormsOfKind("TfmKDefTskp")) && closed;
+    // company is still open; every form window is an official-form window.
+    return CloseForms(FormsOfKind("TfmKAbsTskp"));
 }
 
 void TfmMain::FormsFirmaChanged()

@@ -599,10 +599,7 @@ void RegisterShellCommands(TfmMain& main)
 void OpenCalculator()
 {
     TfmAbs* active = ActiveMdiForm();
-    if (active &&
-        (qobject_cast<TfmAbsDb*>(active) || IsOfFormClass(active, "TfmKAbsTskp") ||
-         IsOfFormClass(active, "TfmKDefTskp")) &&
-        active->OpenCalculator())
+    if (active && (qobject_cast<TfmAbsDb*>(active) || IsOfFormClass(active, "TfmKAbsTskp")) && active->OpenCalculator())
         return;
     double value = 0;
     ShowCalculator(value, 0);

@@ -372,8 +372,14 @@ void InstallModuleServices(TfmMain& main)
             look.TwoDecimals = fmMain->Options().U2DD;
             look.ThousandsMode = fmMain->Options().SepThousand;
             look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
+            look.ZeroAsDashes = fmMain->Options().O0P;
+            look.EmptyAsDashes = fmMain->Options().NP;
         }
         return look;
+    };
+    tskpLink.StatusHint = [](const QString& hint) {
+        if (fmMain)
+            fmMain->SetStatusText(hint);
     };
     tskpLink.PrinterIndex = [] { return fmMain ? fmMain->PrinterIndex() : -1; };
     tskpLink.SetPrinterIndex = [](int index) {

@@ -36,6 +36,15 @@ struct TTskpDataText {
     QString Text() const;
 };
 
+// The descriptor of one official-form type: its type number (below 0 for
+// the forms kept as a form data text, -1 when the definition's identifier
+// is no number), its name and the year of its tax period.
+struct TTskp {
+    int TypeNumber = -1;
+    QString Name;
+    int PeriodYear = 0;
+};
+
 // Reads a form data text (lines ended by CR LF, LF or CR). The text must
 // begin with "[FormHead]" (empty lines before it are skipped), name the form
 // definition by a non-empty DefID in the head and hold a "[Values]" section;

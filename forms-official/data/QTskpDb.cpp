@@ -8,6 +8,7 @@
 #include "forms-official/data/QTskpBody.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FStrUtils.h"
+#include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -16,6 +17,7 @@
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pelorn::forms_official {
@@ -226,6 +228,42 @@ dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& resul
     state.SavedOnce = true;
     state.KnownZmeneno = ReadBackZmeneno(shared, body.Klic);
     state.OverwriteOthersChange = false;
+    return {};
+}
+
+dataset::TRefusal AddTskpWindowTimes(db::Database& shared, int klic, double openDays, double editDays)
+{
+    if (data::CurrentUser && !data::CurrentUser->HasRight(kEntityTiskopisy, kRightTskpOpenSave))
+        return data::TBoUser::RightRefusal(kRightTskpOpenSave, kEntityTiskopisy);
+    TFTable table(&shared);
+    table.SetTableName(kTskpTable);
+    table.SetConfirmUsrPost(false);
+    table.Open();
+    auto tx = shared.begin();
+    try {
+        if (!table.Locate(u"Klic"_s, klic))
+            return {kTskpMissing, u"Tiskopis byl mezitím smazán jiným uživatelem."_s};
+        try {
+            table.Edit();
+        } catch (const db::EngineError& e) {
+            QString holder;
+            if (e.isLockConflict(&holder) && !holder.isEmpty())
+                return dataset::TRefusal::RecordLocked(holder, e.holderStation());
+            throw;
+        }
+        dataset::TField* opened = table.FieldByName(u"DobaOtevreni"_s);
+        opened->SetAsFloat(opened->AsFloat() + std::max(openDays, 0.0));
+        if (table.FieldByName(u"Tskp"_s)->AsInteger() >= 0) {
+            dataset::TField* edited = table.FieldByName(u"DobaUprav"_s);
+            edited->SetAsFloat(edited->AsFloat() + std::max(editDays, 0.0));
+        }
+        table.Post();
+        tx.commit();
+    } catch (...) {
+        if (dataset::IsEditOrInsert(table.State()))
+            table.Cancel();
+        throw;
+    }
     return {};
 }
 

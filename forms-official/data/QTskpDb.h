@@ -152,6 +152,14 @@ QString TskpStoredPeriod(const QString& period);
 // new Zmeneno and SavedOnce.
 dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& result, TTskpStoreState& state);
 
+// The times of a form window that closes, added to the row of Klic in one
+// unit of work with the row's record lock held: DobaOtevreni grows by
+// OpenDays and, for a row of value lines (Tskp zero or more), DobaUprav by
+// EditDays (a form data text keeps its editing time in its own text);
+// Zmeneno stays. Refused (nothing written): the right 102 of entity 6010,
+// a row gone, another station holding the row.
+dataset::TRefusal AddTskpWindowTimes(db::Database& shared, int klic, double openDays, double editDays);
+
 // The form type of a definition: minus its number, -1 when it is no number.
 int TskpTypeOfDefinition(const QString& defId);
 

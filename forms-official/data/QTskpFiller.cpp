@@ -26,6 +26,13 @@ dataset::TRefusal TTskpFillSession::Apply(const TTskpResult& result)
     return refusal;
 }
 
+dataset::TRefusal TTskpFillSession::AddWindowTimes(double openDays, double editDays)
+{
+    if (m_state.IsNew())
+        return {};
+    return AddTskpWindowTimes(m_shared, m_state.Klic, openDays, editDays);
+}
+
 dataset::TRefusal TTskpFillSession::Save(const TTskpResult& result)
 {
     const dataset::TRefusal refusal = Apply(result);

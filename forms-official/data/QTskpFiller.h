@@ -79,6 +79,10 @@ public:
     bool Closed() const { return m_closed; }
     bool ReadOnly() const { return m_readOnly; }
 
+    // The window closes: its times since the last store go to the row
+    // (AddTskpWindowTimes); nothing without a row. A refusal or an engine
+    // failure is given back; the times are then not kept.
+    dataset::TRefusal AddWindowTimes(double openDays, double editDays);
     // Hooks the session to a filler's Apply, Save and Cancel events.
     void Attach(TFormFiller& filler);
 

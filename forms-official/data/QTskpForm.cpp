@@ -253,6 +253,20 @@ QStringList TskpPrefillLines(const TTskpDefinition& definition, const QHash<QStr
     return lines;
 }
 
+QString TskpCompanyIdentificationText(const data::TBoFirma* firma)
+{
+    if (!firma)
+        return {};
+    QString text = u"Název: %1"_s.arg(firma->Nazev());
+    if (!firma->ICO().isEmpty())
+        text += u"\r\nIČO: %1"_s.arg(firma->ICO());
+    else if (!firma->RodneCislo().isEmpty())
+        text += u"\r\nRČ: %1"_s.arg(firma->RodneCislo());
+    if (!firma->DIC().isEmpty())
+        text += u"\r\nDIČ: %1"_s.arg(firma->DIC());
+    return text;
+}
+
 QHash<QString, QString> TskpCompanyData(const data::TBoFirma& firma,
                                         const std::function<QString(const QString&)>& setting,
                                         const QHash<QString, QString>& adviser)

@@ -118,6 +118,13 @@ QHash<QString, QString> TskpCompanyData(const data::TBoFirma& firma,
                                         const std::function<QString(const QString&)>& setting,
                                         const QHash<QString, QString>& adviser);
 
+// The company's identification that a new form's attachment begins with:
+// "Název: " and the name; then on a line of its own "IČO: " and the
+// identification number, or without one "RČ: " and the birth number when
+// there is one; then "DIČ: " and the tax number when there is one. Lines
+// are separated by CR LF; empty without a company.
+QString TskpCompanyIdentificationText(const data::TBoFirma* firma);
+
 // A time in days as "%d hod %d min" (whole days counted as 24 hours).
 QString TskpHoursMinutes(double days);
 // "Informace o čase": the time a form was open and edited, each stored time

@@ -25,10 +25,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,13 +78,6 @@ int TagOf(const TTskpFieldDef& field)
 
 const QString kFormsCaption = u"Tiskopisy"_s;
 const QString kXmlFilter = u"XML soubory (*.xml *.XML);;Všechny soubory (*)"_s;
-constexpr double kMsPerDay = 24.0 * 60 * 60 * 1000;
-
-double DaysBetween(const QDateTime& from, const QDateTime& to)
-{
-    return from.isValid() && to.isValid() ? double(from.msecsTo(to)) / kMsPerDay : 0.0;
-}
-
 bool TskpUserMay(int right) { return !data::CurrentUser || data::CurrentUser->HasRight(kEntityTiskopisy, right); }
 
 TAskStatementPeriod& StatementPeriodDialog()
@@ -124,226 +119,53 @@ bool AskPeriodInDialog(QDate& from, QDate& to, QWidget* parent)
     return true;
 }
 
-// A stored text of the attachment or the notes into its editor: an RTF text
-// as its plain text, HTML as rich text, anything else as plain text.
-void LoadRichText(QTextEdit* edit, const QString& text)
-{
-    if (shell::IsRtfText(text))
-        edit->setPlainText(shell::RtfToPlainText(text));
-    else if (Qt::mightBeRichText(text))
-        edit->setHtml(text);
-    else
-        edit->setPlainText(text);
-    edit->document()->setModified(false);
-}
-
-QString StoredRichText(const QTextEdit* edit, const QString& stored)
-{
-    if (!edit || !edit->document()->isModified())
-        return stored;
-    return edit->document()->isEmpty() ? QString() : edit->toHtml();
-}
-
 }  // namespace
 
-int TMapT2P::IndexOfNode(const QTreeWidgetItem* node) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (m_items[size_t(i)].Node == node)
-            return i;
-    return -1;
-}
-
-int TMapT2P::NextPageEntry(int index) const
-{
-    if (index < 0 || index >= Count())
-        return -1;
-    for (int i = index + 1; i < Count(); ++i)
-        if (m_items[size_t(i)].Page != m_items[size_t(index)].Page)
-            return i;
-    return -1;
-}
-
-int TMapT2P::PriorPageEntry(int index) const
-{
-    if (index < 0 || index >= Count())
-        return -1;
-    // The entry before the first one of this page: the last section of the
-    // page before.
-    int first = index;
-    while (first > 0 && m_items[size_t(first - 1)].Page == m_items[size_t(index)].Page)
-        --first;
-    return first - 1;
-}
-
 TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget* parent)
-    : shell::TfmAbsMdiData(parent), m_formsDir(formsDir), m_look(look)
+    : TfmKAbsTskp(look, parent), m_formsDir(formsDir)
 {
     setObjectName(u"fmKDefTskp"_s);
-    SetCaptionText(u"Tiskopis"_s);
-    auto* root = new QHBoxLayout(this);
-    auto* splitter = new QSplitter(this);
-    m_splitter = splitter;
-    root->addWidget(splitter);
-
-    auto* paLeft = new QWidget(splitter);
-    paLeft->setObjectName(u"paLeft"_s);
-    auto* leftColumn = new QVBoxLayout(paLeft);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    twNavig = new QTreeWidget(paLeft);
-    twNavig->setObjectName(u"twNavig"_s);
-    twNavig->setHeaderHidden(true);
-    twNavig->setToolTip(u"Dvojitě klepněte na oddíl do kterého se chcete přepnout."_s);
-    leftColumn->addWidget(twNavig, 1);
-    auto* laPoznamka = new QLabel(u"&Poznámka"_s, paLeft);
-    leftColumn->addWidget(laPoznamka);
-    fedPoznamka = new TFEdit(paLeft);
-    fedPoznamka->setObjectName(u"fedPoznamka"_s);
-    fedPoznamka->setMaxLength(30);
-    fedPoznamka->setToolTip(
-        u"Zadejte libovolný text. Ve Správci tiskopisů Vám\r\npomůže rozlišit tiskopisy stejného typu."_s);
-    laPoznamka->setBuddy(fedPoznamka);
-    leftColumn->addWidget(fedPoznamka);
-    imZamek = new QLabel(paLeft);
-    imZamek->setObjectName(u"imZamek"_s);
-    imZamek->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
-    imZamek->setToolTip(u"Tiskopis lze pouze prohlížet."_s);
-    imZamek->setVisible(false);
-    leftColumn->addWidget(imZamek);
-    connect(fedPoznamka, &QLineEdit::textEdited, this, [this] { UpdateSaveState(); });
-    connect(twNavig, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        const int index = m_map.IndexOfNode(item);
-        if (index >= 0) {
-            ShowEntry(index);
-            if (m_map.Item(index).Focus)
-                m_map.Item(index).Focus->setFocus();
-        }
-    });
-    connect(twNavig, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        const int index = m_filling ? -1 : m_map.IndexOfNode(item);
-        if (index >= 0 && index != m_current)
-            ShowEntry(index);
-    });
-    connect(twNavig, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-        // Expanding a section shows its first child.
-        if (!m_filling && item->childCount() > 0)
-            twNavig->setCurrentItem(item->child(0));
-    });
-
-    auto* right = new QWidget(splitter);
-    auto* column = new QVBoxLayout(right);
-    auto* header = new QHBoxLayout;
-    column->addLayout(header);
-    laHeader = new QLabel(right);
-    laHeader->setObjectName(u"laHeader"_s);
-    QFont bold = laHeader->font();
-    bold.setBold(true);
-    laHeader->setFont(bold);
-    header->addWidget(laHeader, 1);
-    auto tool = [&](const QString& name, const QString& hint) {
-        auto* button = new QToolButton(right);
-        button->setObjectName(name);
-        button->setToolTip(hint);
-        button->setText(hint.section(u' ', 0, 0));
-        header->addWidget(button);
-        return button;
-    };
-    sbtPrior = tool(u"sbtPrior"_s, u"Předchozí (PageUp)"_s);
-    sbtNext = tool(u"sbtNext"_s, u"Další (PageDown)"_s);
-    sbtSave = tool(u"sbtSave"_s, u"Uložit (F9)"_s);
-    sbtSave->setEnabled(false);
-    sbtCalculateEnabled = tool(u"sbtCalculateEnabled"_s,
-                               u"Zapnout/vypnout přepočet vypočtených údajů. (Ctrl F9) \r\nPřepočet probíhá ve "
-                               u"stisknutém stavu při přechodu mezi údaji."_s);
-    sbtCalculateEnabled->setText(u"Přepočet"_s);
-    sbtCalculateEnabled->setCheckable(true);
-    sbtCalculateEnabled->setChecked(true);
-    connect(sbtPrior, &QToolButton::clicked, this, [this] {
-        const int index = m_map.PriorPageEntry(m_current);
-        if (index >= 0)
-            ShowEntry(index);
-    });
-    connect(sbtNext, &QToolButton::clicked, this, [this] {
-        const int index = m_map.NextPageEntry(m_current);
-        if (index >= 0)
-            ShowEntry(index);
-    });
-    connect(sbtSave, &QToolButton::clicked, this, [this] { Save(); });
-    connect(sbtCalculateEnabled, &QToolButton::toggled, this, [this](bool on) {
-        for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-            const int tag = it.value()->property(kTagProperty).toInt();
-            if (auto* edit = qobject_cast<TFEdit*>(it.value()); edit && (tag == 1 || tag == 11))
-                edit->setReadOnly(on || m_request.Locked);
-        }
-        if (on) {
-            m_form.Recalculate();
-            ShowValues();
-        }
-    });
-
-    btFunkce = new QPushButton(u"&Funkce"_s, right);
-    btFunkce->setObjectName(u"btFunkce"_s);
-    auto* menu = new QMenu(btFunkce);
-    menu->setObjectName(u"pmHotKeys"_s);
-    miPokyny = menu->addAction(u"&Pokyny"_s);
-    miPokyny->setObjectName(u"miPokyny"_s);
     connect(miPokyny, &QAction::triggered, this,
             [this] { MsgBoxInfo(m_form.Definition().Title, m_form.Definition().Instructions); });
-    miInformace = menu->addAction(u"I&nformace o čase"_s);
-    miInformace->setObjectName(u"miInformace"_s);
     connect(miInformace, &QAction::triggered, this, [this] { MsgBoxInfo(m_form.Definition().Title, TimeInfoText()); });
-    miVykaz = menu->addAction(u"&Načíst z výkazu"_s);
-    miVykaz->setObjectName(u"miVykaz"_s);
     connect(miVykaz, &QAction::triggered, this, [this] { LoadFromStatement(); });
-    miExport = menu->addAction(u"&Export"_s);
-    miExport->setObjectName(u"miExport"_s);
     connect(miExport, &QAction::triggered, this, [this] {
+        const QString folder = ExistingDir(DirExport());
         const QString proposed =
-            QDir(data::PrgParam ? data::PrgParam->ExportsDir() : QDir::homePath()).filePath(m_form.DefID() + u".xml"_s);
+            folder.isEmpty() ? m_form.DefID() + u".xml"_s : QDir(folder).filePath(m_form.DefID() + u".xml"_s);
         const QString file = XmlFileDialog() ? XmlFileDialog()(true, proposed)
                                              : QFileDialog::getSaveFileName(this, u"Export"_s, proposed, kXmlFilter);
+        if (file.isEmpty())
+            return;
+        SetDirExport(QFileInfo(file).absolutePath());
         QString errorText;
-        if (!file.isEmpty() && !ExportToXml(file, errorText))
+        if (!ExportToXml(file, errorText))
             MsgBoxError(m_form.Definition().Title, errorText);
     });
-    miImport = menu->addAction(u"&Import"_s);
-    miImport->setObjectName(u"miImport"_s);
     connect(miImport, &QAction::triggered, this, [this] {
-        const QString folder = data::PrgParam ? data::PrgParam->ExportsDir() : QDir::homePath();
+        const QString folder = ExistingDir(DirImport());
         const QString file = XmlFileDialog() ? XmlFileDialog()(false, folder)
                                              : QFileDialog::getOpenFileName(this, u"Import"_s, folder, kXmlFilter);
+        if (file.isEmpty())
+            return;
+        SetDirImport(QFileInfo(file).absolutePath());
         QString errorText;
-        if (!file.isEmpty() && !ImportFromXml(file, errorText))
+        if (!ImportFromXml(file, errorText))
             MsgBoxError(m_form.Definition().Title, errorText);
     });
-    connect(menu, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
-    btFunkce->setMenu(menu);
-    header->addWidget(btFunkce);
-    btTisk = new QPushButton(u"&Tisk"_s, right);
-    btTisk->setObjectName(u"btTisk"_s);
-    btTisk->setVisible(TskpUserMay(kRightTskpPrint));
-    connect(btTisk, &QPushButton::clicked, this, [this] { PrintDefaultReport(); });
-    header->addWidget(btTisk);
-
-    pages = new QStackedWidget(right);
-    pages->setObjectName(u"pages"_s);
-    column->addWidget(pages, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btApply = new QPushButton(u"&Použít"_s, right);
+    btApply = new QPushButton(u"&Použít"_s, pages->parentWidget());
     btApply->setObjectName(u"btApply"_s);
-    btStorno = new QPushButton(u"&Storno"_s, right);
+    btStorno = new QPushButton(u"&Storno"_s, pages->parentWidget());
     btStorno->setObjectName(u"btStorno"_s);
     buttons->addWidget(btApply);
     buttons->addWidget(btStorno);
-    column->addLayout(buttons);
+    if (auto* column = qobject_cast<QVBoxLayout*>(pages->parentWidget()->layout()))
+        column->addLayout(buttons);
     connect(btApply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(btStorno, &QPushButton::clicked, this, [this] { Cancel(); });
-
-    m_openedAt = QDateTime::currentDateTime();
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 560});
     resize(760, 540);
 }
 
@@ -379,28 +201,17 @@ bool TfmKDefTskp::OpenForm(const TFormFillerRequest& request, QString& errorText
     if (title.isEmpty())
         title = m_form.Definition().Title.isEmpty() ? kFormsCaption : m_form.Definition().Title;
     SetCaptionText(title);
+    m_readOnly = request.Locked;
     BuildPages();
-    m_filling = true;
-    fedPoznamka->setText(request.UsrPozn);
-    fedPoznamka->setReadOnly(request.Locked);
-    LoadRichText(rePrilohy, request.Priloha);
-    LoadRichText(rePoznamky, request.Poznamka);
-    m_filling = false;
-    m_storedPoznamka = request.UsrPozn;
-    m_storedPriloha = request.Priloha;
-    m_storedNotes = request.Poznamka;
+    SetReadOnly(request.Locked);
+    LoadTexts(request.UsrPozn, request.Priloha, request.Poznamka);
     ShowValues();
-    imZamek->setVisible(request.Locked);
-    sbtCalculateEnabled->setEnabled(!request.Locked);
     miPokyny->setVisible(!m_form.Definition().Instructions.trimmed().isEmpty());
     btApply->setEnabled(!m_request.Locked);
-    m_openedAt = QDateTime::currentDateTime();
-    m_editDays = m_editDaysStored = m_openDaysStored = 0;
-    m_editStartedAt = {};
+    StartTimes(request.DobaOtevreni, request.DobaUprav);
     UpdateSaveState();
     UpdatePopupMenu();
-    if (m_map.Count() > 0)
-        ShowEntry(0);
+    ShowEntry(0);
     return true;
 }
 
@@ -480,19 +291,9 @@ QWidget* TfmKDefTskp::NewFieldControl(const TTskpFieldDef& field, QWidget* paren
     return edit;
 }
 
-void TfmKDefTskp::BuildPages()
+void TfmKDefTskp::CreatePages()
 {
-    while (pages->count() > 0) {
-        QWidget* page = pages->widget(0);
-        pages->removeWidget(page);
-        delete page;
-    }
-    twNavig->clear();
     m_controls.clear();
-    m_map.Clear();
-    m_current = -1;
-    m_filling = true;  // the tree's notifications wait until the pages stand
-
     const TTskpDefinition& def = m_form.Definition();
     QHash<QString, QTreeWidgetItem*> nodes;
     for (const TTskpSectionDef& section : def.Sections) {
@@ -540,70 +341,11 @@ void TfmKDefTskp::BuildPages()
                     first = control;
             }
             layout->addWidget(box);
-            m_map.Add({nodes.value(sectionId), pageIndex, first, box});
+            AddPageItem({nodes.value(sectionId), pageIndex, first, box});
         }
         layout->addStretch(1);
         scroll->setWidget(body);
     }
-    AddTextPages();
-    twNavig->expandAll();
-    m_filling = false;
-}
-
-void TfmKDefTskp::AddTextPages()
-{
-    const bool mayPrint = TskpUserMay(kRightTskpPrint);
-    auto textPage = [&](const QString& node, const QString& name, const QString& label, const QString& printName,
-                        const QString& printText, QTextEdit*& edit, QPushButton*& print) {
-        auto* page = new QWidget(pages);
-        page->setObjectName(name);
-        auto* layout = new QVBoxLayout(page);
-        auto* caption = new QLabel(label, page);
-        edit = new QTextEdit(page);
-        edit->setObjectName(name == u"FScrollBoxPrilohy"_s ? u"rePrilohy"_s : u"rePoznamky"_s);
-        edit->setAcceptRichText(true);
-        edit->setReadOnly(m_request.Locked);
-        edit->installEventFilter(this);
-        caption->setBuddy(edit);
-        caption->setWordWrap(true);
-        layout->addWidget(caption);
-        layout->addWidget(edit, 1);
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        print = new QPushButton(printText, page);
-        print->setObjectName(printName);
-        print->setVisible(mayPrint);
-        row->addWidget(print);
-        layout->addLayout(row);
-        QTextEdit* target = edit;
-        connect(edit, &QTextEdit::textChanged, this, [this] {
-            if (!m_filling)
-                UpdateSaveState();
-        });
-        connect(print, &QPushButton::clicked, this, [this, target] { PrintText(target); });
-        const int index = pages->addWidget(page);
-        auto* item = new QTreeWidgetItem(twNavig);
-        item->setText(0, node);
-        m_map.Add({item, index, edit, nullptr});
-    };
-    textPage(u"Textová příloha"_s, u"FScrollBoxPrilohy"_s,
-             u"&Zde můžete zadat informace, které tvoří součást tiskopisu, ale pro které ve formuláři chybí řádek \r\n"
-             u"nebo tabulka. Přílohu vytisknete tlačítkem 'Tisk přílohy' vpravo dole."_s,
-             u"btTiskPrilohy"_s, u"Ti&sk přílohy"_s, rePrilohy, btTiskPrilohy);
-    textPage(u"Poznámky"_s, u"FScrollBoxPoznamky"_s,
-             u"&Zde můžete zadat libovolné poznámky k tiskopisu, které nejsou jeho součástí ani přílohou, ale které "
-             u"\r\nchcete mít s tiskopisem uložené. Poznámky vytisknete tlačítkem 'Tisk poznámek' vpravo dole."_s,
-             u"btTiskPoznamky"_s, u"Ti&sk poznámek"_s, rePoznamky, btTiskPoznamky);
-}
-
-void TfmKDefTskp::PrintText(QTextEdit* edit)
-{
-    if (!edit || !TskpUserMay(kRightTskpPrint))
-        return;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        edit->document()->print(&printer);
 }
 
 void TfmKDefTskp::AttachSession(std::unique_ptr<TTskpFillSession> session)
@@ -641,85 +383,27 @@ void TfmKDefTskp::ShowValues()
     m_filling = filling;
 }
 
-void TfmKDefTskp::ShowEntry(int index)
-{
-    if (index < 0 || index >= m_map.Count())
-        return;
-    const TItemT2P& item = m_map.Item(index);
-    m_current = index;
-    pages->setCurrentIndex(item.Page);
-    if (item.Node) {
-        const bool filling = m_filling;
-        m_filling = true;
-        twNavig->setCurrentItem(item.Node);
-        m_filling = filling;
-        QTreeWidgetItem* parent = item.Node->parent();
-        laHeader->setText(parent ? parent->text(0) + u" - "_s + item.Node->text(0) : item.Node->text(0));
-    }
-    if (auto* scroll = qobject_cast<QScrollArea*>(pages->currentWidget()); scroll && item.Section)
-        scroll->verticalScrollBar()->setValue(item.Section->y());  // the section's top first
-    if (item.Focus && item.Focus->isEnabled())
-        item.Focus->setFocus();
-    sbtPrior->setEnabled(m_map.PriorPageEntry(index) >= 0);
-    sbtNext->setEnabled(m_map.NextPageEntry(index) >= 0);
-}
-
 void TfmKDefTskp::FieldChanged(const QString& name)
 {
     Q_UNUSED(name);
-    if (sbtCalculateEnabled->isChecked()) {
-        m_form.Recalculate();
-        ShowValues();
-    }
+    if (sbtCalculateEnabled->isChecked())
+        Recalculate();
     UpdateSaveState();
 }
 
-bool TfmKDefTskp::IsModified() const
-{
-    return m_form.IsChanged() || fedPoznamka->text() != m_storedPoznamka ||
-           (rePrilohy && rePrilohy->document()->isModified()) || (rePoznamky && rePoznamky->document()->isModified());
-}
-
-QString TfmKDefTskp::PrilohaText() const { return StoredRichText(rePrilohy, m_storedPriloha); }
-
-QString TfmKDefTskp::PoznamkaText() const { return StoredRichText(rePoznamky, m_storedNotes); }
-
-void TfmKDefTskp::UpdateSaveState()
-{
-    const bool isNew = m_request.IsNew() && !m_savedOnce;
-    const bool was = sbtSave->isEnabled();
-    const bool now = !m_request.Locked && (isNew || IsModified());
-    sbtSave->setEnabled(now);
-    // The time with unsaved changes.
-    if (now && !was)
-        m_editStartedAt = QDateTime::currentDateTime();
-    else if (!now && was && m_editStartedAt.isValid()) {
-        m_editDays += DaysBetween(m_editStartedAt, QDateTime::currentDateTime());
-        m_editStartedAt = {};
-    }
-}
-
-double TfmKDefTskp::EditingDays() const
-{
-    return m_editDays + (m_editStartedAt.isValid() ? DaysBetween(m_editStartedAt, QDateTime::currentDateTime()) : 0.0);
-}
-
-QString TfmKDefTskp::TimeInfoText() const
-{
-    const double open =
-        m_request.DobaOtevreni + m_openDaysStored + DaysBetween(m_openedAt, QDateTime::currentDateTime());
-    return TskpTimeInfoText(open, m_request.DobaUprav + EditingDays());
-}
+bool TfmKDefTskp::IsModified() const { return m_form.IsChanged() || TfmKAbsTskp::IsModified(); }
 
 void TfmKDefTskp::UpdatePopupMenu()
 {
-    const bool editable = !m_request.Locked;
     miVykaz->setVisible(!m_form.Definition().StatementId.isEmpty());
-    miVykaz->setEnabled(editable);
-    miExport->setVisible(TskpUserMay(kRightTskpExport));
-    miImport->setVisible(TskpUserMay(kRightTskpImport));
-    miImport->setEnabled(editable);
-    miInformace->setEnabled(Klic() > 0);
+    miVykaz->setEnabled(!m_request.Locked);
+    TfmKAbsTskp::UpdatePopupMenu();
+}
+
+void TfmKDefTskp::Recalculate()
+{
+    m_form.Recalculate();
+    ShowValues();
 }
 
 void TfmKDefTskp::ImportValues(const QStringList& lines)
@@ -859,10 +543,6 @@ bool TfmKDefTskp::OpenFieldAid(bool amountsOnly)
     return true;
 }
 
-bool TfmKDefTskp::OpenFieldLookup() { return OpenFieldAid(); }
-
-bool TfmKDefTskp::OpenCalculator() { return OpenFieldAid(true); }
-
 void TfmKDefTskp::FormActivate()
 {
     if (QPointer<shell::TfmAbsMdiData> texts = m_textsWindow; texts && texts->LookupCaller() == this) {
@@ -908,6 +588,11 @@ QString TfmKDefTskp::FieldPrintText(const QString& name) const
     const QString value = m_form.Value(name);
     if (field && field->Kind == TTskpFieldKind::Flag)
         return TskpFlagTicked(value) ? u"ano"_s : u"ne"_s;
+    if (m_look.ZeroAsDashes && field && field->Kind == TTskpFieldKind::Amount && field->Calculated() &&
+        TskpNumberOf(value).value_or(1.0) == 0.0)
+        return u"---"_s;
+    if (m_look.EmptyAsDashes && value.trimmed().isEmpty())
+        return u"---"_s;
     if (field && field->Kind == TTskpFieldKind::Amount)
         if (auto* edit = qobject_cast<QLineEdit*>(m_controls.value(name)))
             return edit->text();
@@ -1030,114 +715,6 @@ void TfmKDefTskp::PrintDefaultReport()
 
 void TfmKDefTskp::PreviewDefaultReport() { PrintDefaultReport(); }
 
-void TfmKDefTskp::SetColorCalc(TColor color)
-{
-    shell::TfmAbsMdiData::SetColorCalc(color);
-    m_look.CalcColour = shell::ColorToQColor(color);
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-        const int tag = it.value()->property(kTagProperty).toInt();
-        if (auto* edit = qobject_cast<TFEdit*>(it.value()); edit && (tag == 1 || tag == 11)) {
-            QPalette palette = edit->palette();
-            palette.setColor(QPalette::Text, m_look.CalcColour);
-            edit->setPalette(palette);
-        }
-    }
-}
-
-QString TfmKDefTskp::GetIniSection() { return objectName(); }
-
-void TfmKDefTskp::ReadSettings(TExIniFile& ini)
-{
-    shell::TfmAbsMdiData::ReadSettings(ini);
-    sbtCalculateEnabled->setChecked(ini.ReadBool(GetIniSection(), u"CalcEn"_s, true));
-    const int left = ini.ReadInteger(GetIniSection(), u"paLeft"_s, 200);
-    if (left > 0)
-        m_splitter->setSizes({left, std::max(width() - left, 1)});
-}
-
-void TfmKDefTskp::WriteSettings(TExIniFile& ini)
-{
-    shell::TfmAbsMdiData::WriteSettings(ini);
-    ini.WriteBool(GetIniSection(), u"CalcEn"_s, sbtCalculateEnabled->isChecked());
-    const QList<int> sizes = m_splitter->sizes();
-    if (!sizes.isEmpty())
-        ini.WriteInteger(GetIniSection(), u"paLeft"_s, sizes.first());
-}
-
-bool TfmKDefTskp::IsEditing() { return sbtSave->isEnabled(); }
-
-void TfmKDefTskp::FormKeyDown(QKeyEvent* event)
-{
-    if (!HandleKey(event))
-        shell::TfmAbsMdiData::FormKeyDown(event);
-}
-
-bool TfmKDefTskp::eventFilter(QObject* watched, QEvent* event)
-{
-    // The pages' scroll boxes, the rich edits and the navigator would take
-    // the window's page keys for themselves.
-    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
-        return true;
-    return shell::TfmAbsMdiData::eventFilter(watched, event);
-}
-
-void TfmKDefTskp::keyPressEvent(QKeyEvent* event)
-{
-    if (!HandleKey(event))
-        shell::TfmAbsMdiData::keyPressEvent(event);
-}
-
-bool TfmKDefTskp::HandleKey(QKeyEvent* event)
-{
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const auto go = [this](int index) {
-        if (index >= 0 && index != m_current)
-            ShowEntry(index);
-    };
-    switch (event->key()) {
-        case Qt::Key_PageDown:
-            if (sbtNext->isEnabled())
-                go(ctrl ? m_map.Count() - 1 : m_map.NextPageEntry(m_current));
-            break;
-        case Qt::Key_PageUp:
-            if (sbtPrior->isEnabled())
-                go(ctrl ? 0 : m_map.PriorPageEntry(m_current));
-            break;
-        case Qt::Key_F9:
-            if (ctrl) {
-                if (sbtCalculateEnabled->isEnabled())
-                    sbtCalculateEnabled->toggle();
-            } else if (!m_request.Locked && sbtSave->isEnabled()) {
-                Save();
-            }
-            break;
-        case Qt::Key_S:
-            if (!ctrl)
-                return false;
-            if (!m_request.Locked)
-                Save();
-            break;
-        case Qt::Key_F1:
-            ShowFieldHelp();
-            break;
-        case Qt::Key_F12:
-            if (ctrl)
-                return false;
-            OpenFieldLookup();
-            break;
-        case Qt::Key_Up:
-        case Qt::Key_F5:
-            if (!ctrl)
-                return false;
-            OpenFieldLookup();
-            break;
-        default:
-            return false;
-    }
-    event->accept();
-    return true;
-}
-
 bool TfmKDefTskp::Store(bool close)
 {
     if (m_request.Locked)
@@ -1146,9 +723,9 @@ bool TfmKDefTskp::Store(bool close)
     if (!handler)
         return false;
     // The editing time since the last store goes with the form.
-    const double editDays = EditingDays() - m_editDaysStored;
+    const double editDays = EditDaysSinceStore();
     const QDateTime now = QDateTime::currentDateTime();
-    const double openDays = DaysBetween(m_openedAt, now);
+    const double openDays = OpenDaysUntil(now);
     m_form.AddEditingDays(editDays);
     TTskpResult result = m_form.Result();
     result.Comment = fedPoznamka->text();
@@ -1186,14 +763,8 @@ bool TfmKDefTskp::Store(bool close)
         return false;
     }
     // The stored text is the form's text from now on.
-    m_editDaysStored += editDays;
-    m_openDaysStored += openDays;
-    m_openedAt = now;
-    m_storedPoznamka = result.Comment;
-    m_storedPriloha = result.Priloha;
-    m_storedNotes = result.Poznamka;
-    rePrilohy->document()->setModified(false);
-    rePoznamky->document()->setModified(false);
+    MarkTimesStored(editDays, openDays, now);
+    TextsStored(result.Comment, result.Priloha, result.Poznamka);
     QString errorText;
     m_form.Load(result.Body, m_form.IsDataText(), m_haveDefinition ? &m_definition : nullptr, errorText);
     m_savedOnce = true;
@@ -1203,15 +774,6 @@ bool TfmKDefTskp::Store(bool close)
     if (close)
         CloseWindow();
     return true;
-}
-
-void TfmKDefTskp::CloseWindow()
-{
-    m_closing = true;
-    if (QMdiSubWindow* sub = SubWindow())
-        sub->close();
-    else
-        close();
 }
 
 bool TfmKDefTskp::Apply() { return Store(false); }
@@ -1227,16 +789,20 @@ void TfmKDefTskp::Cancel()
 
 void TfmKDefTskp::closeEvent(QCloseEvent* event)
 {
-    if (m_closing || m_request.Locked || !IsModified()) {
+    const auto accept = [this, event] {
+        m_closing = true;
         m_closeAccepted = true;
+        StoreWindowTimes();
         shell::TfmAbsMdiData::closeEvent(event);
+    };
+    if (m_closing || m_request.Locked || !IsModified()) {
+        accept();
         return;
     }
     const QString caption = m_form.Definition().Title;
     if (!m_request.IsNew() && !TskpUserMay(kRightTskpOpenSave)) {
         MsgBoxInfo(caption, u"Nemáte nastaveno právo uložit změny.\nZměny nebyly uloženy."_s);
-        m_closeAccepted = true;
-        shell::TfmAbsMdiData::closeEvent(event);
+        accept();
         return;
     }
     const int answer = MsgBoxQuestion(caption,
@@ -1257,9 +823,23 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_closing = true;
-    m_closeAccepted = true;
-    shell::TfmAbsMdiData::closeEvent(event);
+    accept();
+}
+
+void TfmKDefTskp::StoreWindowTimes()
+{
+    if (!m_session || std::exchange(m_timesStored, true))
+        return;
+    const double openDays = OpenDaysUntil(QDateTime::currentDateTime());
+    const double editDays = EditDaysSinceStore();
+    // The times are kept when they can be: a row held elsewhere or gone
+    // keeps those it had.
+    try {
+        if (const dataset::TRefusal refusal = m_session->AddWindowTimes(openDays, editDays))
+            qWarning().noquote() << u"Časy tiskopisu nebyly uloženy: %1"_s.arg(refusal.Message());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << u"Časy tiskopisu nebyly uloženy: %1"_s.arg(QString::fromUtf8(e.what()));
+    }
 }
 
 TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request)
@@ -1267,6 +847,11 @@ TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, co
     TfmKDefTskp* window = nullptr;
     if (!ReportedCall([&] { window = shell::CreateForm<TfmKDefTskp>(formsDir, TskpMainLook()); }) || !window)
         return nullptr;
+    if (window->ClosedForNoAccess()) {
+        // A user who may not save never keeps a form window.
+        shell::FreeForm(window);
+        return nullptr;
+    }
     QString errorText;
     if (!window->OpenForm(request, errorText)) {
         shell::FreeForm(window);
@@ -1275,8 +860,10 @@ TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, co
     }
     window->AttachSession(std::make_unique<TTskpFillSession>(shared, request));
     if (request.IsNew()) {
-        // The company data the definition names fill the new form.
+        // The company data the definition names fill the new form, and its
+        // attachment begins with the company's identification.
         if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma())) {
+            window->AddCompanyIdentification(TskpCompanyIdentificationText(firma));
             const auto setting = [](const QString& column) {
                 return ledger::dmL ? ledger::dmL->FirmaString(column) : QString();
             };

@@ -19,16 +19,10 @@ namespace {
 
 const QString kCaption = u"Tiskopisy"_s;
 
-}  // namespace
-
-TfmKDefTskp* OpenTskpWithData(const QString& data)
+// The manager, then the new form of DataText in a form window; an empty
+// text offers the definitions valid today.
+TfmKDefTskp* OpenNewTskpInManager(const TTskp& tskp, const QString& dataText)
 {
-    TTskpDataText text;
-    QString errorText;
-    if (!ParseTskpDataText(data, text, errorText)) {
-        MsgBoxError(kCaption, u"Tiskopis nelze vytvořit.\n%1"_s.arg(errorText));
-        return nullptr;
-    }
     db::Database* shared = data::dmLsys ? data::dmLsys->dbS() : nullptr;
     if (!shared || !shared->isOpen()) {
         MsgBoxError(kCaption, u"Tiskopis nelze vytvořit, není otevřena žádná firma."_s);
@@ -38,12 +32,38 @@ TfmKDefTskp* OpenTskpWithData(const QString& data)
         MsgBoxError(kCaption, refusal.Message());
         return nullptr;
     }
+    if (!dataText.isEmpty()) {
+        TTskpDataText parsed;
+        QString errorText;
+        if (!ParseTskpDataText(dataText, parsed, errorText)) {
+            MsgBoxError(kCaption, u"Tiskopis nelze vytvořit.\n%1"_s.arg(errorText));
+            return nullptr;
+        }
+    }
     // The manager lists the company's forms; the new one gets its row with
     // the first Apply or Save of its window.
     ShowKTiskopisyForm();
+    if (tskp.TypeNumber >= 0)
+        return nullptr;
+    const QString formsDir = admin::TUpdateFolders::FromPrgParam().LocalFormsDir;
+    if (dataText.isEmpty())
+        return OpenNewTskpForm(*shared, formsDir);
     TFormFillerRequest request;
-    request.DataText = data;
-    return OpenTskpDefWindow(*shared, admin::TUpdateFolders::FromPrgParam().LocalFormsDir, request);
+    request.DataText = dataText;
+    return OpenTskpDefWindow(*shared, formsDir, request);
 }
+
+}  // namespace
+
+TfmKDefTskp* OpenTskpInManager(const TTskp& tskp, const QStringList* values)
+{
+    QString data;
+    if (values)
+        for (const QString& line : *values)
+            data += line + u"\r\n"_s;
+    return OpenNewTskpInManager(tskp, data);
+}
+
+TfmKDefTskp* OpenTskpWithData(const QString& data) { return OpenNewTskpInManager(TTskp{}, data); }
 
 }  // namespace pelorn::forms_official

@@ -1,10 +1,23 @@
 #pragma once
 
+#include "forms-official/data/QTskpData.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace pelorn::forms_official {
 
 class TfmKDefTskp;
+
+// Shows the forms manager (or brings it to front) and opens a new form of
+// the type Tskp in a form window: for a type number below 0 the form data
+// text of the lines Values (each ended by CR LF), or with no lines the
+// choice of the definitions valid today ("&Nový ..."). A type number of 0
+// or more opens nothing. Nothing is stored until the window's first Apply
+// or Save. No open company, a missing right (entity 6010, right 100) or
+// lines that are not a form data text are shown in an error box and open
+// nothing. Returns the window, or nullptr.
+TfmKDefTskp* OpenTskpInManager(const TTskp& tskp, const QStringList* values);
 
 // Hands a new official form to the forms of the open company: the form
 // data text is read (ParseTskpDataText), the forms manager is shown and the

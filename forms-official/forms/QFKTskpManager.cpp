@@ -422,11 +422,12 @@ template <class T>
 T* FindFormWindow(int klic)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
+        // A window on its way out no longer shows its form.
         auto* own = qobject_cast<T*>(top);
-        if (own && own->IsFormOf(klic))
+        if (own && own->IsFormOf(klic) && !own->IsDestroying())
             return own;
         for (T* form : top->findChildren<T*>())
-            if (form->IsFormOf(klic))
+            if (form->IsFormOf(klic) && !form->IsDestroying())
                 return form;
     }
     return nullptr;

@@ -14,15 +14,22 @@ struct TTskpLook {
     bool TwoDecimals = false;    // "U2DD"
     bool ThousandsMode = false;  // "SepThousand"
     QColor CalcColour = Qt::blue;
+    // Printed values: a calculated amount of 0 as "---" ("O0P"), an empty
+    // field as "---" ("NP").
+    bool ZeroAsDashes = false;
+    bool EmptyAsDashes = false;
 };
 
 // What the official forms take from the main window, set by it at start:
 // the look of the form windows, the program's current printer (an index of
 // the installed printers, -1 for the system's default) and the tax
 // adviser's data of the program settings (by their option names, "DKJmeno",
-// "DKPrijmeni", ...). Unset parts give the defaults.
+// "DKPrijmeni", ...), and the main window's status bar, where the form
+// windows show the hint of the focused control. Unset parts give the
+// defaults.
 struct TTskpMainLink {
     std::function<TTskpLook()> Look;
+    std::function<void(const QString& hint)> StatusHint;
     std::function<int()> PrinterIndex;
     std::function<void(int index)> SetPrinterIndex;
     std::function<QHash<QString, QString>()> AdviserData;

@@ -205,6 +205,33 @@ TEST(TskpPrefill, FillsTheFieldsThatNameCompanyData)
               (QStringList{u"Nazev=Pila s.r.o."_s, u"Misto=Hradec Králové"_s, u"FU=FÚ Hradec"_s, u"Poradce=Dvořák"_s}));
 }
 
+// The identification a new form's attachment begins with: the IČO, or
+// without one the birth number; the DIČ when there is one.
+TEST(TskpPrefill, TheCompanyIdentificationOfTheAttachment)
+{
+    struct Case {
+        const char* ico;
+        const char* rc;
+        const char* dic;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"12345678", "", "CZ12345678", u"Název: Pila & syn\r\nIČO: 12345678\r\nDIČ: CZ12345678"_s},
+        {"12345678", "7001011234", "", u"Název: Pila & syn\r\nIČO: 12345678"_s},
+        {"", "7001011234", "CZ7001011234", u"Název: Pila & syn\r\nRČ: 7001011234\r\nDIČ: CZ7001011234"_s},
+        {"", "", "", u"Název: Pila & syn"_s},
+    };
+    for (const Case& c : cases) {
+        data::TBoFirma firma(nullptr);
+        firma.SetNazev(u"Pila & syn"_s);
+        firma.SetICO(QString::fromUtf8(c.ico));
+        firma.SetRodneCislo(QString::fromUtf8(c.rc));
+        firma.SetDIC(QString::fromUtf8(c.dic));
+        EXPECT_EQ(TskpCompanyIdentificationText(&firma), c.expected) << c.ico << "/" << c.rc;
+    }
+    EXPECT_EQ(TskpCompanyIdentificationText(nullptr), QString());
+}
+
 TEST(TskpTimeInfo, HoursAndMinutesOfTheOpenAndEditTimes)
 {
     EXPECT_EQ(TskpHoursMinutes(0), u"0 hod 0 min"_s);

@@ -226,6 +226,51 @@ TEST_P(TskpResultStore, ValueLinesAddTheirEditingTimeAndReadBack)
     EXPECT_FALSE(ReadTskpFillerRequest(*m_shared, 999999, request));
 }
 
+// A closing window adds its times to its row: the open time always, the
+// editing time only to a row of value lines (a form data text keeps its own
+// in its text); the change time stays. Without a row nothing is written; a
+// row held by another station or gone is refused and keeps its times.
+TEST_P(TskpResultStore, AClosingWindowAddsItsTimes)
+{
+    TTskpFillSession text(*m_shared, {});
+    ASSERT_FALSE(text.Apply(Result(u"dz_T"_s)));  // ModifiedTime 0,5
+    TTskpFillSession lines(*m_shared, {});
+    TTskpResult r = Result(u"12"_s);
+    r.Body = u"Jmeno=1;0;Novák;Novák;\r\n"_s;
+    r.EditDays = 0.25;
+    ASSERT_FALSE(lines.Apply(r));
+    SetColumns(lines.State().Klic, u"\"Tskp\" = ?"_s, {12});
+    const auto column = [this](int klic, const QString& name) {
+        return Scalar(u"SELECT %1 FROM %2 WHERE \"Klic\" = ?"_s.arg(
+                          db::quoteIdentifier(name), db::quoteIdentifier(m_shared->requireTable(kTskpTable))),
+                      {klic});
+    };
+    struct Case {
+        TTskpFillSession* session;
+        double doba;  // DobaUprav afterwards
+    };
+    for (const Case& c : {Case{&text, 0.5}, Case{&lines, 0.375}}) {
+        const int klic = c.session->State().Klic;
+        const QVariant zmeneno = column(klic, u"Zmeneno"_s);
+        const double opened = column(klic, u"DobaOtevreni"_s).toDouble();
+        EXPECT_FALSE(c.session->AddWindowTimes(0.5, 0.125));
+        EXPECT_DOUBLE_EQ(column(klic, u"DobaOtevreni"_s).toDouble(), opened + 0.5);
+        EXPECT_DOUBLE_EQ(column(klic, u"DobaUprav"_s).toDouble(), c.doba);
+        EXPECT_EQ(column(klic, u"Zmeneno"_s), zmeneno);
+    }
+
+    TTskpFillSession unsaved(*m_shared, {});
+    EXPECT_FALSE(unsaved.AddWindowTimes(1, 1));
+    EXPECT_EQ(Forms(), 2);
+    EXPECT_EQ(AddTskpWindowTimes(*m_shared, 999999, 1, 1).Code(), kTskpMissing);
+
+    const int klic = lines.State().Klic;
+    const double opened = column(klic, u"DobaOtevreni"_s).toDouble();
+    HoldByAnotherStation(klic);
+    EXPECT_EQ(lines.AddWindowTimes(1, 1), dataset::TRefusal::RecordLocked(u"Novák"_s, u"ST2"_s));
+    EXPECT_DOUBLE_EQ(column(klic, u"DobaOtevreni"_s).toDouble(), opened);
+}
+
 TEST_P(TskpResultStore, CancelOnANewFormStoresNothing)
 {
     TTskpFillSession session(*m_shared, {});

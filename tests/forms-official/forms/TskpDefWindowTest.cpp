@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -311,6 +313,135 @@ TEST_F(TskpDefWindow, KeepsTheCalculationSwitchInTheSettings)
     other.ReadSettings(ini);
     EXPECT_FALSE(other.sbtCalculateEnabled->isChecked());
     EXPECT_FALSE(Edit(u"Dan"_s)->isReadOnly());
+}
+
+// The export and import dialogs start in the folders of the settings, kept
+// per computer; a file chosen elsewhere moves the next dialog there, and
+// the folders are written back. A folder that is gone starts nowhere.
+TEST_F(TskpDefWindow, ExportAndImportFoldersAreKeptPerComputer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"dovoz"_s) && QDir(dir.path()).mkpath(u"jinam"_s));
+    TExIniFile ini(dir.filePath(u"user.ini"_s));
+    TfmKDefTskp& window = Open(kText);
+    const QString local = window.GetLocalIniSection();
+    ASSERT_NE(local, window.GetIniSection());
+    ini.WriteString(local, u"DirExport"_s, dir.path());
+    ini.WriteString(local, u"DirImport"_s, dir.filePath(u"dovoz"_s));
+    window.ReadSettings(ini);
+    EXPECT_EQ(window.DirExport(), dir.path());
+    EXPECT_EQ(window.DirImport(), dir.filePath(u"dovoz"_s));
+
+    QStringList asked;
+    TfmKDefTskp::SetXmlFileDialog([&](bool save, const QString& proposed) {
+        asked << proposed;
+        return save ? dir.filePath(u"jinam/tiskopis.xml"_s) : QString();
+    });
+    window.miExport->trigger();
+    window.miImport->trigger();
+    EXPECT_EQ(asked, (QStringList{dir.filePath(u"dz_T.xml"_s), dir.filePath(u"dovoz"_s)}));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"jinam/tiskopis.xml"_s)));
+    EXPECT_EQ(window.DirExport(), dir.filePath(u"jinam"_s));
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+    window.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadString(local, u"DirExport"_s, QString()), dir.filePath(u"jinam"_s));
+    EXPECT_EQ(ini.ReadString(local, u"DirImport"_s, QString()), dir.filePath(u"dovoz"_s));
+
+    ini.WriteString(local, u"DirImport"_s, dir.filePath(u"zmizela"_s));
+    window.ReadSettings(ini);
+    asked.clear();
+    window.miImport->trigger();
+    TfmKDefTskp::SetXmlFileDialog({});
+    EXPECT_EQ(asked, QStringList{QString()});
+}
+
+// The hint of the focused control goes into the main window's status bar;
+// the window clears it when it goes.
+TEST_F(TskpDefWindow, TheFocusedControlsHintGoesToTheStatusBar)
+{
+    QStringList hints;
+    TTskpMainLink link;
+    link.StatusHint = [&hints](const QString& hint) { hints << hint; };
+    SetTskpMainLink(link);
+    TfmKDefTskp* window = shell::CreateForm<TfmKDefTskp>(m_dir.path(), TTskpLook{});
+    TFormFillerRequest request;
+    request.DataText = kText;
+    QString error;
+    ASSERT_TRUE(window->OpenForm(request, error)) << error.toStdString();
+    window->show();
+    window->ShowEntry(0);
+    window->FieldControl(u"Zaklad"_s)->setFocus();
+    window->ActiveFormChanged();
+    window->fedPoznamka->setFocus();
+    window->ActiveFormChanged();
+    shell::FreeForm(window);
+    SetTskpMainLink({});
+    EXPECT_EQ(hints, (QStringList{u"Zadejte hodnotu.\r\nPokyny k vyplnění zobrazíte klávesou F1."_s,
+                                  u"Zadejte libovolný text. Ve Správci tiskopisů Vám\r\npomůže rozlišit tiskopisy "
+                                  u"stejného typu."_s,
+                                  QString()}));
+}
+
+// Amounts follow the main window's thousands switch: the display format of
+// every amount edit, input or calculated, gets or loses its leading ",";
+// other edits keep theirs.
+TEST_F(TskpDefWindow, AmountsFollowTheThousandsSwitch)
+{
+    TfmKDefTskp& window = Open(kText);  // two decimals, thousands on
+    const QString rok = Edit(u"Rok"_s)->DisplayFormat();
+    for (const bool on : {false, true, true, false}) {
+        window.SetDisplayMode(on);
+        const QString expected = on ? u",0.00"_s : u"0.00"_s;
+        EXPECT_EQ(Edit(u"Zaklad"_s)->DisplayFormat(), expected) << on;
+        EXPECT_EQ(Edit(u"Dan"_s)->DisplayFormat(), expected) << on;
+        EXPECT_EQ(Edit(u"Rok"_s)->DisplayFormat(), rok) << on;
+    }
+}
+
+// The printed text of a field under the options "O0P" (a calculated amount
+// of 0 as "---") and "NP" (an empty field as "---"); otherwise an amount
+// as its edit shows it and any other value as it stands.
+TEST_F(TskpDefWindow, PrintedTextsOfZeroAndEmptyFields)
+{
+    struct Case {
+        bool zero;
+        bool empty;
+        const char* dan;   // calculated amount 0; null: as its edit shows it
+        const char* pozn;  // empty text
+    };
+    const Case cases[] = {
+        {false, false, nullptr, ""},
+        {true, false, "---", ""},
+        {false, true, nullptr, "---"},
+        {true, true, "---", "---"},
+    };
+    for (const Case& c : cases) {
+        TTskpLook look{true, false, Qt::blue};
+        look.ZeroAsDashes = c.zero;
+        look.EmptyAsDashes = c.empty;
+        m_window = std::make_unique<TfmKDefTskp>(m_dir.path(), look);
+        TFormFillerRequest request;
+        request.DataText = u"[FormHead]\r\nDefID=dz_T\r\n[Values]\r\nRok=2008\r\nZaklad=0\r\nDan=0\r\n"_s;
+        QString error;
+        ASSERT_TRUE(m_window->OpenForm(request, error)) << error.toStdString();
+        const QString shown = Edit(u"Dan"_s)->text();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(m_window->FieldPrintText(u"Dan"_s), c.dan ? QString::fromUtf8(c.dan) : shown) << c.zero << c.empty;
+        EXPECT_EQ(m_window->FieldPrintText(u"Pozn"_s), QString::fromUtf8(c.pozn)) << c.zero << c.empty;
+        EXPECT_EQ(m_window->FieldPrintText(u"Rok"_s), u"2008"_s) << c.zero << c.empty;
+        // An input amount of 0 is printed as it stands.
+        EXPECT_EQ(m_window->FieldPrintText(u"Zaklad"_s), Edit(u"Zaklad"_s)->text()) << c.zero << c.empty;
+    }
+}
+
+// "&Tisk" (F6) sits in the function menu with right 301; the menu button
+// is enabled while an item of the menu is visible.
+TEST_F(TskpDefWindow, TheFunctionMenuOffersPrinting)
+{
+    TfmKDefTskp& window = Open(kText);
+    EXPECT_TRUE(window.miTisk->isVisible());
+    EXPECT_EQ(window.miTisk->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_TRUE(window.btFunkce->isEnabled());
 }
 
 // The text of a PDF file by pdftotext (poppler-utils), pages split by

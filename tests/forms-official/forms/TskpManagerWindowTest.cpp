@@ -327,6 +327,31 @@ TEST_P(TskpManagerWindow, LockedFormsOpenWindowsAndCopy)
         EXPECT_FALSE(hidden->isVisible());
 }
 
+// A form shown in a window can be neither deleted nor locked; once the
+// window closed the manager offers both again, and the row holds the time
+// the window was open.
+TEST_P(TskpManagerWindow, AClosedFormWindowFreesItsForm)
+{
+    AddFourForms();
+    TfmKTiskopisy& form = Open();
+    ASSERT_TRUE(form.SelectNodeByKey(1));
+    form.btVlastnosti->click();
+    Flush();
+    ASSERT_EQ(TskpWindows(), 1);
+    ASSERT_TRUE(form.SelectNodeByKey(1));
+    EXPECT_FALSE(form.btSmazat->isEnabled());
+    EXPECT_FALSE(form.btZamknout->isEnabled());
+    EXPECT_EQ(Form(1, u"DobaOtevreni"_s).toDouble(), 0.0);
+    ASSERT_TRUE(shell::CloseFormNow(TfmKTiskopisy::FindOpenDefWindow(1)));
+    Flush();
+    EXPECT_EQ(TskpWindows(), 0);
+    // The window's open time went to its row.
+    EXPECT_GT(Form(1, u"DobaOtevreni"_s).toDouble(), 0.0);
+    EXPECT_EQ(form.SelectedKlic(), 1);
+    EXPECT_TRUE(form.btSmazat->isEnabled());
+    EXPECT_TRUE(form.btZamknout->isEnabled());
+}
+
 // A stored form of the built-in kind (value lines) opens from the manager
 // in the form window with its note and texts; an edit replaces only its own
 // line. The close question keeps the window on Storno and drops the change

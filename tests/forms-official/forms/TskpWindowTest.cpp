@@ -1,13 +1,14 @@
 // A new official form handed over as a form data text opens in the form
 // window with the manager and is stored by its first Apply or Save; a
-// stored form shown read-only in the viewer, which writes it to a file and
-// as a PDF document (offscreen).
+// stored locked form is shown read-only and printed as a PDF document; a
+// user who may not save keeps no form window (offscreen).
 #include "forms-official/forms/QFKAbsTskp.h"
 #include "forms-official/forms/QFKDefTskp.h"
 #include "forms-official/forms/QFKTiskopisy.h"
 #include "forms-official/forms/QFKTskpManager.h"
 
 #include "data/DataModuleTestSupport.h"
+#include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -22,6 +23,7 @@
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -33,8 +35,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +68,8 @@ protected:
         OpenModules();
         m_main = std::make_unique<shell::test::TFakeMain>();
         m_boxes = std::make_unique<shell::test::TRecordingBoxes>();
-        for (int right : {kRightTskpNew, kRightTskpPrint, kRightTskpExport})
+        // Without right 102 no form window stays open.
+        for (int right : {kRightTskpNew, kRightTskpOpenSave, kRightTskpPrint, kRightTskpExport})
             data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, right);
     }
     void TearDown() override
@@ -79,8 +85,9 @@ protected:
         m_main.reset();
         data::test::CompanyEngineTest::TearDown();
     }
-    // The viewer of a form stored as a new form of the company's table.
-    TfmKAbsTskp* OpenViewer(const QString& text)
+    // A form stored as a new form of the company's table, locked when
+    // Locked, opened in the form window (no definitions installed).
+    TfmKDefTskp* OpenStored(const QString& text, bool locked)
     {
         TTskpDataText data;
         QString error;
@@ -90,12 +97,14 @@ protected:
         EXPECT_FALSE(refusal) << refusal.Message().toStdString();
         if (refusal)
             return nullptr;
-        auto* form = shell::CreateForm<TfmKAbsTskp>();
-        form->OpenForm(data::dmLsys->dbS(), false, true, TskpCaptionOfDefinition(data.DefID()), klic);
-        form->ShowAndActivate();
-        return form;
+        if (locked)
+            data::dmLsys->dbS()->exec(u"UPDATE %1 SET \"UsrLock\" = ? WHERE \"Klic\" = ?"_s.arg(
+                                          db::quoteIdentifier(data::dmLsys->dbS()->requireTable(kTskpTable))),
+                                      {true, klic});
+        return OpenStoredTskpForm(*data::dmLsys->dbS(), m_forms.path(), klic);
     }
-    QPointer<TfmKAbsTskp> m_form;
+    QTemporaryDir m_forms;
+    QPointer<TfmKDefTskp> m_form;
     QPointer<TfmKDefTskp> m_window;
     std::unique_ptr<shell::test::TFakeMain> m_main;
     std::unique_ptr<shell::test::TRecordingBoxes> m_boxes;
@@ -106,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, TskpWindow, ::testing::Values(data::test::Engin
 
 TEST_P(TskpWindow, AStoredFormIsShownReadOnly)
 {
-    m_form = OpenViewer(kSheet);
+    m_form = OpenStored(kSheet, true);
     ASSERT_NE(m_form, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
-    EXPECT_TRUE(m_boxes->Texts.isEmpty());
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
     Flush();
     EXPECT_EQ(CountRows(kTskpTable), 1);
     EXPECT_EQ(CountRows(kTskpTable, u"\"Klic\" = ? AND \"DefID\" = ?"_s, {m_form->Klic(), u"ni_05IntrastatOdesl"_s}),
@@ -116,56 +125,40 @@ TEST_P(TskpWindow, AStoredFormIsShownReadOnly)
     EXPECT_EQ(m_form->windowTitle(), u"Intrastat - odeslání"_s);
     EXPECT_TRUE(m_form->ReadOnly());
     EXPECT_TRUE(m_form->imZamek->isVisible());
-    EXPECT_TRUE(
-        m_form->laHeader->text().startsWith(u"Tiskopis: ni_05IntrastatOdesl, skupina: Statistika, pořízeno: "_s))
-        << m_form->laHeader->text().toStdString();
+    EXPECT_FALSE(m_form->sbtSave->isEnabled());
+    EXPECT_FALSE(m_form->btApply->isEnabled());
 
     // The values in the order of the text, none editable.
-    QTableWidget* grid = m_form->tbHodnoty;
-    ASSERT_EQ(grid->rowCount(), 6);
-    EXPECT_EQ(grid->item(0, 0)->text(), u"Rok"_s);
-    EXPECT_EQ(grid->item(0, 1)->text(), u"2008"_s);
-    EXPECT_EQ(grid->item(5, 0)->text(), u"Popis1"_s);
-    EXPECT_EQ(grid->item(5, 1)->text(), u"Nafta <motorová> & olej"_s);
-    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < 2; ++c)
-            EXPECT_FALSE(grid->item(r, c)->flags() & Qt::ItemIsEditable) << r << "," << c;
-    EXPECT_TRUE(m_form->btUlozit->isVisibleTo(m_form) && m_form->btUlozit->isEnabled());
+    const QStringList names{u"Rok"_s, u"Mesic"_s, u"Nazev"_s, u"PocRadku"_s, u"KodZbozi1"_s, u"Popis1"_s};
+    for (const QString& name : names) {
+        auto* edit = qobject_cast<QLineEdit*>(m_form->FieldControl(name));
+        ASSERT_NE(edit, nullptr) << name.toStdString();
+        EXPECT_TRUE(edit->isReadOnly()) << name.toStdString();
+    }
+    EXPECT_EQ(qobject_cast<QLineEdit*>(m_form->FieldControl(u"Rok"_s))->text(), u"2008"_s);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(m_form->FieldControl(u"Popis1"_s))->text(), u"Nafta <motorová> & olej"_s);
     EXPECT_TRUE(m_form->btTisk->isVisibleTo(m_form) && m_form->btTisk->isEnabled());
-    EXPECT_TRUE(m_form->btNahled->isVisibleTo(m_form) && m_form->btNahled->isEnabled());
-    shell::test::SaveScreenshot(m_form, u"KAbsTskp"_s);
+    EXPECT_TRUE(m_form->miExport->isVisible());
+    shell::test::SaveScreenshot(m_main->MainWidget(), u"KAbsTskp"_s);
 
-    // Saved as the data text (windows-1250, CR LF) and as a PDF document.
+    // The stored text as the producer wrote it, and the form as a PDF
+    // document, written beside the target first.
+    TTskpRow row;
+    ASSERT_TRUE(LoadTskpRow(*data::dmLsys->dbS(), m_form->Klic(), row));
+    EXPECT_EQ(row.Body, kSheet);
     QTemporaryDir dir;
     QString error;
-    const QString frm = dir.filePath(u"Intrastat.frm"_s);
-    ASSERT_TRUE(m_form->SaveToFile(frm, error)) << error.toStdString();
-    QFile data(frm);
-    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
-    EXPECT_EQ(DecodeWindows1250(data.readAll()), kSheet);
     const QString pdf = dir.filePath(u"Intrastat.pdf"_s);
-    ASSERT_TRUE(m_form->SaveToFile(pdf, error)) << error.toStdString();
+    ASSERT_TRUE(m_form->ExportToPdf(pdf, error)) << error.toStdString();
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.read(5) == "%PDF-");
     EXPECT_GT(printed.size(), 1000);
     EXPECT_FALSE(QFile::exists(pdf + u".part"_s));
-    // The printed form carries the values, escaped for the layout.
-    EXPECT_TRUE(m_form->PrintHtml().contains(u"<td>Popis1</td><td>Nafta &lt;motorová&gt; &amp; olej</td>"_s));
-    EXPECT_FALSE(m_form->SaveToFile(dir.filePath(u"chybí/x.frm"_s), error));
+    // The printed form carries the values as they stand.
+    EXPECT_EQ(m_form->FieldPrintText(u"Popis1"_s), u"Nafta <motorová> & olej"_s);
+    EXPECT_FALSE(m_form->ExportToPdf(dir.filePath(u"chybí/x.pdf"_s), error));
     EXPECT_FALSE(error.isEmpty());
-
-    // "Náhled" lays the form out in the print preview.
-    QString previewTitle;
-    QTimer::singleShot(0, m_form, [&previewTitle] {
-        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
-            previewTitle = preview->windowTitle();
-            preview->reject();
-        }
-    });
-    m_form->btNahled->click();
-    EXPECT_EQ(previewTitle, u"Náhled - Intrastat - odeslání"_s);
 }
 
 // A text that is no form data text, or a user without the right to create
@@ -189,12 +182,13 @@ TEST_P(TskpWindow, PrintingAndSavingFollowTheRights)
 {
     for (int right : {kRightTskpPrint, kRightTskpExport})
         data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, right);
-    m_form = OpenViewer(kSheet);
+    m_form = OpenStored(kSheet, true);
     ASSERT_NE(m_form, nullptr);
     EXPECT_FALSE(m_form->btTisk->isVisibleTo(m_form));
-    EXPECT_FALSE(m_form->btNahled->isVisibleTo(m_form));
-    EXPECT_FALSE(m_form->btUlozit->isVisibleTo(m_form));
-    EXPECT_EQ(m_form->tbHodnoty->rowCount(), 6);
+    EXPECT_FALSE(m_form->btTiskPrilohy->isVisibleTo(m_form));
+    EXPECT_FALSE(m_form->btTiskPoznamky->isVisibleTo(m_form));
+    EXPECT_FALSE(m_form->miExport->isVisible());
+    EXPECT_NE(m_form->FieldControl(u"Popis1"_s), nullptr);
 }
 
 // The definition-driven window stores through its session: the first Apply
@@ -303,6 +297,91 @@ TEST_P(TskpWindow, AHandedOverFormOpensInTheFormWindowWithoutARow)
     TTskpRow row;
     ASSERT_TRUE(LoadTskpRow(*data::dmLsys->dbS(), klic, row));
     EXPECT_TRUE(row.Body.contains(u"Popis1=Nafta <motorová> & olej\r\n"_s)) << row.Body.toStdString();
+}
+
+// The hand-over with a form-type descriptor: the manager, then for a type
+// below 0 the new form of the lines in a form window (no row yet), with no
+// lines the choice of the definitions valid today; a type of 0 or more
+// opens no form window.
+TEST_P(TskpWindow, OpenTskpInManagerOpensANewFormOfTheDataTextKind)
+{
+    const auto formWindows = [this] {
+        int count = 0;
+        for (QMdiSubWindow* sub : m_main->Area->subWindowList())
+            count += qobject_cast<TfmKAbsTskp*>(sub->widget()) ? 1 : 0;
+        return count;
+    };
+    const QStringList lines = kSheet.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    TTskp builtIn;
+    builtIn.TypeNumber = 14;
+    EXPECT_EQ(OpenTskpInManager(builtIn, &lines), nullptr);
+    Flush();
+    EXPECT_NE(fmKTiskopisy, nullptr);
+    EXPECT_EQ(formWindows(), 0);
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+
+    m_window = OpenTskpInManager(TTskp{}, &lines);
+    ASSERT_NE(m_window, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
+    Flush();
+    EXPECT_EQ(formWindows(), 1);
+    EXPECT_EQ(m_window->Form().DefID(), u"ni_05IntrastatOdesl"_s);
+    EXPECT_EQ(m_window->Form().Value(u"Popis1"_s), u"Nafta <motorová> & olej"_s);
+    EXPECT_EQ(m_window->Klic(), 0);
+    EXPECT_EQ(CountRows(kTskpTable), 0);
+    shell::FreeForm(m_window);
+    Flush();
+
+    // No lines: the definitions to choose from; none is installed here.
+    EXPECT_EQ(OpenTskpInManager(TTskp{}, nullptr), nullptr);
+    EXPECT_EQ(m_boxes->Texts, QStringList{u"Není nainstalována žádná platná definice tiskopisu."_s});
+    EXPECT_EQ(formWindows(), 0);
+    EXPECT_EQ(CountRows(kTskpTable), 0);
+}
+
+// A user without right 102 (open and save) keeps no form window: a handed
+// over form opens none, and an open window closes without a question when
+// the main window finds the right taken away; nothing is stored.
+TEST_P(TskpWindow, WithoutTheSaveRightNoFormWindowStays)
+{
+    data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, kRightTskpOpenSave);
+    EXPECT_EQ(OpenTskpWithData(kSheet), nullptr);
+    Flush();
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+    EXPECT_TRUE(m_main->Window.findChildren<TfmKAbsTskp*>().isEmpty());
+
+    data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, kRightTskpOpenSave);
+    m_window = OpenTskpWithData(kSheet);
+    ASSERT_NE(m_window, nullptr);
+    qobject_cast<QLineEdit*>(m_window->FieldControl(u"Mesic"_s))->insert(u"3"_s);
+    ASSERT_TRUE(m_window->IsModified());
+    data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, kRightTskpOpenSave);
+    m_window->CloseIfNoAccess();
+    Flush();
+    EXPECT_EQ(m_window, nullptr);
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+    EXPECT_EQ(CountRows(kTskpTable), 0);
+}
+
+// A new form's attachment begins with the company's identification, part of
+// the form as read (no change to save), and the first store writes it.
+TEST_P(TskpWindow, ANewFormsAttachmentNamesTheCompany)
+{
+    data::TBoFirma firma(nullptr);
+    firma.SetNazev(u"Pila s.r.o."_s);
+    firma.SetICO(u"12345678"_s);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
+    data::SetCurrentFirma(&firma);
+    m_window = OpenTskpWithData(kSheet);
+    data::SetCurrentFirma(nullptr);
+    ASSERT_NE(m_window, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
+    EXPECT_EQ(m_window->rePrilohy->toPlainText(), u"Název: Pila s.r.o.\nIČO: 12345678"_s);
+    EXPECT_FALSE(m_window->IsModified());
+    ASSERT_TRUE(m_window->Apply());
+    TFormFillerRequest stored;
+    ASSERT_TRUE(ReadTskpFillerRequest(*data::dmLsys->dbS(), m_window->Klic(), stored));
+    QTextDocument attachment;
+    attachment.setHtml(stored.Priloha);
+    EXPECT_EQ(attachment.toPlainText(), u"Název: Pila s.r.o.\nIČO: 12345678"_s);
 }
 
 // A company with the ledger open: the form window's texts lookup.

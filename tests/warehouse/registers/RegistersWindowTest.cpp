@@ -92,8 +92,10 @@ protected:
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             for (int entity : {kEntitySkladoveSeznamy, kEntityKodyIntrastatu})
                 data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+        // A new official form, kept open in its window (which needs the right to save).
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
-            data::CurrentUser->SetRight(firmaId, forms_official::kEntityTiskopisy, true, forms_official::kRightTskpNew);
+            for (int right : {forms_official::kRightTskpNew, forms_official::kRightTskpOpenSave})
+                data::CurrentUser->SetRight(firmaId, forms_official::kEntityTiskopisy, true, right);
         invoicing::forms::RegisterInvoicingFormsServices();
         RegisterWarehouseRegisters();
     }
