@@ -59,6 +59,8 @@ TEST_P(PayrollFunctions, Values)
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"DatumNastupu"_s, u"RC"_s, u"Titul"_s},
            {QDate(2008, 3, 10), u"8003101234"_s, u"Ing."_s});
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"DatumUkonceni"_s}, {QDate(2008, 3, 20)});
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"O'BRIEN"_s}, {u"DatumNastupu"_s, u"DatumUkonceni"_s},
+           {QDate(2008, 3, 10), QDate(2008, 3, 20)});
     Update(u"MPOJIST.DB"_s, {u"Pojistovna"_s}, {u"VZP"_s}, {u"Klient"_s}, {u"123456"_s});
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {1}, {u"DovolenaD"_s}, {2.0});
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"DovolenaD"_s}, {3.0});
@@ -115,6 +117,7 @@ TEST_P(PayrollFunctions, Values)
             Error(u"ZPCelkem(2008.0, 3, 10001)"_s),
             Floating(u"CalcZaklDaneRound('Z', 12300)"_s, 12300),
             Floating(u"CalcZaklDaneRound('Z', 12350)"_s, 12400),
+            Floating(u"CalcZaklDaneRound('Z', 100)"_s, 100),
             Floating(u"CalcZaklDaneRound('Z', 80)"_s, 80),
             Floating(u"CalcZaklDaneRound('S', 1000.50)"_s, 1000),
             Floating(u"CalcZaklDaneRound('N', 5000)"_s, 0),
@@ -123,6 +126,8 @@ TEST_P(PayrollFunctions, Values)
             // Days of insurance in a month: started on the 10th, left on the 20th.
             Floating(u"CalcELDPKalDny('NOV1', 2008, 3, 31)"_s, 22),
             Floating(u"CalcELDPKalDny('NOV2', 2008, 3, 31)"_s, 20),
+            Floating(u"CalcELDPKalDny('O''BRIEN', 2008, 3, 31)"_s, 11),
+            Floating(u"CalcELDPKalDny('O''BRIEN', 2008, 4, 30)"_s, 30),
             Floating(u"CalcELDPKalDny('NEZNAMY', 2008, 3, 31)"_s, 31),
             // The record sheet's dates: a leap February with no end.
             Text(u"CalcMzELPDDatumDo('', 2008, 2)"_s, u"29.2.2008"_s),
@@ -255,8 +260,15 @@ TEST_P(PayrollFunctions, SicknessBenefitBands)
                      60),
             Floating(NemDav(u"CalcNemDavNDCas1"_s, u"10.3.2008"_s, u"O"_s, 60, u"10.3.2008"_s, u"19.3.2008"_s, 0, 9),
                      3456),
-            // Unpaid leave: no benefit, the reduced base still computed.
+            // A type the payroll pays no benefit for: every band is 0, its
+            // base too, as in the payroll's absence rows.
             Floating(NemDav(u"CalcNemDavDav1"_s, u"10.3.2008"_s, u"E"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
+            Floating(NemDav(u"CalcNemDavVymZak1"_s, u"10.3.2008"_s, u"E"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
+            Floating(NemDav(u"CalcNemDavDny1"_s, u"10.3.2008"_s, u"E"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
+            // Maternity leave of another kind counts its base unreduced up
+            // to the first limit (550 + 60 % of 240 = 694) and pays nothing.
+            Floating(NemDav(u"CalcNemDavVymZak1"_s, u"10.3.2008"_s, u"M"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 694),
+            Floating(NemDav(u"CalcNemDavNDCas1"_s, u"10.3.2008"_s, u"M"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
             // An empty first day gives zeros; a date that is none, the error.
             Floating(NemDav(u"CalcNemDavDny1"_s, QString(), u"N"_s, 0, u"4.2.2008"_s, u"29.2.2008"_s), 0),
             Error(NemDav(u"CalcNemDavDny1"_s, u"32.1.2008"_s, u"N"_s, 0, u"4.2.2008"_s, u"29.2.2008"_s)),
