@@ -95,9 +95,21 @@ db::Database& PayrollDb()
     return payroll::dmM->SharedDb();
 }
 
+// Whether the organisation pays no benefits, read once a run.
+bool MalaOrg(db::Database& company, TQrEvalContext& context)
+{
+    static const QString key = u"CalcNemDav"_s + QChar(0x1E) + u"MalaOrg"_s;
+    QHash<QString, TQrValue>& cache = context.RunCache();
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return it->Bool;
+    const bool malaOrg = payroll::GetMalaOrg(company);
+    cache.insert(key, TQrValue::Logical(malaOrg));
+    return malaOrg;
+}
+
 // The row's computation by the payroll, the arguments checked as the
 // functions take them.
-TNemDavkyVystup Compute(const TArgs& a)
+TNemDavkyVystup Compute(const TArgs& a, TQrEvalContext& context)
 {
     TNemDavkyVstup v;
     v.ZacNep = fnargs::Date(a, 0);
@@ -117,22 +129,27 @@ TNemDavkyVystup Compute(const TArgs& a)
     if (!v.ZacNep.isValid())
         return {};
     db::Database& company = PayrollDb();
-    return payroll::ComputeNemocenskeDavky(company, payroll::GetMalaOrg(company), prac, v);
+    return payroll::ComputeNemocenskeDavky(company, MalaOrg(company, context), prac, v);
 }
 
 // The function's output: the run's kept outputs of the row, or the row
 // computed once and every output kept.
+// A figure's mark behind the row's key: one character of its own.
+QChar FigureMark(const TFunction& function) { return QChar(u'A' + int(&function - kFunctions)); }
+
 TQrValue Output(const TFunction& function, const TArgs& a, TQrEvalContext& context)
 {
-    const QString row = qr::RunCacheKey(u"CalcNemDav"_s, a);
+    QString key = qr::RunCacheKey(u"CalcNemDav"_s, a) + QChar(0x1E);
+    const qsizetype mark = key.size();
+    key += FigureMark(function);
     QHash<QString, TQrValue>& cache = context.RunCache();
-    const QString key = row + QChar(0x1E) + QString::fromUtf16(function.Name);
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    const TNemDavkyVystup computed = Compute(a);
-    for (const TFunction& f : kFunctions)
-        cache.insert(row + QChar(0x1E) + QString::fromUtf16(f.Name),
-                     TQrValue::Floating(FigureOf(computed, f.Figure, f.Band)));
+    const TNemDavkyVystup computed = Compute(a, context);
+    for (const TFunction& f : kFunctions) {
+        key[mark] = FigureMark(f);
+        cache.insert(key, TQrValue::Floating(FigureOf(computed, f.Figure, f.Band)));
+    }
     return TQrValue::Floating(FigureOf(computed, function.Figure, function.Band));
 }
 
