@@ -333,6 +333,27 @@ TEST_P(PayrollFunctions, EachSicknessFunctionIsItsOutputOfTheComputation)
             ExpectValues({Floating(expression, f.Values[band])}, alone);
             ExpectValues({Floating(expression, f.Values[band])}, shared);
         }
+
+    // Rows asked for in turn in one run: each keeps its own outputs.
+    payroll::TNemDavkyVstup v2007 = v;
+    v2007.ZacNep = QDate(2007, 3, 5);
+    v2007.DatumOd = v2007.ZacNep;
+    v2007.DatumDo = QDate(2007, 3, 24);
+    v2007.DnyMinMes = 0;
+    const payroll::TNemDavkyVystup out2007 = payroll::ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v2007);
+    ASSERT_NE(out2007.Celkem[0], out.Celkem[0]);
+    for (int round = 0; round < 2; ++round)
+        for (int band = 0; band < 3; ++band)
+            ExpectValues(
+                {
+                    Floating(NemDav(u"CalcNemDavNDCas%1"_s.arg(band + 1), u"5.3.2007"_s, u"N"_s, 0, u"5.3.2007"_s,
+                                    u"24.3.2007"_s),
+                             out2007.Celkem[band]),
+                    Floating(NemDav(u"CalcNemDavNDCas%1"_s.arg(band + 1), u"4.2.2008"_s, u"N"_s, 0, u"1.4.2008"_s,
+                                    u"30.4.2008"_s, 57),
+                             out.Celkem[band]),
+                },
+                shared);
 }
 
 // A template of payslip rows of March and one absence row, printed to PDF
