@@ -15,6 +15,38 @@
 // of values: the caller passes the sickness-benefit parameters valid on the
 // first day of the incapacity, the employee's daily working hours and
 // whether the organisation pays no benefits (a small organisation).
+//
+// The days of the incapacity are numbered from its first day (DatumOd less
+// the DnyMinMes days of earlier months); a band takes the row's days whose
+// number falls in its range. Daily benefits and amounts go up to whole
+// crowns. A partial last day (HodKon) comes off the last band that has days
+// for sickness and injury, and for nursing when the row ends inside the
+// nursing limit.
+//
+// Up to 2007 (three bands; "N" sickness, "U" injury, "O" nursing, "P"
+// maternity):
+// - band 1: sickness and injury to day NDNemDny at NDSazba1 (the first
+//   NDRedDny days on the further reduced base NDRedProc % of the part up to
+//   NDMax1); maternity every day and nursing its paid days at the row's
+//   rate;
+// - band 2: sickness and injury on to day NDRedDny at NDSazba1 (when the
+//   reduced days outlast band 1) or else the rest at NDSazba2; nursing the
+//   paid days after the reduced ones at the row's rate;
+// - band 3: with reduced first days, the days after them at NDSazba2 on the
+//   base NDMax1 + NDMaxProc % of the part up to NDMax2 (nothing above it).
+// A partial first day (HodZac) comes off the days of band 1.
+//
+// From 2008 (four bands): one reduced base for every band, NDRedProc % of
+// the part up to NDMax1 (100 % for maternity) and NDMaxProc % of the part
+// up to NDMax2;
+// - band 1: sickness and injury to day NDNemDny at NDSazba1; nursing to the
+//   nursing limit DnyOCR and maternity every day, at the row's rate;
+// - band 2: sickness and injury to day NDNemDny2 at NDSazba2;
+// - band 3: to day NDNemDny3 at NDSazba3;
+// - band 4: every later day at NDSazba4.
+// A partial first day comes off band 1's days for an incapacity begun
+// before 30 June 2008; from that day band 1 keeps the day and its amount
+// leaves the whole first day out.
 namespace pelorn::payroll {
 
 using data::TNDParams;

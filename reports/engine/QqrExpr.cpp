@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -388,7 +389,10 @@ QString RunCacheKey(const QString& name, const std::vector<TQrValue>& args)
                 key += QString::number(v.Int);
                 break;
             case TQrKind::Floating:
-                key += QString::number(v.Float, 'g', 17);
+                // The value's bits: exact, and far cheaper than its shortest
+                // decimal text (a row of a list builds many keys); both
+                // zeros are one.
+                key += QString::number(v.Float == 0 ? quint64(0) : std::bit_cast<quint64>(v.Float), 16);
                 break;
             case TQrKind::Logical:
                 key += v.Bool ? u'1' : u'0';

@@ -95,10 +95,15 @@ public:
     // Values of lookups kept for the run by function and arguments
     // (CachedPerRun): the data do not change while a report is made.
     QHash<QString, TQrValue>& RunCache() { return m_runCache; }
+    // A function unit's own state for the run beside the RunCache (a memo
+    // of a richer shape), under the unit's key; empty until the unit sets
+    // it, gone with the context.
+    std::shared_ptr<void>& RunState(const QString& unit) { return m_runState[unit]; }
 
 private:
     std::map<QString, TQrValue> m_variables;
     QHash<QString, TQrValue> m_runCache;
+    QHash<QString, std::shared_ptr<void>> m_runState;
 };
 
 // One occurrence of a function in an expression. Aggregate runs in the

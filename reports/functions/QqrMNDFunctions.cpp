@@ -6,6 +6,7 @@
 #include "payroll/data/QMLookups.h"
 #include "reports/engine/QqrExpr.h"
 
+#include <memory>
 #include <stdexcept>
 
 // The sickness benefits of an absence row, one function per figure and
@@ -95,9 +96,58 @@ db::Database& PayrollDb()
     return payroll::dmM->SharedDb();
 }
 
+// What a run keeps of the rows it computed: every row's outputs by its
+// arguments, the row the last call asked for (the twenty functions of a
+// row are called one after another with the same arguments), and the
+// small-organisation flag, read once.
+struct TRunMemo {
+    QHash<QString, TNemDavkyVystup> Rows;
+    TArgs LastArgs;
+    TNemDavkyVystup Last;
+    bool HasLast = false;
+    int MalaOrg = -1;  // unknown until read
+};
+
+TRunMemo& Memo(TQrEvalContext& context)
+{
+    std::shared_ptr<void>& state = context.RunState(u"CalcNemDav"_s);
+    if (!state)
+        state = std::make_shared<TRunMemo>();
+    return *static_cast<TRunMemo*>(state.get());
+}
+
+// The same argument: of one kind and one value.
+bool SameValue(const TQrValue& a, const TQrValue& b)
+{
+    if (a.Kind != b.Kind)
+        return false;
+    switch (a.Kind) {
+        case TQrKind::Integer:
+            return a.Int == b.Int;
+        case TQrKind::Floating:
+            return a.Float == b.Float;
+        case TQrKind::Logical:
+            return a.Bool == b.Bool;
+        case TQrKind::Text:
+        case TQrKind::Error:
+            return a.Text == b.Text;
+    }
+    return false;
+}
+
+bool SameArguments(const TArgs& a, const TArgs& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameValue(a[i], b[i]))
+            return false;
+    return true;
+}
+
 // The row's computation by the payroll, the arguments checked as the
 // functions take them.
-TNemDavkyVystup Compute(const TArgs& a)
+TNemDavkyVystup Compute(const TArgs& a, TRunMemo& memo)
 {
     TNemDavkyVstup v;
     v.ZacNep = fnargs::Date(a, 0);
@@ -117,23 +167,27 @@ TNemDavkyVystup Compute(const TArgs& a)
     if (!v.ZacNep.isValid())
         return {};
     db::Database& company = PayrollDb();
-    return payroll::ComputeNemocenskeDavky(company, payroll::GetMalaOrg(company), prac, v);
+    if (memo.MalaOrg < 0)
+        memo.MalaOrg = payroll::GetMalaOrg(company) ? 1 : 0;
+    return payroll::ComputeNemocenskeDavky(company, memo.MalaOrg == 1, prac, v);
 }
 
-// The function's output: the run's kept outputs of the row, or the row
-// computed once and every output kept.
+// The function's output: of the row the last call asked for, of a row the
+// run computed before, or of the row computed now and kept for the run. A
+// row whose arguments cannot be read raises and keeps nothing.
 TQrValue Output(const TFunction& function, const TArgs& a, TQrEvalContext& context)
 {
-    const QString row = qr::RunCacheKey(u"CalcNemDav"_s, a);
-    QHash<QString, TQrValue>& cache = context.RunCache();
-    const QString key = row + QChar(0x1E) + QString::fromUtf16(function.Name);
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    const TNemDavkyVystup computed = Compute(a);
-    for (const TFunction& f : kFunctions)
-        cache.insert(row + QChar(0x1E) + QString::fromUtf16(f.Name),
-                     TQrValue::Floating(FigureOf(computed, f.Figure, f.Band)));
-    return TQrValue::Floating(FigureOf(computed, function.Figure, function.Band));
+    TRunMemo& memo = Memo(context);
+    if (!memo.HasLast || !SameArguments(a, memo.LastArgs)) {
+        const QString key = qr::RunCacheKey(u"CalcNemDav"_s, a);
+        auto it = memo.Rows.constFind(key);
+        if (it == memo.Rows.constEnd())
+            it = memo.Rows.insert(key, Compute(a, memo));
+        memo.Last = *it;
+        memo.LastArgs = a;
+        memo.HasLast = true;
+    }
+    return TQrValue::Floating(FigureOf(memo.Last, function.Figure, function.Band));
 }
 
 void Register()

@@ -8,7 +8,15 @@
 #include "foundation/FDBTable.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMFormulasDb.h"
+#include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
+#include "reports/engine/QqrLayout.h"
+#include "reports/engine/QqrXml.h"
+#include "reports/render/QqrRender.h"
+#include "tests/reports/engine/EngineTestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,9 +59,13 @@ TEST_P(PayrollFunctions, Values)
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"DatumNastupu"_s, u"RC"_s, u"Titul"_s},
            {QDate(2008, 3, 10), u"8003101234"_s, u"Ing."_s});
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"DatumUkonceni"_s}, {QDate(2008, 3, 20)});
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"O'BRIEN"_s}, {u"DatumNastupu"_s, u"DatumUkonceni"_s},
+           {QDate(2008, 3, 10), QDate(2008, 3, 20)});
     Update(u"MPOJIST.DB"_s, {u"Pojistovna"_s}, {u"VZP"_s}, {u"Klient"_s}, {u"123456"_s});
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {1}, {u"DovolenaD"_s}, {2.0});
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"DovolenaD"_s}, {3.0});
+    // February 2008 in the planning calendar; March is left out.
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s, u"PracDny"_s}, {2008, 2, 29.0, 21.0});
     ExpectValues(
         {
             Text(u"DenVyplaty"_s, u"05"_s),
@@ -82,6 +94,17 @@ TEST_P(PayrollFunctions, Values)
             Floating(u"CalcNahrada(150, 8.5)"_s, 1275),
             Floating(u"CalcUkolPrace(2.5, 3)"_s, 7.5),
             Floating(u"PlanKalKalDny(2008, 3)"_s, 0),
+            Floating(u"PlanKalKalDny(2008, 2)"_s, 29),
+            // Unpaid leave: the minimum health base of 2008 (8 000) for each
+            // of the days, over the month's 29 calendar days, rounded to
+            // whole crowns: 10 days 2 758.62, 2.5 days 689.66.
+            Floating(u"NVZakl(2008, 2, 10)"_s, 2759),
+            Floating(u"NVZakl(2008, 2, 2.5)"_s, 690),
+            Floating(u"NVZakl(2008, 2, 29)"_s, 8000),
+            Floating(u"NVZakl(2008, 2, 0)"_s, 0),
+            Floating(u"NVZakl(2008, 2, -3)"_s, 0),
+            Floating(u"NVZakl(2008, 3, 10)"_s, 0),
+            Error(u"NVZakl(2008, 13, 10)"_s),
             Error(u"PlanKalKalDny(2008.0, 3)"_s),
             // The March wage of NOV1 is with the VZP.
             Integer(u"CalcZPPocetPrac('VZP', 2008, 3)"_s, 1),
@@ -94,6 +117,7 @@ TEST_P(PayrollFunctions, Values)
             Error(u"ZPCelkem(2008.0, 3, 10001)"_s),
             Floating(u"CalcZaklDaneRound('Z', 12300)"_s, 12300),
             Floating(u"CalcZaklDaneRound('Z', 12350)"_s, 12400),
+            Floating(u"CalcZaklDaneRound('Z', 100)"_s, 100),
             Floating(u"CalcZaklDaneRound('Z', 80)"_s, 80),
             Floating(u"CalcZaklDaneRound('S', 1000.50)"_s, 1000),
             Floating(u"CalcZaklDaneRound('N', 5000)"_s, 0),
@@ -102,6 +126,8 @@ TEST_P(PayrollFunctions, Values)
             // Days of insurance in a month: started on the 10th, left on the 20th.
             Floating(u"CalcELDPKalDny('NOV1', 2008, 3, 31)"_s, 22),
             Floating(u"CalcELDPKalDny('NOV2', 2008, 3, 31)"_s, 20),
+            Floating(u"CalcELDPKalDny('O''BRIEN', 2008, 3, 31)"_s, 11),
+            Floating(u"CalcELDPKalDny('O''BRIEN', 2008, 4, 30)"_s, 30),
             Floating(u"CalcELDPKalDny('NEZNAMY', 2008, 3, 31)"_s, 31),
             // The record sheet's dates: a leap February with no end.
             Text(u"CalcMzELPDDatumDo('', 2008, 2)"_s, u"29.2.2008"_s),
@@ -131,6 +157,12 @@ TEST_P(PayrollFunctions, Values)
             Floating(u"CalcMzAVGHrubaMzda('NOV2', '1.3.2008', '')"_s, 18500),
         },
         m_context);
+
+    // A pay day of two digits is written as it stands (in another run: a
+    // run keeps what it read).
+    SetParZpr({u"DenVyplaty"_s}, {15});
+    TestEvalContext nextRun;
+    ExpectValues({Text(u"DenVyplaty"_s, u"15"_s)}, nextRun);
 }
 
 TEST_P(PayrollFunctions, MaximumBasesOf2008AndHolidays)
@@ -228,8 +260,15 @@ TEST_P(PayrollFunctions, SicknessBenefitBands)
                      60),
             Floating(NemDav(u"CalcNemDavNDCas1"_s, u"10.3.2008"_s, u"O"_s, 60, u"10.3.2008"_s, u"19.3.2008"_s, 0, 9),
                      3456),
-            // Unpaid leave: no benefit, the reduced base still computed.
+            // A type the payroll pays no benefit for: every band is 0, its
+            // base too, as in the payroll's absence rows.
             Floating(NemDav(u"CalcNemDavDav1"_s, u"10.3.2008"_s, u"E"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
+            Floating(NemDav(u"CalcNemDavVymZak1"_s, u"10.3.2008"_s, u"E"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
+            Floating(NemDav(u"CalcNemDavDny1"_s, u"10.3.2008"_s, u"E"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
+            // Maternity leave of another kind counts its base unreduced up
+            // to the first limit (550 + 60 % of 240 = 694) and pays nothing.
+            Floating(NemDav(u"CalcNemDavVymZak1"_s, u"10.3.2008"_s, u"M"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 694),
+            Floating(NemDav(u"CalcNemDavNDCas1"_s, u"10.3.2008"_s, u"M"_s, 0, u"10.3.2008"_s, u"19.3.2008"_s), 0),
             // An empty first day gives zeros; a date that is none, the error.
             Floating(NemDav(u"CalcNemDavDny1"_s, QString(), u"N"_s, 0, u"4.2.2008"_s, u"29.2.2008"_s), 0),
             Error(NemDav(u"CalcNemDavDny1"_s, u"32.1.2008"_s, u"N"_s, 0, u"4.2.2008"_s, u"29.2.2008"_s)),
@@ -294,6 +333,97 @@ TEST_P(PayrollFunctions, EachSicknessFunctionIsItsOutputOfTheComputation)
             ExpectValues({Floating(expression, f.Values[band])}, alone);
             ExpectValues({Floating(expression, f.Values[band])}, shared);
         }
+
+    // Rows asked for in turn in one run: each keeps its own outputs.
+    payroll::TNemDavkyVstup v2007 = v;
+    v2007.ZacNep = QDate(2007, 3, 5);
+    v2007.DatumOd = v2007.ZacNep;
+    v2007.DatumDo = QDate(2007, 3, 24);
+    v2007.DnyMinMes = 0;
+    const payroll::TNemDavkyVystup out2007 = payroll::ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v2007);
+    ASSERT_NE(out2007.Celkem[0], out.Celkem[0]);
+    for (int round = 0; round < 2; ++round)
+        for (int band = 0; band < 3; ++band)
+            ExpectValues(
+                {
+                    Floating(NemDav(u"CalcNemDavNDCas%1"_s.arg(band + 1), u"5.3.2007"_s, u"N"_s, 0, u"5.3.2007"_s,
+                                    u"24.3.2007"_s),
+                             out2007.Celkem[band]),
+                    Floating(NemDav(u"CalcNemDavNDCas%1"_s.arg(band + 1), u"4.2.2008"_s, u"N"_s, 0, u"1.4.2008"_s,
+                                    u"30.4.2008"_s, 57),
+                             out.Celkem[band]),
+                },
+                shared);
+}
+
+// A template of payslip rows of March and one absence row, printed to PDF
+// and read back as text: the names with their diacritics, the period, the
+// insurer and the amounts in Czech format, each computed by the payroll.
+TEST_P(PayrollFunctions, PayslipsAndAbsencePrintedToPdf)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"Titul"_s}, {u"Ing."_s});
+    AddWage(5, u"O'BRIEN"_s, 2008, 3, 7547);
+    const QStringList wage = {u"HodTarif"_s, u"OdpracovaneH"_s, u"ZaklZP"_s, u"TypDan"_s, u"ZaklDan"_s};
+    // 120.50 × 160 h; 13.5 % of 20 000; the advance tax's base up to hundreds.
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, wage, {120.5, 160.0, 20000.0, u"Z"_s, 26750.4});
+    // 115.63 × 160 h = 18 500.80; 2 497.50 up to 2 498; 24 790 up to 24 800.
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {4}, wage, {115.63, 160.0, 18500.0, u"Z"_s, 24790.0});
+    // 93.75 × 80.5 h = 7 546.875; 1 018.85 up to 1 019; the withholding
+    // tax's base down to whole crowns.
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {5}, wage, {93.75, 80.5, 7547.0, u"S"_s, 4999.5});
+    // A sickness of 14 days of NOV2 begun on Monday 8 September 2008. The
+    // sickness insurance act in its wording from 1 September 2008 with the
+    // yearly parameters the program ships: the daily base of 1 000 reduced
+    // to 90 % of 550 + 60 % of the 240 up to 790 = 639; days 1 to 3 at 25 %
+    // (159.75 up to 160 a day, 480), days 4 to 14 at 60 % (383.40 up to
+    // 384 a day, 11 days 4 224).
+    AddWage(6, u"NOV2"_s, 2008, 9, 18500);
+    Insert(u"MNEODPR.DB"_s,
+           {u"Klic"_s, u"KlicMzdy"_s, u"ZacNep"_s, u"DatumOd"_s, u"DatumDo"_s, u"Skladba"_s, u"TypSkladby"_s,
+            u"PrumDav"_s},
+           {2, 6, QDate(2008, 9, 8), QDate(2008, 9, 8), QDate(2008, 9, 21), u"N1"_s, u"N"_s, 1000.0});
+
+    db::Database& company = Company();
+    const auto table = [&company](const QString& name) { return db::quoteIdentifier(company.requireTable(name)); };
+    const auto field = [](const QString& name) { return db::quoteIdentifier(name); };
+    dataset::TQuery mzdy(&company);
+    mzdy.SetName(u"Mzdy"_s);
+    mzdy.SetSQL(u"select * from %1 where %2 = :Rok and %3 = :Mesic order by %4"_s.arg(
+        table(u"MMZDY.DB"_s), field(u"Rok"_s), field(u"Mesic"_s), field(u"Prac"_s)));
+    mzdy.ParamByName(u"Rok"_s).SetAsInteger(2008);
+    mzdy.ParamByName(u"Mesic"_s).SetAsInteger(3);
+    mzdy.Open();
+    dataset::TQuery nepritomnost(&company);
+    nepritomnost.SetName(u"Nepritomnost"_s);
+    nepritomnost.SetSQL(u"select n.*, m.%1 from %2 n join %3 m on m.%4 = n.%5 where n.%4 = :Klic"_s.arg(
+        field(u"Prac"_s), table(u"MNEODPR.DB"_s), table(u"MMZDY.DB"_s), field(u"Klic"_s), field(u"KlicMzdy"_s)));
+    nepritomnost.ParamByName(u"Klic"_s).SetAsInteger(2);
+    nepritomnost.Open();
+
+    qr::TQrReport report = qr::LoadTemplateFile(QStringLiteral(PELORN_FUNCTIONS_TEST_DIR "/VyplatniPasky.qr2"));
+    qr::TQrDataSources sources;
+    sources.Add(u"Mzdy"_s, &mzdy);
+    sources.Add(u"Nepritomnost"_s, &nepritomnost);
+    qr::TQrLayout layout(report, qr::test::Measurer(), sources);
+    layout.RunToEnd();
+    EXPECT_TRUE(layout.UnknownFunctions().isEmpty()) << layout.UnknownFunctions().join(u", "_s).toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"pasky.pdf"_s);
+    ASSERT_TRUE(qr::WritePdf(layout.Pages(), pdf, report.Title));
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    QStringList printed;
+    for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            printed << line.simplified();
+    EXPECT_EQ(printed, (QStringList{
+                           u"Výplatní pásky"_s,
+                           u"Ing. Jan Novák 3.2008 Všeobecná zdravotní pojišťovna 19 280,00 2 700,00 26 800,00"_s,
+                           u"Jana Nováková 3.2008 Oborová zdravotní pojišťovna 18 501,00 2 498,00 24 800,00"_s,
+                           u"Patrick O'Brien 3.2008 Všeobecná zdravotní pojišťovna 7 547,00 1 019,00 4 999,00"_s,
+                           u"Jana Nováková 8.9.2008 21.9.2008 3 480,00 4 224,00"_s,
+                       }));
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollFunctions);
