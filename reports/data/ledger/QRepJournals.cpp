@@ -81,7 +81,7 @@ QString Column(const QString& source)
 // the lines with an account on the side Debit, else every line. Restriction
 // narrows the lines copied (over the journal's columns, alias t1).
 db::SqlBuilder JournalCopy(db::Database& company, const QString& listing, const QString& states, TJournalKind kind,
-                           bool debit, const db::SqlBuilder& restriction)
+                           bool debit, const db::SqlBuilder& restriction, const QStringList& lineColumns)
 {
     const QString side = u"t1."_s + Ident(debit ? u"UcetMD"_s : u"UcetD"_s);
     const QString other = u"t1."_s + Ident(debit ? u"UcetD"_s : u"UcetMD"_s);
@@ -102,6 +102,10 @@ db::SqlBuilder JournalCopy(db::Database& company, const QString& listing, const 
             values << (debit ? u"0"_s : amount);
         else
             values << Column(src);
+    }
+    for (const QString& name : lineColumns) {
+        names << name;
+        values << u"t1."_s + Ident(name);
     }
     const QString stateRef = WorkTableRef(company, states);
     db::SqlBuilder q;
@@ -176,6 +180,20 @@ bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
     std::vector<db::FieldDef> defs;
     for (const TListingColumn& c : ListingColumns(kind))
         defs.push_back({QLatin1String(c.Name), c.Type, c.Size});
+    // The listing by account carries each row's whole journal line: the
+    // line's other columns travel with the copy.
+    QStringList lineColumns;
+    if (kind == TJournalKind::ByAccount) {
+        QStringList listed;
+        for (const db::FieldDef& d : defs)
+            listed << d.name.toLower();
+        for (const db::FieldDef& f : company->tableDef(company->requireTable(u"CDENIK.DB"_s)).fields) {
+            if (listed.contains(f.name.toLower()))
+                continue;
+            defs.push_back(f);
+            lineColumns << f.name;
+        }
+    }
     const QString listing = NewRunWorkTable(info, u"Denik"_s, defs);
 
     // From the chart window with its current account only the lines on
@@ -193,10 +211,10 @@ bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
     }
     std::vector<db::SqlBuilder> copies;
     if (kind == TJournalKind::BothAccounts) {
-        copies.push_back(JournalCopy(*company, listing, states, kind, true, restriction));
+        copies.push_back(JournalCopy(*company, listing, states, kind, true, restriction, lineColumns));
     } else {
-        copies.push_back(JournalCopy(*company, listing, states, kind, true, restriction));
-        copies.push_back(JournalCopy(*company, listing, states, kind, false, restriction));
+        copies.push_back(JournalCopy(*company, listing, states, kind, true, restriction, lineColumns));
+        copies.push_back(JournalCopy(*company, listing, states, kind, false, restriction, lineColumns));
     }
     RunCopySteps(info, *company, u"Probíhá příprava dat pro sestavu"_s, copies);
     if (kind == TJournalKind::ByAccount)
