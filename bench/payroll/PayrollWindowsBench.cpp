@@ -1,9 +1,9 @@
 // The personnel window over 10,000 employees with 1,000,000 rows in its
 // nine detail tables and the monthly wages window over 120,000 wages (1,000
-// employees, ten years) with 1,000,000 rows in its eight detail tables,
-// against the same steps on 100 employees and 1,200 wages: the windows read
-// their tables through keyset cursors, so a step must not grow with the
-// tables. Beside them two commands over many rows against the plain SQL
+// employees, ten years) with 960,000 rows in its eight detail tables (one
+// row of each a wage), against the same steps on 100 employees and 1,200
+// wages: the windows read their tables through keyset cursors, so a step
+// must not grow with the tables. Beside them two commands over many rows against the plain SQL
 // that does the same: the new leave year of every employee against one
 // INSERT ... SELECT, and the lock of every wage up to a date against one
 // UPDATE, each in one transaction.
