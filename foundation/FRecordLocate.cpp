@@ -396,6 +396,26 @@ QString RecordKeyToStr(TDataSet* dataSet)
     return out;
 }
 
+namespace {
+
+// Seeks the record whose key Fields hold Values (as key texts) in the
+// table's current order; the fields outside that order are left out.
+bool GotoKeyValues(TTable& table, const std::vector<TField*>& fields, const QStringList& values)
+{
+    const QStringList current = table.IndexFieldList().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    table.SetKey();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const bool inIndex = std::any_of(current.begin(), current.end(), [&](const QString& n) {
+            return n.trimmed().compare(fields[i]->FieldName(), Qt::CaseInsensitive) == 0;
+        });
+        if (inIndex)
+            SetFieldText(*fields[i], values.at(static_cast<int>(i)));
+    }
+    return table.GotoKey();
+}
+
+}  // namespace
+
 bool LocateByKeyStr(TTable& table, const QString& keyText)
 {
     if (table.State() != TDataSetState::dsBrowse)
@@ -449,16 +469,7 @@ bool LocateByKeyStr(TTable& table, const QString& keyText)
         table.SetMasterSource(nullptr);
         table.SetIndexName(QString());
     }
-    const QStringList current = table.IndexFieldList().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    table.SetKey();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const bool inIndex = std::any_of(current.begin(), current.end(), [&](const QString& n) {
-            return n.trimmed().compare(fields[i]->FieldName(), Qt::CaseInsensitive) == 0;
-        });
-        if (inIndex)
-            SetFieldText(*fields[i], values.at(static_cast<int>(i)));
-    }
-    found = table.GotoKey();
+    found = GotoKeyValues(table, fields, values);
     if (found)
         foundAt = table.GetBookmark();
     return found;
@@ -494,13 +505,57 @@ int KeyListToMarkedRows(TFTable& table, const QStringList& list)
     if (table.State() != TDataSetState::dsBrowse)
         throw EAssertionFailed(QStringLiteral("ATable.State<>dsBrowse"));
     TSuspendedTable suspended(table, true, true, true, true);
+    const db::IndexDef* pk = FindPrimaryIndexDef(&table);
+    if (!pk || list.isEmpty()) {
+        suspended.Restore();
+        return 0;
+    }
+    const std::vector<TField*> fields = indexFields(&table, pk->fields, QStringLiteral("fld je nil"));
+    // The primary order is taken once for the whole list: a change of the
+    // order opens the table's cursor anew, which once a key made marking
+    // ten thousand rows take seconds.
+    const QString indexName = table.IndexName();
+    const QString indexFieldNames = table.IndexFieldNames();
+    const bool reordered = !indexName.isEmpty() || !indexFieldNames.isEmpty();
+    struct TOrderBack {
+        TTable& t;
+        bool reordered;
+        const QString& indexName;
+        const QString& indexFieldNames;
+        ~TOrderBack()
+        {
+            try {
+                if (t.State() == TDataSetState::dsSetKey)
+                    t.Cancel();
+                if (!reordered)
+                    return;
+                if (!indexFieldNames.isEmpty())
+                    t.SetIndexFieldNames(indexFieldNames);
+                else
+                    t.SetIndexName(indexName);
+            } catch (const std::exception&) {
+                // The order is put back as far as the engine lets it.
+            }
+        }
+    };
     int found = 0;
-    for (const QString& key : list) {
-        if (!LocateByKeyStr(table, key))
-            continue;
-        ++found;
-        if (!table.MarkedRows().IsMarked())
-            table.MarkedRows().SetMarked(true);
+    {
+        const TOrderBack back{table, reordered, indexName, indexFieldNames};
+        if (reordered)
+            table.SetIndexName(QString());
+        for (const QString& key : list) {
+            const QStringList values = UnescapeKeyList(key);
+            if (values.size() != static_cast<int>(fields.size()))
+                continue;
+            const bool at = GotoKeyValues(table, fields, values);
+            if (table.State() == TDataSetState::dsSetKey)
+                table.Cancel();
+            if (!at)
+                continue;
+            ++found;
+            if (!table.MarkedRows().IsMarked())
+                table.MarkedRows().SetMarked(true);
+        }
     }
     suspended.Restore();
     return found;

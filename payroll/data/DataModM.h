@@ -198,11 +198,13 @@ public:
     // company lacks, added with their values in one transaction; the rows the
     // company has keep theirs. Refused, with nothing added, while a record of
     // the register is being edited (kTextSaveRecordFirst), without the right
-    // to add rows to the register, or when the image cannot be read. Added
-    // answers the rows added.
+    // to add rows to the register, while another station holds a row of the
+    // register (the message names the holder), or when the image cannot be
+    // read. Added answers the rows added.
     dataset::TRefusal FillMissingOdvody(int& added);
     dataset::TRefusal FillMissingSkladby(int& added);
-    // The planning calendar of 2008 (SeedPlanKal2008) on the same terms.
+    // The planning calendar of 2008 (SeedPlanKal2008) on the same terms, a
+    // month of 2008 held by another station refusing it.
     dataset::TRefusal FillPlanKal2008(int& added);
     // The bank accounts of a firm of the address book: its own (LADRESY)
     // and its further ones (LADRUCT), each BaUcet, KodBanky and SpecSym; the

@@ -10,7 +10,9 @@
 #include "documents/data/QCSettlements.h"
 #include "foundation/QGGenUtils.h"
 #include "ledger/data/DataModL.h"
+#include "payroll/data/QMBulk.h"
 #include "payroll/data/QMShared.h"
+#include "platform/db/SqlBuilder.h"
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"
 
@@ -38,12 +40,23 @@ dataset::TRefusal CommandRefusal(const TFTable& table, int entity)
     return {};
 }
 
+// Refused, naming the holder, while another station holds a row of the
+// register that Condition selects: the fill refreshes what that station is
+// changing, so it waits until the row is stored there.
+dataset::TRefusal RegisterRowsHeldElsewhere(db::Database& database, const TFTable& table,
+                                            const db::SqlBuilder& condition)
+{
+    return bulk::HeldByOther(database, table.RecordLocks(), database.requireTable(table.TableName()), condition);
+}
+
 }  // namespace
 
 dataset::TRefusal TdmM::FillMissingOdvody(int& added)
 {
     added = 0;
     if (dataset::TRefusal refusal = CommandRefusal(taOdvody, data::EntityKategorie))
+        return refusal;
+    if (dataset::TRefusal refusal = RegisterRowsHeldElsewhere(SharedDb(), taOdvody, db::SqlBuilder(u"1 = 1"_s)))
         return refusal;
     return FillMissingFromImage(taOdvody, u"Odvod"_s, added);
 }
@@ -52,6 +65,8 @@ dataset::TRefusal TdmM::FillMissingSkladby(int& added)
 {
     added = 0;
     if (dataset::TRefusal refusal = CommandRefusal(taSkladby, data::EntitySkladbyMzdy))
+        return refusal;
+    if (dataset::TRefusal refusal = RegisterRowsHeldElsewhere(SharedDb(), taSkladby, db::SqlBuilder(u"1 = 1"_s)))
         return refusal;
     return FillMissingFromImage(taSkladby, u"Skladba"_s, added);
 }
@@ -90,6 +105,9 @@ dataset::TRefusal TdmM::FillPlanKal2008(int& added)
 {
     added = 0;
     if (dataset::TRefusal refusal = CommandRefusal(taPlankal, data::EntityPlanovaciKalendar))
+        return refusal;
+    if (dataset::TRefusal refusal =
+            RegisterRowsHeldElsewhere(SharedDb(), taPlankal, db::SqlBuilder::equals({u"Rok"_s}, {2008})))
         return refusal;
     added = SeedPlanKal2008();
     return {};

@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -533,9 +534,11 @@ void TfmMMzdy::BuildMenu()
         const TdmM::TWageForm form = f.form;
         const QString group = QString::fromUtf16(f.group);
         connect(a, &QAction::triggered, this, [form, group] {
+            // The group lists its reports by file name: the name as it lies
+            // on the disk (found without regard to case), not the path.
             const QString file = TdmM::WageFormReportFile(form, data::ReportsDir());
             if (!file.isEmpty())
-                reports::PrintReportDirect(file, group, false);
+                reports::PrintReportDirect(QFileInfo(file).fileName(), group, false);
         });
     }
     // The items follow the current wage whenever the functions are shown: in

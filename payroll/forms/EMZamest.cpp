@@ -28,6 +28,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -746,6 +747,13 @@ void TfmMZamest::UpdateTiskopisy()
     m_miTiskopisy->menuAction()->setVisible(m_miTskPrihl->isVisible() || m_miTskPZ->isVisible());
 }
 
-void TfmMZamest::PrintTiskopis(const QString& file) { reports::PrintReportDirect(file, kTiskopisyGroup, true); }
+void TfmMZamest::PrintTiskopis(const QString& file)
+{
+    // The group lists its reports by the names they have on the disk, which
+    // may differ from ours in case.
+    const QString found = db::findPathIgnoringCase(QDir(PersonnelFormsReportDir()).filePath(file));
+    if (!found.isEmpty())
+        reports::PrintReportDirect(QFileInfo(found).fileName(), kTiskopisyGroup, true);
+}
 
 }  // namespace pelorn::payroll

@@ -382,6 +382,7 @@ TEST_F(Keys, MarkedRowsSurviveAsKeyTexts)
     EXPECT_EQ(KeyListToMarkedRows(k, list), 2);
     EXPECT_EQ(k.MarkedRows().Count(), 2);
     EXPECT_EQ(Text(), QStringLiteral("druhý"));
+    EXPECT_EQ(k.IndexFieldNames(), QStringLiteral("Text")) << "the order is put back";
     QStringList marked;
     for (k.FirstMarked(); !k.EofMarked(); k.NextMarked())
         marked << Text();

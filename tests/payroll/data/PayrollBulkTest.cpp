@@ -383,7 +383,7 @@ TEST_P(PayrollBulk, ACommandThatCannotRunChangesNothing)
     Insert(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s}, {u"NOV1"_s, 2009, 25.0});
     Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s},
            {501, u"NOV1"_s, 2008, u"Z"_s, 2070.0});
-    Update(u"MZAMEST.DB"_s, {}, {}, {u"ZPKodZmeny"_s}, {u"1"_s});
+    Update(u"MZAMEST.DB"_s, {}, {}, {u"ZPKodZmeny"_s, u"ZakladDane"_s, u"OdvedUhrn"_s}, {u"1"_s, 1000.0, 150.0});
     m_payroll->taZamest.Refresh();
     const auto state = [&] {
         QStringList rows;
@@ -391,6 +391,7 @@ TEST_P(PayrollBulk, ACommandThatCannotRunChangesNothing)
             rows << QString::number(CountRows(table));
         rows << QString::number(CountRows(u"MDOVOL.DB"_s, u"\"ZMinRoku\" <> 0"_s));
         rows << QString::number(CountRows(u"MZAMEST.DB"_s, u"\"ZPKodZmeny\" = '1'"_s));
+        rows << QString::number(CountRows(u"MZAMEST.DB"_s, u"\"ZakladDane\" <> 0 and \"OdvedUhrn\" <> 0"_s));
         rows << QString::number(CountRows(u"MMZDY.DB"_s, u"\"Ukonceno\" = ?"_s, {true}));
         return rows.join(u',');
     };
@@ -409,12 +410,19 @@ TEST_P(PayrollBulk, ACommandThatCannotRunChangesNothing)
          "NOV1\t2010", 1},
         {"reliefs", [&] { return CreateNonTaxableYearForEmployees(*m_payroll, m_dialogs); }, "MZAMEST.DB", "NOV1", 2},
         {"clearing", [&] { return ClearHealthReportFields(*m_payroll); }, "MZAMEST.DB", "O'BRIEN", 1},
+        {"tax clearing", [&] { return ClearTaxSettlementFields(*m_payroll); }, "MZAMEST.DB", "NOV2", 2},
         {"lock", [&] { return LockWagesUpTo(*m_payroll, m_dialogs, TWageLockCaller::MainMenu); }, "MMZDY.DB", "3", 0},
+        {"unlock", [&] { return UnlockWagesFrom(*m_payroll, m_dialogs, TWageLockCaller::WagesWindow); }, "MMZDY.DB",
+         "4", 0},
     };
-    m_dialogs.Date = QDate(2008, 12, 31);
     for (const TCommand& c : commands) {
         SCOPED_TRACE(c.name);
-        const bool employees = std::string(c.name) != "lock";
+        const bool unlock = std::string(c.name) == "unlock";
+        const bool employees = std::string(c.name) != "lock" && !unlock;
+        // The unlock from March 2008 would open the locked wages 3 and 4.
+        m_dialogs.Date = unlock ? QDate(2008, 3, 1) : QDate(2008, 12, 31);
+        if (unlock)
+            Update(u"MMZDY.DB"_s, {}, {}, {u"Ukonceno"_s}, {true});
         // NOV1's 2009 row is the year before 2010, whose row of the
         // carried leave another station holds.
         Insert(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s}, {u"NOV1"_s, 2010, 25.0});
@@ -435,7 +443,7 @@ TEST_P(PayrollBulk, ACommandThatCannotRunChangesNothing)
             EXPECT_EQ(state(), withRow);
         }
         // Cancel in the dialog.
-        if (std::string(c.name) != "clearing") {
+        if (std::string(c.name) != "clearing" && std::string(c.name) != "tax clearing") {
             std::optional<int> year = m_dialogs.Year;
             std::optional<QDate> date = m_dialogs.Date;
             m_dialogs.Year.reset();
@@ -459,6 +467,8 @@ TEST_P(PayrollBulk, ACommandThatCannotRunChangesNothing)
         EXPECT_EQ(state(), withRow);
         m_shared->exec(u"delete from %1 where \"Prac\" = ? and \"Rok\" = 2010"_s.arg(Table(u"MDOVOL.DB"_s)),
                        {u"NOV1"_s});
+        if (unlock)
+            Update(u"MMZDY.DB"_s, {}, {}, {u"Ukonceno"_s}, {false});
     }
     EXPECT_EQ(state(), before);
 }

@@ -13,12 +13,14 @@
 #include "documents/data/QCSettlements.h"
 #include "foundation/FDateUtils.h"
 #include "ledger/data/QLStartingData.h"
+#include "payroll/data/QMBulk.h"
 #include "payroll/data/QMChecks.h"
 #include "payroll/PayrollTestSupport.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace pelorn::payroll::test {
 namespace {
@@ -215,6 +218,68 @@ TEST_P(PayrollRegisterCommands, TheCalendarOf2008KeepsTheMonthsTheCompanyHas)
     EXPECT_DOUBLE_EQ(value(3, u"PracDny"_s).toDouble(), 19.0);
     EXPECT_EQ(value(7, u"Nazev"_s).toString(), u"červenec"_s);
     EXPECT_EQ(t.RecordCount(), 12);
+}
+
+// A row of the register that another station holds refuses each fill with
+// the holder's name and adds nothing; once it is stored there the fill runs.
+TEST_P(PayrollRegisterCommands, TheFillsWaitForARowAnotherStationHolds)
+{
+    // Each register lacks rows the fill would add; the held row lies among
+    // the rows it keeps.
+    const QStringList odvody = StartingCodes(u"MODVODY.DB"_s, u"Odvod"_s);
+    const QStringList skladby = StartingCodes(u"MSKLADBY.DB"_s, u"Skladba"_s);
+    ASSERT_GE(odvody.size(), 4);
+    ASSERT_GE(skladby.size(), 4);
+    int added = 0;
+    ASSERT_FALSE(m_payroll->FillMissingOdvody(added));
+    ASSERT_FALSE(m_payroll->FillMissingSkladby(added));
+    for (const auto& [table, key, code] : {std::tuple{u"MODVODY.DB"_s, u"Odvod"_s, odvody.first()},
+                                           std::tuple{u"MSKLADBY.DB"_s, u"Skladba"_s, skladby.first()},
+                                           std::tuple{u"MSKLADBY.DB"_s, u"Skladba"_s, skladby.last()}})
+        m_shared->exec(u"delete from %1 where %2 = ?"_s.arg(db::quoteIdentifier(m_shared->requireTable(table)),
+                                                            db::quoteIdentifier(key)),
+                       {code});
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"Nazev"_s, u"KalDny"_s, u"PracDny"_s, u"Svatek"_s},
+           {2008, 6, u"Červen vlastní"_s, 30.0, 21.0, 0.0});
+    for (TFTable* t : {&m_payroll->taOdvody, &m_payroll->taSkladby, &m_payroll->taPlankal})
+        t->Refresh();
+
+    struct Case {
+        const char* name;
+        dataset::TRefusal (TdmM::*fill)(int&);
+        TFTable TdmM::*dataSet;
+        const char* table;
+        QString heldKey;
+        int adds;
+    };
+    const Case cases[] = {
+        {"categories", &TdmM::FillMissingOdvody, &TdmM::taOdvody, "MODVODY.DB", odvody.at(1), 1},
+        {"components", &TdmM::FillMissingSkladby, &TdmM::taSkladby, "MSKLADBY.DB", skladby.at(skladby.size() / 2), 2},
+        {"calendar", &TdmM::FillPlanKal2008, &TdmM::taPlankal, "MPLANKAL.DB", u"2008\t6"_s, 11},
+    };
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    const std::unique_ptr<db::Database> other = OtherStation();
+    db::RecordLocks theirs(*other, {u"Svoboda"_s, u"ST2"_s, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromLatin1(c.table);
+        TFTable& shown = m_payroll.get()->*c.dataSet;
+        shown.SetRecordLocks(&mine);
+        const int rows = CountRows(table);
+        theirs.acquire(m_shared->requireTable(table), c.heldKey);
+        added = -1;
+        const dataset::TRefusal refusal = (m_payroll.get()->*c.fill)(added);
+        EXPECT_EQ(refusal.Code(), kRefusalBulkLocked);
+        EXPECT_TRUE(refusal.Message().contains(u"Svoboda"_s)) << refusal.Message().toStdString();
+        EXPECT_EQ(added, 0);
+        EXPECT_EQ(CountRows(table), rows);
+        theirs.release(m_shared->requireTable(table), c.heldKey);
+        EXPECT_FALSE((m_payroll.get()->*c.fill)(added));
+        EXPECT_EQ(added, c.adds);
+        EXPECT_EQ(CountRows(table), rows + c.adds);
+        shown.SetRecordLocks(nullptr);
+    }
 }
 
 // The constants of 2008 agree with the Czech calendar: the holidays of the

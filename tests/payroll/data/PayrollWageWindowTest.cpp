@@ -239,6 +239,15 @@ TEST_P(PayrollWageWindow, OneWageIsLockedAndUnlockedWithTheRightAndWhenNoOtherSt
     EXPECT_FALSE(m_payroll->SetWageLock(3, true));
     EXPECT_TRUE(Locked(3));
     EXPECT_FALSE(mine.holds(wages, u"3"_s)) << "the lock is given back";
+    // The unlock waits for the other station the same way.
+    theirs.acquire(wages, u"3"_s);
+    refusal = m_payroll->SetWageLock(3, false);
+    EXPECT_EQ(refusal.Code(), kRefusalWagesLocked);
+    EXPECT_TRUE(refusal.Message().contains(u"Svoboda"_s)) << refusal.Message().toStdString();
+    EXPECT_TRUE(Locked(3));
+    theirs.release(wages, u"3"_s);
+    EXPECT_FALSE(m_payroll->SetWageLock(3, false));
+    EXPECT_FALSE(Locked(3));
     Mzdy().SetRecordLocks(nullptr);
 }
 

@@ -1,12 +1,16 @@
 // The reports of the monthly wages window: the recapitulation chosen from
-// its local menu takes the marked wages only.
+// its local menu takes the marked wages only; the official forms of its
+// "Tiskopisy" and of the personnel window's run their shipped descriptions.
 #include "data/DataModG.h"
+#include "data/QDbFirma.h"
+#include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAskObdobi.h"
 #include "framework/QFAskTestSupport.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/forms/EMMzdy.h"
+#include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMFormsCommands.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
@@ -14,6 +18,7 @@
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/QRepTypes.h"
 #include "reports/data/payroll/QRepMReports1.h"
 
 #include <QAction>
@@ -24,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,6 +155,68 @@ TEST_P(MMzdyReports, TheMenusRecapitulationTakesTheMarkedWages)
     Flush();
     EXPECT_EQ(m_output.Previewed, QStringList{u"Rekapitulace mezd"_s});
     EXPECT_EQ(m_output.Figures, (QStringList{u"Počet mezd|1"_s, u"Hrubá mzda|20000"_s}));
+}
+
+// The official forms of both windows' "Tiskopisy" run the shipped
+// descriptions of their folders through the reports of their groups, a
+// file whose name differs from the program's in case among them. The
+// entries' routines are replaced by one that keeps the report it ran.
+TEST_P(MMzdyReports, TheShippedFormsRunFromTheWindowsMenus)
+{
+    static QStringList ran;
+    ran.clear();
+    for (int type : {4126, 4129, 4259, 4261, 4265})
+        reports::TReportTypes::Instance().Add(type, [](reports::TrppInfo& info) {
+            ran << info.Report->FileName();
+            return false;
+        });
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    data::SetProgramDir(program.path());
+    const auto restore = qScopeGuard([] {
+        data::SetProgramDir({});
+        reports::SetReportsRootDir(QString());
+    });
+    ASSERT_GT(
+        CopyDirTree(QStringLiteral(PELORN_SHIPPED_REPORTS) + u"/Mzdy"_s, QDir(data::ReportsDir()).filePath(u"Mzdy"_s)),
+        0);
+    const QString personnel = QDir(data::ReportsDir()).filePath(u"Mzdy/Personalistika/MPTiskopisy"_s);
+    const QString certificate = u"02010FS@JCPRVN@FORMULÁŘ POTVRZENÍ O ZAMĚSTNÁNÍ.txt"_s;
+    ASSERT_TRUE(QFile::rename(QDir(personnel).filePath(u"02010FS@JCPRVN@Formulář potvrzení o zaměstnání.txt"_s),
+                              QDir(personnel).filePath(certificate)));
+    reports::SetReportsRootDir(data::ReportsDir());
+    reports::BuildReportGroupTree();
+    reports::ReloadReportGroups();
+    shell::test::TRecordingBoxes boxes;
+
+    EXPECT_FALSE(ShowMZamestForm());
+    Flush();
+    TfmMZamest* zamest = fmMZamest.data();
+    ASSERT_NE(zamest, nullptr);
+    zamest->UpdateTiskopisy();
+    ASSERT_TRUE(zamest->miTiskopisy()->menuAction()->isVisible());
+    for (QAction* item : zamest->miTiskopisy()->actions()) {
+        EXPECT_TRUE(item->isVisible()) << item->text().toStdString();
+        item->trigger();
+        Flush();
+    }
+    EXPECT_FALSE(ShowMMzdyForm());
+    Flush();
+    TfmMMzdy* mzdy = fmMMzdy.data();
+    ASSERT_NE(mzdy, nullptr);
+    mzdy->UpdateMenuItems();
+    for (const char16_t* name : {u"miTskpELDP", u"miTskpPOP", u"miTskpVD"}) {
+        QAction* item = mzdy->MenuItem(QString::fromUtf16(name));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        item->trigger();
+        Flush();
+    }
+    EXPECT_EQ(ran, (QStringList{u"01090FS@JCPRVN@Přihláška k nemocenskému pojištění - odhláška.txt"_s, certificate,
+                                u"103000OS@JCPRVN@Naplnění tiskopisu.txt"_s,
+                                u"103200OS@JCPRVN@Naplnění tiskopisu vz. 16.txt"_s,
+                                u"103000OS@JCPRVN@Naplnění tiskopisu.txt"_s}));
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(MMzdyReports);

@@ -16,6 +16,8 @@
 #include "tests/data/DataTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include "reports/data/payroll-forms/QRepMTskp.h"
@@ -1573,6 +1575,59 @@ TEST_P(PayrollTaxCertificate, PensionRecordSheetEntry)
     EXPECT_EQ(form.ValueOf(u"PosledniPrijmeni"_s), u"Ročník"_s);
     EXPECT_EQ(form.ValueOf(u"Tr1Od"_s), u"1.1.2008"_s);
     EXPECT_EQ(form.ValueOf(u"Tr1Do"_s), u"31.12.2008"_s);
+}
+
+// The official forms the personnel and the wages windows offer run from
+// the shipped descriptions in their folders: each opens its creation
+// window and makes its form from the row chosen.
+TEST_P(PayrollTaxCertificate, ShippedFormEntries)
+{
+    // The wages of the fixture with their period dates, which the
+    // descriptions' period selects by.
+    for (int mesic = 1; mesic <= 12; ++mesic)
+        Update(u"MMZDY.DB"_s, {u"Klic"_s}, {500 + mesic}, {u"MzOb"_s}, {QDate(2008, mesic, 1)});
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {600}, {u"MzOb"_s}, {QDate(2008, 1, 1)});
+    struct Case {
+        const char* file;
+        TPayrollFormWindow window;
+        const char* defId;
+    };
+    const Case cases[] = {
+        {"Personalistika/MPTiskopisy/01090FS@JCPRVN@Přihláška k nemocenskému pojištění - odhláška.txt",
+         TPayrollFormWindow::Plain, "nc_05PrihlNemPoj"},
+        {"Personalistika/MPTiskopisy/02010FS@JCPRVN@Formulář potvrzení o zaměstnání.txt", TPayrollFormWindow::Details,
+         "no_07ZapList"},
+        {"MesMzdy/ELDP/103000OS@JCPRVN@Naplnění tiskopisu.txt", TPayrollFormWindow::Year, "nc_08ELDP"},
+        {"MesMzdy/RocniZuctovaniZaloh/PotvrzeniOPrij/103200OS@JCPRVN@Naplnění tiskopisu vz. 16.txt",
+         TPayrollFormWindow::Detail, "df_08DPFOZ5460_16"},
+        {"MesMzdy/RocniZuctovaniZaloh/VypDane/103000OS@JCPRVN@Naplnění tiskopisu.txt", TPayrollFormWindow::Plain,
+         "df_07DPFOZ54601_12"},
+    };
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = shipped.filePath(u"Mzdy/"_s + QString::fromUtf8(c.file));
+        QFile description(path);
+        ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+        const QString name = QFileInfo(path).fileName();
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + name), description.readAll());
+        m_root->Reload(TReportCompany::Of(u'J'));
+        TReportRec* report = m_root->FindGroup(u"Mzdy"_s)->FindReport(name);
+        ASSERT_NE(report, nullptr);
+        SinkScope sink;
+        m_opened = 0;
+        report->BeginPrepare();
+        EXPECT_FALSE(report->Prepare(Year2008())) << "a form entry prints nothing";
+        report->EndPrepare();
+        EXPECT_EQ(m_opened, 1);
+        EXPECT_EQ(m_window, c.window);
+        ASSERT_EQ(sink.texts.size(), 1);
+        forms_official::TTskpDataText form;
+        QString error;
+        ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error)) << error.toStdString();
+        EXPECT_EQ(form.DefID(), QString::fromLatin1(c.defId));
+        QFile::remove(QDir(m_reports.path()).filePath(u"Mzdy/"_s + name));
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollTaxCertificate);

@@ -861,6 +861,11 @@ TEST_P(PayrollReports, ShippedDescriptions)
         QFile f(shipped.filePath(path));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray content = f.readAll();
+        // The entries that make official forms print nothing: the tests of
+        // the payroll forms run them.
+        const QString typ = QString::fromUtf8(content).section(u"Typ="_s, 1).section(u'\r', 0, 0).trimmed();
+        if (QStringList{u"4126"_s, u"4129"_s, u"4259"_s, u"4261"_s, u"4265"_s}.contains(typ))
+            continue;
         TReportRec* report =
             PrepareDescription(QFileInfo(path).fileName(), content, Period({2008, 2, 1}, {2008, 3, 31}));
         if (!report)
