@@ -103,7 +103,9 @@ void TMarkedRows::SetMarked(bool value)
     Repaint();
 }
 
-void TMarkedRows::MarkAll()
+void TMarkedRows::MarkAll() { MarkWhere({}); }
+
+void TMarkedRows::MarkWhere(const std::function<bool()>& which)
 {
     // Read through the view in pages without moving the table, so that no
     // scroll event of the data modules runs for every row.
@@ -113,8 +115,13 @@ void TMarkedRows::MarkAll()
     for (int first = 0;; first += kPage) {
         page.clear();
         m_table.PeekRecords(first, kPage, page);
-        for (const dataset::TRecordBuffer& rec : page)
-            all.push_back(rec.bookmark);
+        for (const dataset::TRecordBuffer& rec : page) {
+            bool accepted = true;
+            if (which)
+                m_table.WithRecord(rec, [&] { accepted = which(); });
+            if (accepted)
+                all.push_back(rec.bookmark);
+        }
         if (static_cast<int>(page.size()) < kPage)
             break;
     }

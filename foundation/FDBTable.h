@@ -57,6 +57,10 @@ public:
     // Every row the table shows (filter, range and master link applied)
     // becomes marked; the table stays on its record.
     void MarkAll();
+    // Every row the table shows that Which accepts (its fields read that
+    // row while Which runs) becomes marked, in one read of the view; the
+    // table stays on its record.
+    void MarkWhere(const std::function<bool()>& which);
     // Unmarks every row.
     void Clear();
     void UnmarkAll()

@@ -113,6 +113,10 @@ public:
     void MaintRecalcMzdy(admin::TUdrzbaItem* item);
     void MaintRecalcDovol(admin::TUdrzbaItem* item);
     void MaintRecalcRocVz(admin::TUdrzbaItem* item);
+    // The concurrent-employment totals of every wage of the wages table
+    // Mzdy (its name in Company) from one grouped query, in the caller's
+    // unit of work: part of the wage step.
+    void UpdateAllPPSTotals(db::Database& company, const QString& mzdy);
     // The record checks of the payroll registers, the employees and the
     // wages, each table a step "<caption> - kontrola chyb": a row's errors
     // go to the step's critical errors and its warnings to the warnings,
@@ -575,9 +579,7 @@ private:
     // follows and results written by its key in the unit under way.
     TMzdaVstup ReadStoredWage(int klic);
     void StoreWageResultsByKey(int klic, const TMzdaVstup& before);
-    // The maintenance's concurrent-employment totals of every wage and
-    // the check of one table with its detail tables.
-    void UpdateAllPPSTotals(db::Database& company, const QString& mzdy);
+    // The check of one table of the maintenance with its detail tables.
     void CheckPayrollTable(admin::TUdrzbaItem* item, TFTable& table, const QString& caption,
                            const QStringList& labelFields, const char16_t* detailLink, const char16_t* masterKey,
                            const std::vector<std::pair<TFTable*, QString>>& details, QStringList& warnings,

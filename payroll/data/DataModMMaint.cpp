@@ -139,18 +139,31 @@ struct TYearSums {
 };
 
 // Sets the two fields of the employee's year rows to the sums, a missing
-// row made first by Append; every other row of the table has them 0.
+// row made first by Append; every other row of the table has them 0. One
+// prepared update a row: a row it does not find is made and updated then.
 void WriteYearSums(db::Database& company, const QString& table, const QString& fieldA, const QString& fieldB,
                    const std::vector<TYearSums>& sums, const std::function<void(const QString&, int)>& append,
                    TStepCounter& progress)
 {
     company.exec(SqlBuilder::update(table, {fieldA, fieldB}, {0.0, 0.0}));
+    db::Statement update =
+        company.prepare(SqlBuilder::update(table, {fieldA, fieldB, u"Zmeneno"_s}, {0.0, 0.0, QDateTime()},
+                                           SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {u"-"_s, 0})));
+    const auto write = [&update](const TYearSums& s, const QDateTime& now) {
+        update.reset();
+        update.bind(1, s.A);
+        update.bind(2, s.B);
+        update.bind(3, now);
+        update.bind(4, s.Prac);
+        update.bind(5, s.Rok);
+        return update.exec();
+    };
     for (const TYearSums& s : sums) {
-        const SqlBuilder where = SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {s.Prac, s.Rok});
-        if (company.rowCount(table, where) == 0)
+        const QDateTime now = QDateTime::currentDateTime();
+        if (write(s, now) == 0) {
             append(s.Prac, s.Rok);
-        company.exec(
-            SqlBuilder::update(table, {fieldA, fieldB, u"Zmeneno"_s}, {s.A, s.B, QDateTime::currentDateTime()}, where));
+            write(s, now);
+        }
         progress.Count();
     }
 }

@@ -29,6 +29,7 @@
 #include "reports/data/QRepRun.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -1155,7 +1156,8 @@ void Stamp(db::Database& company, const QString& field, const QDate& first)
 
 // After the commit: the agenda's table shows the documents of the run, and
 // only those, as its marked rows (yellow); the table stays on its record.
-// A table that is not open has nothing to show.
+// A table that is not open has nothing to show. The view is read once: a
+// look-up of each document would read the table again for every one.
 void MarkNewDocuments(TFTable& table, const QString& designationField, const QStringList& designations)
 {
     if (!table.Active() || table.State() != dataset::TDataSetState::dsBrowse)
@@ -1163,16 +1165,13 @@ void MarkNewDocuments(TFTable& table, const QString& designationField, const QSt
     table.Refresh();
     TMarkedRows& marks = table.MarkedRows();
     marks.Clear();
-    if (table.IsEmpty())
+    if (table.IsEmpty() || designations.isEmpty())
         return;
-    const dataset::TBookmark position = table.GetBookmark();
-    table.DisableControls();
-    for (const QString& doklad : designations)
-        if (table.Locate(designationField, doklad) && !marks.IsMarked())
-            marks.SetMarked(true);
-    if (table.BookmarkValid(position))
-        table.GotoBookmark(position);
-    table.EnableControls();
+    const dataset::TField* field = table.FindField(designationField);
+    if (!field)
+        return;
+    const QSet<QString> wanted(designations.begin(), designations.end());
+    marks.MarkWhere([&] { return wanted.contains(field->AsString()); });
 }
 
 }  // namespace

@@ -642,6 +642,24 @@ TEST_F(FTable, MarkAllMarksEveryRowTheTableShowsAndUnmarkAllClears)
     EXPECT_EQ(MarkedKeys(), QList<int>({1, 2, 3, 4}));
 }
 
+// A filtered mark reads each shown row once, keeps the marks it finds and
+// leaves the table on its record.
+TEST_F(FTable, MarkWhereMarksTheShownRowsItAcceptsBesideTheMarkedOnes)
+{
+    AddRows(10);
+    t.SetFilter(QStringLiteral("Klic <= 6"));
+    t.SetFiltered(true);
+    t.Open();
+    t.Locate(QStringLiteral("Klic"), 1);
+    t.MarkedRows().SetMarked(true);
+    t.Locate(QStringLiteral("Klic"), 5);
+    const dataset::TField* klic = t.FieldByName(QStringLiteral("Klic"));
+    t.MarkedRows().MarkWhere([&] { return klic->AsInteger() % 2 == 0; });
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Klic"))->AsInteger(), 5);
+    EXPECT_EQ(t.MarkedRows().Count(), 4);
+    EXPECT_EQ(MarkedKeys(), QList<int>({1, 2, 4, 6}));
+}
+
 TEST_F(FTable, MarksOfRowsAnotherStationDeletedLeaveWhenTheWalkMeetsThem)
 {
     AddRows(5);

@@ -26,32 +26,44 @@ using namespace Qt::Literals::StringLiterals;
 
 // The worked examples: 1 234 567 at 5 per mille is 6 172.835 before
 // rounding; the way stored in the parameters (0 "nahoru", 1 "aritmeticky",
-// 2 "dolů", any other value up) decides the rounding.
+// 2 "dolů", any other value up) decides the rounding. Each case names the
+// rule of decree No. 125/1993 Sb. (in its text of 2008) it follows: § 12
+// sets the premium as a rate in per mille of the employer's assessment base
+// for a calendar quarter, the base being the sum of the employees'
+// social-insurance assessment bases; the note under annex No. 2 (the rates by
+// the employer's main activity) sets the minimum premium of 100 CZK for a
+// calendar quarter. The rate of the cases, 5 per mille, stands for one rate
+// of annex No. 2; the rounding of the premium could not be confirmed from a
+// public text: those cases keep the user's stored choice and the program's
+// default (up).
 TEST(ZakPojPremium, RoundsByTheStoredOrderAndWayAndKeepsTheMinimum)
 {
     struct Case {
         double Base;
         int Order, StoredWay;
         double Premium;
+        const char* Rule;
     };
     const Case cases[] = {
-        {1234567, 0, 0, 6173},      // up
-        {1234567, 0, 2, 6172},      // down
-        {1234567, 0, 1, 6173},      // arithmetically
-        {1234567, -2, 0, 6172.84},  // up to hundredths
-        {1234567, -1, 2, 6172.8},   // down to tenths
-        {1234567, 0, 7, 6173},      // a stored way outside 0-2 rounds up
-        {1234567, 0, -1, 6173},
-        {1200000, 0, 0, 6000},  // a whole multiple is not raised
-        {10000, 0, 0, 100},     // 50 is below the minimum
-        {0, 0, 0, 100},         // no wages
+        {1234567, 0, 0, 6173, "§ 12 rate per mille of the base; rounding up to crowns: unconfirmed, the default"},
+        {1234567, 0, 2, 6172, "§ 12; rounding down: the user's stored choice, no published rule"},
+        {1234567, 0, 1, 6173, "§ 12; arithmetic rounding: the user's stored choice, no published rule"},
+        {1234567, -2, 0, 6172.84, "§ 12; up to hellers: the user's stored order, no published rule"},
+        {1234567, -1, 2, 6172.8, "§ 12; down to tenths: the user's stored order, no published rule"},
+        {1234567, 0, 7, 6173, "a stored way outside 0-2 rounds up: the program's default, unconfirmed"},
+        {1234567, 0, -1, 6173, "a stored way outside 0-2 rounds up: the program's default, unconfirmed"},
+        {1200000, 0, 0, 6000, "§ 12: a whole product of rate and base is not raised by the rounding"},
+        {10000, 0, 0, 100, "annex No. 2, note: 50 CZK is below the minimum premium of 100 CZK a quarter"},
+        {0, 0, 0, 100, "annex No. 2, note: the minimum premium of a quarter also without wages"},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ComputeUrazovePojisteni(c.Order, ZakPojComputationWay(c.StoredWay), c.Base, 5.0, kZakPojMinimum),
                     c.Premium, 1e-9)
-            << c.Base << " " << c.Order << " " << c.StoredWay;
+            << c.Base << " " << c.Order << " " << c.StoredWay << " (" << c.Rule << ")";
 }
 
+// Decree No. 125/1993 Sb., § 12: the premium is assessed and paid for a
+// calendar quarter, so the wizard proposes the last whole quarter.
 TEST(ZakPojPremium, TheProposedPeriodIsThePreviousQuarter)
 {
     for (const auto& [today, from, to] : {std::tuple{QDate(2009, 3, 20), QDate(2008, 10, 1), QDate(2008, 12, 31)},
@@ -80,6 +92,10 @@ protected:
     }
 };
 
+// Decree No. 125/1993 Sb., § 12: the assessment base is the sum of the
+// social-insurance assessment bases (ZaklSP) of the wages of the period;
+// the note under annex No. 2 keeps the minimum of 100 CZK for a quarter
+// without wages.
 TEST_P(ZakPojData, TheBaseIsTheSumOfThePeriodsWages)
 {
     const TZakPojVypocet q = ComputeZakPoj(*m_shared, QDate(2008, 1, 1), QDate(2008, 3, 31), 5.0, 0, 0);
