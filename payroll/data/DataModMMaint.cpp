@@ -311,9 +311,19 @@ void TdmM::UpdateAllPPSTotals(db::Database& company, const QString& mzdy)
         zeros << 0.0;
     }
     company.exec(SqlBuilder::update(mzdy, fields, zeros));
-    for (const TGroup& g : groups)
-        company.exec(SqlBuilder::update(
-            mzdy, fields, g.Sums, SqlBuilder::equals({u"Klic"_s, u"Rok"_s, u"Mesic"_s}, {g.Klic, g.Rok, g.Mesic})));
+    // One prepared update for every main wage.
+    db::Statement update = company.prepare(
+        SqlBuilder::update(mzdy, fields, zeros, SqlBuilder::equals({u"Klic"_s, u"Rok"_s, u"Mesic"_s}, {0, 0, 0})));
+    for (const TGroup& g : groups) {
+        update.reset();
+        int i = 0;
+        for (const QVariant& sum : g.Sums)
+            update.bind(++i, sum);
+        update.bind(++i, g.Klic);
+        update.bind(++i, g.Rok);
+        update.bind(++i, g.Mesic);
+        update.exec();
+    }
 }
 
 void TdmM::MaintRecalcRocVz(admin::TUdrzbaItem* item)
