@@ -219,7 +219,7 @@ void ClearSeries(Company& c, const QString& rada)
 {
     db::Database& s = *c.shared;
     db::Transaction tx(s);
-    for (const QString table : {u"CBANKA.DB"_s, u"CBANKAP.DB"_s, u"CDENIK.DB"_s})
+    for (const QString& table : {u"CBANKA.DB"_s, u"CBANKAP.DB"_s, u"CDENIK.DB"_s})
         s.exec(u"delete from %1 where \"DoklRada\" = ?"_s.arg(db::quoteIdentifier(s.requireTable(table))), {rada});
     s.exec(
         u"update %1 set \"Uhrazeno\" = 0, \"UhrazVlastni\" = 0, \"DatumPrvniUhrady\" = null, "
