@@ -96,6 +96,24 @@ QDateTime ReadBackZmeneno(db::Database& shared, int klic)
     return st.next() ? st.timestamp(0) : QDateTime();
 }
 
+// Finds the stored form and puts it into edit, which takes the engine's
+// lock on its row: a form deleted meanwhile or held by another station is
+// refused (the holder named), any other engine error goes on up.
+dataset::TRefusal EditStoredTskp(TFTable& table, int klic)
+{
+    if (!table.Locate(u"Klic"_s, klic))
+        return {kTskpMissing, u"Tiskopis byl mezitím smazán jiným uživatelem."_s};
+    try {
+        table.Edit();
+    } catch (const db::EngineError& e) {
+        QString holder;
+        if (e.isLockConflict(&holder) && !holder.isEmpty())
+            return dataset::TRefusal::RecordLocked(holder, e.holderStation());
+        throw;
+    }
+    return {};
+}
+
 }  // namespace
 
 void SetTskpStoreTestHook(std::function<void()> hook) { TestHook() = std::move(hook); }
@@ -164,14 +182,8 @@ dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& resul
                 return {kTskpMissing, u"Tiskopis byl mezitím smazán jiným uživatelem."_s};
             if (table.FieldByName(u"UsrLock"_s)->AsBoolean())
                 return {kTskpLockedByUser, u"Tiskopis je uzamčen, změny nelze uložit."_s};
-            try {
-                table.Edit();
-            } catch (const db::EngineError& e) {
-                QString holder;
-                if (e.isLockConflict(&holder) && !holder.isEmpty())
-                    return dataset::TRefusal::RecordLocked(holder, e.holderStation());
-                throw;
-            }
+            if (dataset::TRefusal refused = EditStoredTskp(table, state.Klic); refused)
+                return refused;
             const QDateTime stored = table.FieldByName(u"Zmeneno"_s)->AsDateTime();
             if (state.KnownZmeneno.isValid() && stored != state.KnownZmeneno && !state.OverwriteOthersChange) {
                 table.Cancel();
@@ -241,16 +253,8 @@ dataset::TRefusal AddTskpWindowTimes(db::Database& shared, int klic, double open
     table.Open();
     auto tx = shared.begin();
     try {
-        if (!table.Locate(u"Klic"_s, klic))
-            return {kTskpMissing, u"Tiskopis byl mezitím smazán jiným uživatelem."_s};
-        try {
-            table.Edit();
-        } catch (const db::EngineError& e) {
-            QString holder;
-            if (e.isLockConflict(&holder) && !holder.isEmpty())
-                return dataset::TRefusal::RecordLocked(holder, e.holderStation());
-            throw;
-        }
+        if (dataset::TRefusal refused = EditStoredTskp(table, klic); refused)
+            return refused;
         dataset::TField* opened = table.FieldByName(u"DobaOtevreni"_s);
         opened->SetAsFloat(opened->AsFloat() + std::max(openDays, 0.0));
         if (table.FieldByName(u"Tskp"_s)->AsInteger() >= 0) {
