@@ -5,6 +5,7 @@
 #include "documents/forms/DocumentWindowsTestSupport.h"
 #include "documents/forms/QFCPZ.h"
 
+#include "data/DataModG.h"
 #include "data/tables/MakeTables.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/WorkDatabase.h"
@@ -29,6 +30,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,19 @@ public:
     QStringList asked;
 };
 
+// The printer's settings with the year 2008 as the print period.
+class PrintYear2008 : public reports::TPrintSettingsSource {
+public:
+    QString CurrentPrinter() const override { return u"Tiskarna"_s; }
+    reports::TPrinterSettings LoadPrinterSettings(const QString&) const override { return {}; }
+    void ReadPrintRange(bool& fromActive, QDate& from, bool& toActive, QDate& to) const override
+    {
+        fromActive = toActive = true;
+        from = QDate(2008, 1, 1);
+        to = QDate(2008, 12, 31);
+    }
+};
+
 // The company of the document windows with the cash series PK and PE, the
 // receivables FV1 and FP1, and the shipped cash book, cash check and open
 // receivables to a date in its reports folder.
@@ -89,6 +105,13 @@ protected:
         m_firma->SetNazev(u"Truhlářství Žďár"_s);
         AddSeries(u"PE"_s, u"1"_s, u"P"_s);
         m_ledger->taDoklRady.Refresh();
+        reports::SetPrintSettingsSource(&m_year2008);
+        // The reports see a company of double-entry books.
+        if (!data::dmG) {
+            data::dmG = &m_general;
+            m_ownGeneral = true;
+        }
+        data::dmG->SetFirmaKind(true, u"P"_s);
 
         reports::RegisterFrameworkReportTypes();
         reports::documents::RegisterDocumentReportTypes();
@@ -119,12 +142,15 @@ protected:
         reports::documents::SetReceivablesToday({});
         reports::SetStepRunner(nullptr);
         reports::SetReportQuestions(nullptr);
+        reports::SetPrintSettingsSource(nullptr);
         reports::SetReportOutput(nullptr);
         reports::SetReportsRootDir(QString());
         reports::BuildReportGroupTree();
         reports::ClearReportDatabases();
         reports::SetTemplateHooks({});
         m_work.reset();
+        if (m_ownGeneral)
+            data::dmG = nullptr;
         DocumentWindowsFixture::TearDown();
     }
 
@@ -154,14 +180,16 @@ protected:
         }
         return group->FindReport(file);
     }
-    // A stored cash document of the series.
+    // A cash receipt of the series, numbered on.
     void Cash(const QString& rada, const QString& text, double castka)
     {
-        NewDocument(u"PR"_s, castka, u"N"_s);
-        TFTable& h = m_documents->taPokladna;
-        h.FieldByName(u"DoklRada"_s)->SetValue(rada);
-        h.FieldByName(u"Text"_s)->SetValue(text);
-        h.Post();
+        const QString cislo = QString::number(++m_numbers[rada]);
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"SmerPlatby"_s,
+                u"Druh"_s, u"Text"_s, u"Castka"_s, u"CastkaVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s},
+               {rada, cislo, rada + cislo, QDate(2008, 3, 10), QDate(2008, 3, 10), u"P"_s, u"PR"_s, text, castka,
+                castka, u"N"_s, u"N"_s});
+        m_documents->taPokladna.Refresh();
     }
     // The preview opened last, once its last page is made (at most 60 s).
     static reports::TfmPreview* FinishedPreview()
@@ -189,13 +217,17 @@ protected:
         QStringList texts;
         for (const reports::qr::TQrPage& page : kept.Pages)
             texts << page.PlainText();
-        return texts.join(u"\n"_s);
+        return texts.join(u"\n"_s).replace(QChar(0x00A0), u' ');
     }
 
     std::unique_ptr<db::WorkDatabase> m_work;
     QTemporaryDir m_reports;
     reports::qr::TQrReportOutput m_output;
     DateQuestion m_questions;
+    PrintYear2008 m_year2008;
+    std::map<QString, int> m_numbers;
+    data::TdmG m_general;
+    bool m_ownGeneral = false;
 };
 PELORN_DATA_BOTH_ENGINES(DocumentReportsWindow);
 
@@ -281,6 +313,8 @@ TEST_P(DocumentReportsWindow, CheckLeavesTheFilteredWindowAsItWas)
     Cash(u"PK"_s, u"Třetí"_s, 300.0);
     Cash(u"PE"_s, u"Jiný"_s, 400.0);
     TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    Flush();
     TFTable& table = m_documents->taPokladna;
     table.SetFilter(u"CastkaVlastni >= 200"_s);
     table.SetFiltered(true);
