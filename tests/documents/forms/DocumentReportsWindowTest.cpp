@@ -126,8 +126,7 @@ protected:
         reports::SetReportsRootDir(m_reports.path());
         reports::documents::SetReceivablesToday([] { return QDate(2008, 6, 30); });
         Lay(u"Ucetnictvi/Pokladna/20000OS@79@Pokladní kniha.txt"_s, u"PokladniKniha.qr2"_s);
-        Lay(u"Ucetnictvi/Pokladna/Kontroly/20210OS@79@Kontrola pokladních dokladů.txt"_s,
-            u"KontrolaDokladu.qr2"_s);
+        Lay(u"Ucetnictvi/Pokladna/Kontroly/20210OS@79@Kontrola pokladních dokladů.txt"_s, u"KontrolaDokladu.qr2"_s);
         Lay(u"Ucetnictvi/PohledavkyZavazky/27070OS@Neuhrazené pohledávky k datu.txt"_s, u"PZKDatuPohl.qr2"_s);
         reports::BuildReportGroupTree();
         reports::ReloadReportGroups();
@@ -268,8 +267,8 @@ TEST_P(DocumentReportsWindow, ReceivablesToADateAskTheirDate)
            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
             u"KdyVystaveno"_s, u"DatumSpl"_s, u"FirmaNazev"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
             u"UhrazVlastni"_s, u"Mena"_s, u"StavUhrad"_s},
-           {u"FV"_s, u"3"_s, u"FV3"_s, u"PZ"_s, u"P"_s, u"F"_s, QDate(2008, 3, 1), QDate(2008, 3, 31),
-            u"Alfa s.r.o."_s, 1500.0, 1500.0, 0.0, 0.0, u"CZK"_s, u"N"_s});
+           {u"FV"_s, u"3"_s, u"FV3"_s, u"PZ"_s, u"P"_s, u"F"_s, QDate(2008, 3, 1), QDate(2008, 3, 31), u"Alfa s.r.o."_s,
+            1500.0, 1500.0, 0.0, 0.0, u"CZK"_s, u"N"_s});
     m_documents->taPZ.Refresh();
     ShowCPZForm();
     Flush();

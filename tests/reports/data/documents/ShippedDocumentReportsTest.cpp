@@ -41,12 +41,11 @@ using namespace Qt::Literals::StringLiterals;
 const std::set<int>& DocumentTypes()
 {
     static const std::set<int> types = {
-        1008,  2000,  2001,  2002,  2003,  2004,  2005,  2006,  2007,  2008,  2009,  2020,  2021,  2022,  2023,
-        2024,  2025,  2100,  2102,  2103,  2104,  2105,  2106,  2120,  2121,  2122,  2123,  2124,  2125,  2140,
-        2200,  2201,  2202,  2220,  2221,  2222,  2223,  2224,  2300,  2301,  2320,  2321,  2402,  2411,  2420,
-        2421,  2422,  2500,  2501,  2520,  2521,  2700,  2701,  2702,  2703,  2704,  2705,  2706,  2707,  2708,
-        2709,  2710,  2711,  2712,  2713,  2714,  2715,  2716,  2717,  2718,  2719,  2720,  2721,  2722,  2723,
-        2724,  2725,  2730,  20101, 20102, 20103, 20104, 20105, 20106};
+        1008, 2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009,  2020,  2021,  2022,  2023,  2024, 2025,
+        2100, 2102, 2103, 2104, 2105, 2106, 2120, 2121, 2122, 2123, 2124,  2125,  2140,  2200,  2201,  2202, 2220,
+        2221, 2222, 2223, 2224, 2300, 2301, 2320, 2321, 2402, 2411, 2420,  2421,  2422,  2500,  2501,  2520, 2521,
+        2700, 2701, 2702, 2703, 2704, 2705, 2706, 2707, 2708, 2709, 2710,  2711,  2712,  2713,  2714,  2715, 2716,
+        2717, 2718, 2719, 2720, 2721, 2722, 2723, 2724, 2725, 2730, 20101, 20102, 20103, 20104, 20105, 20106};
     return types;
 }
 
@@ -97,9 +96,12 @@ protected:
         m_firma->SetICO(u"12345678"_s);
         m_firma->SetDIC(u"CZ12345678"_s);
         // A series of every agenda whose missing numbers are asked for.
-        for (const auto& [rada, nazev, agenda] :
-             {std::tuple{"PK", "Pokladna Brno", "P"}, {"BU", "Běžný účet", "B"}, {"IN", "Interní doklady", "ID"},
-              {"PP", "Příkazy", "PP"}, {"UO", "Uzávěrka", "UO"}, {"FV", "Vydané faktury", "PZ"}})
+        for (const auto& [rada, nazev, agenda] : {std::tuple{"PK", "Pokladna Brno", "P"},
+                                                  {"BU", "Běžný účet", "B"},
+                                                  {"IN", "Interní doklady", "ID"},
+                                                  {"PP", "Příkazy", "PP"},
+                                                  {"UO", "Uzávěrka", "UO"},
+                                                  {"FV", "Vydané faktury", "PZ"}})
             Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s},
                    {QString::fromUtf8(rada), QString::fromUtf8(nazev), QString::fromUtf8(agenda)});
         Insert(u"CPOKL.DB"_s,
@@ -276,14 +278,14 @@ TEST_P(ShippedReports, PrintToPdf)
     qr::InstallTemplateHooks();
     functions::RegisterProgramReportFunctions();
     Insert(u"CDENIK.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s,
-            u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s},
-           {u"PK"_s, u"1"_s, 1, 1, u"PK1"_s, QDate(2008, 3, 14), u"Tržba za stoly"_s, u"TR"_s, u"211000"_s,
-            u"604000"_s, 1234.00});
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"Druh"_s,
+            u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s},
+           {u"PK"_s, u"1"_s, 1, 1, u"PK1"_s, QDate(2008, 3, 14), u"Tržba za stoly"_s, u"TR"_s, u"211000"_s, u"604000"_s,
+            1234.00});
     Insert(u"CPZ.DB"_s,
            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
-            u"DatumSpl"_s, u"SmerPlatby"_s, u"Firma"_s, u"FirmaNazev"_s, u"Celkem"_s, u"CelkemVlastni"_s,
-            u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s, u"Text"_s},
+            u"DatumSpl"_s, u"SmerPlatby"_s, u"Firma"_s, u"FirmaNazev"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
+            u"UhrazVlastni"_s, u"StavUhrad"_s, u"Text"_s},
            {u"FV"_s, u"9"_s, u"FV9"_s, u"F"_s, QDate(2008, 5, 1), QDate(2008, 5, 1), QDate(2008, 5, 31), u"P"_s,
             u"ABC"_s, u"ABC s.r.o."_s, 2420.00, 2420.00, 0.0, 0.0, u"N"_s, u"Stoly a židle"_s});
     SelectWindowSeries(u"fmCPokladna"_s, u"PK"_s);
