@@ -271,8 +271,9 @@ TEST_P(ShippedReports, Documents)
 
 // Printed through the catalogue to PDF: the title, the condition and the
 // fixture's designations and amounts in Czech format; the printed cash
-// document with its amount in words matches its reference page; a stopped
-// check says on its page that it is not complete.
+// document with its amount in words matches its reference page; every
+// description prints without a failed expression; a stopped check says on
+// its page that it is not complete.
 TEST_P(ShippedReports, PrintToPdf)
 {
     qr::InstallTemplateHooks();
@@ -333,6 +334,15 @@ TEST_P(ShippedReports, PrintToPdf)
             qr::test::ExpectPageLikeReference(pages.front(),
                                               QStringLiteral(PELORN_RENDER_REFERENCES "/pokladni-doklad.png"));
         }
+    }
+
+    // Every description prints its page head and no expression fails.
+    for (TReportRec* r : m_shipped) {
+        SCOPED_TRACE(r->FileName().toStdString());
+        const QString text =
+            qr::test::PrintToPdfText(*r, Year2008(), QDir(out.path()).filePath(u"kazda.pdf"_s)).simplified();
+        EXPECT_TRUE(text.contains(u"Truhlářství Žďár"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
     }
 
     // The cash check stopped before its first document.
