@@ -313,6 +313,12 @@ TEST_P(ShippedReports, PrintToPdf)
          {u"Pohledávky a závazky po splatnosti"_s, u"FV9"_s, u"31.05.2008"_s, u"2 420,00"_s, u"ABC s.r.o."_s},
          {}},
         {2730, "", {u"Věková struktura pohledávek a závazků"_s, u"8 dnů až měsíc po splatnosti"_s, u"FV9"_s}, {}},
+        {2402,
+         "",
+         {u"Zápisy deníku podle data"_s, u"01.02.2008"_s, u"Úhrada"_s, u"1 000,00"_s, u"Dobropis"_s, u"ABC s.r.o."_s},
+         {u"Nájem"_s}},
+        {2421, "", {u"Zápisy deníku bez prvotního dokladu"_s, u"Bez směru"_s, u"70,00"_s}, {u"Úhrada"_s}},
+        {2500, "", {u"Uzávěrkové operace podle řad"_s, u"UO1"_s, u"Uzávěrka P"_s, u"999,00"_s, u"1 319,00"_s}, {}},
     };
     QTemporaryDir out;
     for (const auto& p : printed) {
