@@ -253,6 +253,7 @@ TEST_P(ShippedReports, Documents)
         {"/Ucetnictvi/InterniDoklady/Kontroly", 2221},
         {"/Ucetnictvi/PrevodniPrikazy", 2300},
         {"/Ucetnictvi/PrevodniPrikazy/Kontroly", 2320},
+        {"/Ucetnictvi/Denik/Kontroly", 2420},
         {"/Ucetnictvi/UzaverkoveOperace", 2500},
         {"/Ucetnictvi/UzaverkoveOperace/Kontroly", 2520},
         {"/Ucetnictvi/PohledavkyZavazky", 2700},
