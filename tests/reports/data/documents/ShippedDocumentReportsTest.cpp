@@ -273,8 +273,9 @@ TEST_P(ShippedReports, Documents)
 // Printed through the catalogue to PDF: the title, the condition and the
 // fixture's designations and amounts in Czech format; the printed cash
 // document with its amount in words matches its reference page; every
-// description prints without a failed expression; a stopped check says on
-// its page that it is not complete.
+// description prints without a failed expression; a household's
+// receivables are captioned as its planned income and expenses; a stopped
+// check says on its page that it is not complete.
 TEST_P(ShippedReports, PrintToPdf)
 {
     qr::InstallTemplateHooks();
@@ -351,6 +352,17 @@ TEST_P(ShippedReports, PrintToPdf)
         EXPECT_TRUE(text.contains(u"Truhlářství Žďár"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
     }
+
+    // A household's receivables are its planned income and expenses.
+    m_firma->SetTypOrganizace(u"H"_s);
+    m_ledger->SetFirmaKind(u"H"_s);
+    TReportRec* soon = Shipped(2700, u"Splatné brzy"_s);
+    ASSERT_NE(soon, nullptr);
+    const QString household =
+        qr::test::PrintToPdfText(*soon, Year2008(), QDir(out.path()).filePath(u"domacnost.pdf"_s)).simplified();
+    EXPECT_TRUE(household.contains(u"Plánované příjmy a výdaje splatné brzy"_s)) << household.toStdString();
+    m_firma->SetTypOrganizace(u"J"_s);
+    m_ledger->SetFirmaKind(u"J"_s);
 
     // The cash check stopped before its first document.
     TDirectStepRunner stopped;
