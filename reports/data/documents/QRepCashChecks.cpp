@@ -208,7 +208,16 @@ bool PrepareRecordCheckReport(TrppInfo& info, const std::vector<TRecordCheck>& c
         // and the selection narrow the rows checked instead of the messages.
         const db::SqlBuilder condition = WindowSeriesAndSelection(info, nullptr, check.Window, check.SeriesField);
         db::SqlBuilder records(u"select * from "_s);
-        records.ident(company->requireTable(check.Table)).where(condition);
+        records.ident(company->requireTable(check.Table));
+        if (check.HeadTable.isEmpty() || condition.isEmpty()) {
+            records.where(condition);
+        } else {
+            // The condition's names resolve in the heads' scope first.
+            records.raw(u" tI where exists (select 1 from "_s).ident(company->requireTable(check.HeadTable));
+            records.raw(u" t1 where "_s + Col("t1", u"DoklRada"_s) + u" = "_s + Col("tI", u"DoklRada"_s) + u" and "_s +
+                        Col("t1", u"DoklCislo"_s) + u" = "_s + Col("tI", u"DoklCislo"_s) + u" and "_s);
+            records.append(condition).raw(u")"_s);
+        }
         records.raw(OrderBy(check.Order));
         dataset::TQuery cursor(company);
         SetReportQueryStatement(cursor, records);
@@ -448,6 +457,7 @@ bool PrepareBankErrorsReport(TrppInfo& info)
         RecordCheck(u"CBANKAP.DB"_s, u"fmCBanka"_s, u"KontrolaBD"_s, u"Příprava dat z položek banky"_s,
                     Checks(&TdmC::CheckBankaPErrors, &TdmC::CheckBankaPWarnings),
                     [](dataset::TDataSet& r) { return ItemDocument(r, u"Text"_s, u"CastkaVlastni"_s); });
+    items.HeadTable = u"CBANKA.DB"_s;
     return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
 }
 
@@ -471,6 +481,7 @@ bool PreparePaymentOrderErrorsReport(TrppInfo& info)
         RecordCheck(u"CPREPRP.DB"_s, u"fmCPrevPrik"_s, u"KontrolaPPD"_s, u"Položky převodních příkazů"_s,
                     Checks(&TdmC::CheckPrevPrikPErrors, &TdmC::CheckPrevPrikPWarnings),
                     [](dataset::TDataSet& r) { return ItemDocument(r, u"Poznamka"_s, u"Castka"_s); });
+    items.HeadTable = u"CPREPR.DB"_s;
     return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
 }
 

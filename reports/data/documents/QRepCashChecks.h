@@ -115,6 +115,9 @@ bool PreparePZMissingNumbersReport(TrppInfo& info);
 // marked incomplete. False without the documents module.
 struct TRecordCheck {
     QString Table;
+    // Items: the table of their heads. The window's series, selection and
+    // period name the heads; the items of the chosen heads are checked.
+    QString HeadTable;
     QString Window;
     QString SeriesField;
     QStringList Order;

@@ -43,8 +43,9 @@ namespace {
 // The report types of the single-entry books.
 bool SingleEntryType(int type)
 {
+    // 2402 and 2411 list the journal's lines in the documents' reports.
     return (type >= 10000 && type <= 10009) || (type >= 10100 && type <= 10105) || (type >= 15000 && type <= 18023) ||
-           type == 2101 || (type >= 2401 && type <= 2416);
+           type == 2101 || (type >= 2401 && type <= 2416 && type != 2402 && type != 2411);
 }
 
 // What each report prints beside its title: the company's head, the period

@@ -224,6 +224,41 @@ TEST_P(RecordChecks, CashBankInternalAndPaymentOrderMessages)
     EXPECT_EQ(Run(kBankCheckType, PrepareBankErrorsReport, {u"Doklad"_s, u"TypChyby"_s}), JoinedRows({u"BX1|Ch"_s}));
     SetWindowNavigLookup(nullptr);
 
+    // A period on the statements' date (a field the items lack) names the
+    // heads, and the items of those heads are checked; the same for the
+    // payment orders' date.
+    const auto inMarch = [](const QString& field) {
+        db::SqlBuilder b(u"("_s);
+        b.ident(field).raw(u" >= "_s).value(QDate(2008, 3, 1)).raw(u" and "_s).ident(field);
+        b.raw(u" <= "_s).value(QDate(2008, 3, 31)).raw(u")"_s);
+        return b;
+    };
+    const struct {
+        int Type;
+        bool (*Routine)(TrppInfo&);
+        const char* Field;
+        QStringList Rows;
+    } periods[] = {
+        {kBankCheckType, PrepareBankErrorsReport, "KdyVystaveno", {u"BU1|Ch|Úhrada"_s, u"BU1|Ch|Úhrada"_s}},
+        {kPaymentOrderCheckType,
+         PreparePaymentOrderErrorsReport,
+         "Datum",
+         {u"PP1|Ch|Nájem"_s, u"PP1|Ch|Platby"_s, u"PP1|Ch|Platby"_s, u"PP1|V|Nájem"_s, u"PP1|V|Platby"_s}},
+    };
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.Type);
+        m_report->EndPrepare();
+        m_report = Report(p.Type, u"Kontrola"_s);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        m_info.PeriodSql = inMarch(QString::fromLatin1(p.Field));
+        ASSERT_TRUE(p.Routine(m_info));
+        QStringList rows = QString::fromStdString(RowsText(m_info.DataSet, {u"Doklad"_s, u"TypChyby"_s, u"Text"_s}))
+                               .split(u'\n', Qt::SkipEmptyParts);
+        rows.sort();
+        EXPECT_EQ(rows, p.Rows);
+    }
+
     // Stopped in the heads: the items are not walked.
     TDirectStepRunner stopping;
     stopping.StopBeforeStep = 2;
