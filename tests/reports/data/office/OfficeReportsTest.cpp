@@ -114,9 +114,10 @@ protected:
         while (st.next()) {
             QStringList values;
             for (int c = 0; c < st.columnCount(); ++c)
-                values << (st.isNull(c)                     ? QString()
-                           : st.columnName(c) == u"Datum"_s ? st.date(c).toString(u"d.M.yyyy"_s)
-                                                            : st.text(c));
+                values << (st.isNull(c) ? QString()
+                           : st.columnName(c).compare(u"Datum"_s, Qt::CaseInsensitive) == 0
+                               ? st.date(c).toString(u"d.M.yyyy"_s)
+                               : st.text(c));
             rows << values.join(u'|');
         }
         return rows;
@@ -272,17 +273,16 @@ TEST_P(OfficeReports, TripCheckLeavesTheWindowAlone)
     const QString difference =
         u"Existuje rozdíl mezi stavem tachometru a vzdáleností. Zkontrolujte a upravte stav tachometru nebo "
         u"vzdálenost."_s;
-    EXPECT_EQ(
-        Run(kJizdyCheckType, PrepareJizdyCheck, columns),
-        JoinedRows({u"AU1|3.5.2008|||||0.00|Ch|"_s + endBelow,
-                    u"AU1|3.5.2008||XX||0.00|V|V adresáři firem nebo osob neexistuje řidič XX. Vyberte řidiče z "
-                    u"adresáře firem."_s,
-                    u"AU2|1.5.2008|||||0.00|Ch|Datum příjezdu je menší než datum odjezdu. Změňte datum příjezdu"_s,
-                    u"AU2|1.5.2008|||||0.00|V|Zadaná cesta neexistuje v seznamu opakovaných cest. Změňte zkratku "
-                    u"cesty"_s,
-                    u"AU9|4.5.2008||NOVAK||0.00|Ch|V seznamu vozidel neexistuje vozidlo AU9. Vyberte vozidlo ze "
-                    u"seznamu."_s,
-                    u"AU9|4.5.2008||NOVAK||0.00|V|"_s + difference}));
+    EXPECT_EQ(Run(kJizdyCheckType, PrepareJizdyCheck, columns),
+              JoinedRows({u"AU1|3.5.2008||XX||0.00|Ch|"_s + endBelow,
+                          u"AU1|3.5.2008||XX||0.00|V|V adresáři firem nebo osob neexistuje řidič XX. Vyberte řidiče z "
+                          u"adresáře firem."_s,
+                          u"AU2|1.5.2008||||0.00|Ch|Datum příjezdu je menší než datum odjezdu. Změňte datum příjezdu"_s,
+                          u"AU2|1.5.2008||||0.00|V|Zadaná cesta neexistuje v seznamu opakovaných cest. Změňte zkratku "
+                          u"cesty"_s,
+                          u"AU9|4.5.2008||NOVAK||0.00|Ch|V seznamu vozidel neexistuje vozidlo AU9. Vyberte vozidlo ze "
+                          u"seznamu."_s,
+                          u"AU9|4.5.2008||NOVAK||0.00|V|"_s + difference}));
     EXPECT_FALSE(m_report->IsIncomplete());
     unchanged();
     // The same trips as plain queries of the rules' conditions find them.
@@ -465,7 +465,7 @@ TEST_P(OfficeReports, ShippedReportsBindAndPrint)
          {u"Kontrola knihy jízd"_s, u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"AU9"_s,
           u"V seznamu vozidel neexistuje vozidlo AU9"_s, u"neexistuje řidič XX"_s, u"Počet záznamů: 6"_s}},
         {6200, {u"Kniha pošty"_s, u"Truhlářství Žďár"_s, u"2008/002"_s, u"Reklamace"_s, u"Počet záznamů: 4"_s}},
-        {6100, {u"Kniha jízd"_s, u"AU9"_s, u"04.05.2008"_s, u"NOVAK"_s, u"Počet záznamů: 4"_s}},
+        {6100, {u"Kniha jízd"_s, u"AU9"_s, u"AU9 4.5.2008 NOVAK 0 10 12"_s, u"NOVAK"_s, u"Počet záznamů: 4"_s}},
     };
     for (const auto& p : printed) {
         SCOPED_TRACE(p.type);
