@@ -157,7 +157,7 @@ db::SqlBuilder PrivateTrip(bool isPrivate)
     return b;
 }
 
-bool PreparePosta(TrppInfo& info, const db::SqlBuilder& own)
+bool OpenPostaReportQuery(TrppInfo& info, const db::SqlBuilder& own)
 {
     const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
@@ -358,11 +358,11 @@ bool PrepareJizdyCheck(TrppInfo& info)
     return PrepareOfficeCheck(info, check);
 }
 
-bool PreparePostaList(TrppInfo& info) { return PreparePosta(info, {}); }
+bool PreparePostaList(TrppInfo& info) { return OpenPostaReportQuery(info, {}); }
 
-bool PreparePostaSent(TrppInfo& info) { return PreparePosta(info, MailDirection(u"O"_s)); }
+bool PreparePostaSent(TrppInfo& info) { return OpenPostaReportQuery(info, MailDirection(u"O"_s)); }
 
-bool PreparePostaReceived(TrppInfo& info) { return PreparePosta(info, MailDirection(u"P"_s)); }
+bool PreparePostaReceived(TrppInfo& info) { return OpenPostaReportQuery(info, MailDirection(u"P"_s)); }
 
 bool PreparePostaCheck(TrppInfo& info)
 {
