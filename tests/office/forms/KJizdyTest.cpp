@@ -1,5 +1,6 @@
 #include "office/forms/EKJizdy.h"
 
+#include "data/DataModG.h"
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
@@ -18,7 +19,15 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/WorkDatabase.h"
+#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/office/QRepOffice.h"
+#include "reports/engine/QqrHooks.h"
+#include "reports/engine/QqrLayout.h"
+#include "reports/forms/QqrOutput.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbStatus.h"
@@ -29,6 +38,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -45,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace pelorn::office::test {
 namespace {
@@ -637,6 +649,106 @@ TEST_P(KJizdy, BuilderSettingsForConsumptionAndMail)
     BuildPostaNavigator(form);
     EXPECT_EQ(form->SelectedNavigatorIndex(), 0);
     EXPECT_EQ(Captions(form), QStringList({u"Vše"_s, u"DP ... Došlá pošta"_s, u"FA ... Faktury"_s}));
+}
+
+// The trip check started from the vehicle log with a vehicle chosen and a
+// trip current: the printed messages cover the trips of every vehicle, and
+// the window keeps its vehicle, trip, filter and controls, also after a
+// stopped run, which marks the printed pages.
+TEST_P(KJizdy, TripCheckFromTheWindowLeavesItAsItWas)
+{
+    AddTrip(u"AU1"_s, QDate(2008, 3, 1), 120);
+    AddTrip(u"AU1"_s, QDate(2008, 3, 2), 80);
+    Insert(u"KJIZDY.DB"_s,
+           {u"Vozidlo"_s, u"Klic"_s, u"Datum"_s, u"Ridic"_s, u"PocStavTachometru"_s, u"KonStavTachometru"_s,
+            u"Vzdalenost"_s},
+           {u"AU2"_s, 50, QDate(2008, 3, 3), u"NIKDO"_s, 0, 5, 5});
+    TfmKJizdy* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->SelectNavigatorNode(1);
+    Flush();
+    ASSERT_EQ(form->SelectedCode(), u"AU1"_s);
+    Trips().First();
+    const int current = Trip("Klic")->AsInteger();
+    const QString filter = Trips().Filter();
+    const bool filtered = Trips().Filtered();
+    const auto unchanged = [&] {
+        EXPECT_EQ(form->SelectedCode(), u"AU1"_s);
+        EXPECT_EQ(Trip("Klic")->AsInteger(), current);
+        EXPECT_EQ(ShownVehicles(), QStringList({u"AU1"_s, u"AU1"_s}));
+        Trips().First();
+        EXPECT_EQ(Trips().Filter(), filter);
+        EXPECT_EQ(Trips().Filtered(), filtered);
+        EXPECT_FALSE(Trips().ControlsDisabled());
+    };
+
+    // The shipped check alone in the window's group, its default report.
+    class TKeptPages : public reports::qr::TQrPrintTarget {
+    public:
+        bool Print(const std::vector<reports::qr::TQrPage>& pages, const reports::qr::TQrPrintJob&) override
+        {
+            Text.clear();
+            for (const reports::qr::TQrPage& page : pages)
+                Text += page.PlainText() + u"\n"_s;
+            return true;
+        }
+        QString Text;
+    } kept;
+    QTemporaryDir root;
+    const QString folder = u"Kancelar/KnihaJizd/Kontroly"_s;
+    ASSERT_TRUE(QDir(root.path()).mkpath(folder + u"/Predlohy"_s));
+    for (const QString& file : {u"61200OS@79@Kontrola knihy jízd.txt"_s, u"Predlohy/KontrolaJizd.qr2"_s})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PELORN_SHIPPED_REPORTS) + u'/' + folder + u'/' + file,
+                                QDir(root.path()).filePath(folder + u'/' + file)));
+    // A single-entry company open for the reports' choice of what it sees.
+    data::TdmG general;
+    general.SetFirmaKind(true, u"J"_s);
+    data::TdmG* const previousGeneral = std::exchange(data::dmG, &general);
+    reports::office::RegisterOfficeReportTypes();
+    reports::qr::InstallTemplateHooks();
+    reports::SetReportDatabase(QString(), m_shared.get());
+    auto work =
+        Server() ? std::make_unique<db::WorkDatabase>(*m_shared) : std::make_unique<db::WorkDatabase>(root.path());
+    reports::SetReportDatabase(u"WORK"_s, &work->database());
+    reports::qr::TQrReportOutput output;
+    output.Target = &kept;
+    reports::SetReportOutput(&output);
+    reports::SetReportsRootDir(root.path());
+    reports::BuildReportGroupTree();
+    reports::ReloadReportGroups();
+    TAnswers boxes(0, *m_shared);
+    struct TReportsOff {
+        data::TdmG* general;
+        ~TReportsOff()
+        {
+            data::dmG = general;
+            reports::SetStepRunner(nullptr);
+            reports::SetReportOutput(nullptr);
+            reports::SetReportsRootDir(QString());
+            reports::BuildReportGroupTree();
+            reports::ClearReportDatabases();
+            reports::SetTemplateHooks({});
+        }
+    } off{previousGeneral};
+
+    ASSERT_TRUE(reports::GroupHasDefaultReport(form->GetReportGroup()));
+    form->PrintDefaultReport();
+    Flush();
+    for (const QString& text : {u"Kontrola knihy jízd"_s, u"AU2"_s, u"neexistuje řidič NIKDO"_s, u"Počet záznamů: 1"_s})
+        EXPECT_TRUE(kept.Text.contains(text)) << text.toStdString() << "\n" << kept.Text.toStdString();
+    EXPECT_FALSE(kept.Text.contains(reports::IncompleteReportText()));
+    unchanged();
+
+    // Stopped at once: nothing listed, the pages marked, the window as it was.
+    reports::TDirectStepRunner stopped;
+    stopped.StopBeforeStep = 0;
+    reports::SetStepRunner(&stopped);
+    form->PrintDefaultReport();
+    Flush();
+    EXPECT_TRUE(kept.Text.contains(reports::IncompleteReportText())) << kept.Text.toStdString();
+    EXPECT_FALSE(kept.Text.contains(u"NIKDO"_s)) << kept.Text.toStdString();
+    EXPECT_TRUE(boxes.Texts.contains(u"Byla přerušena příprava dat"_s)) << boxes.Texts.join(u'\n').toStdString();
+    unchanged();
 }
 
 // With the open flag the K shell restores the log in its place, only with
