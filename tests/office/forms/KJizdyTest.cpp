@@ -1,6 +1,5 @@
 #include "office/forms/EKJizdy.h"
 
-#include "data/DataModG.h"
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
@@ -15,19 +14,14 @@
 #include "office/data/QKWindowHooks.h"
 #include "office/forms/EKAuta.h"
 #include "office/forms/EKNavigator.h"
+#include "office/forms/OfficeReportsWindowSupport.h"
 #include "office/forms/QKFormsCommands.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
-#include "platform/db/WorkDatabase.h"
-#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
-#include "reports/data/office/QRepOffice.h"
-#include "reports/engine/QqrHooks.h"
-#include "reports/engine/QqrLayout.h"
-#include "reports/forms/QqrOutput.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbStatus.h"
@@ -683,60 +677,17 @@ TEST_P(KJizdy, TripCheckFromTheWindowLeavesItAsItWas)
     };
 
     // The shipped check alone in the window's group, its default report.
-    class TKeptPages : public reports::qr::TQrPrintTarget {
-    public:
-        bool Print(const std::vector<reports::qr::TQrPage>& pages, const reports::qr::TQrPrintJob&) override
-        {
-            Text.clear();
-            for (const reports::qr::TQrPage& page : pages)
-                Text += page.PlainText() + u"\n"_s;
-            return true;
-        }
-        QString Text;
-    } kept;
-    QTemporaryDir root;
-    const QString folder = u"Kancelar/KnihaJizd/Kontroly"_s;
-    ASSERT_TRUE(QDir(root.path()).mkpath(folder + u"/Predlohy"_s));
-    for (const QString& file : {u"61200OS@79@Kontrola knihy jízd.txt"_s, u"Predlohy/KontrolaJizd.qr2"_s})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PELORN_SHIPPED_REPORTS) + u'/' + folder + u'/' + file,
-                                QDir(root.path()).filePath(folder + u'/' + file)));
-    // A single-entry company open for the reports' choice of what it sees.
-    data::TdmG general;
-    general.SetFirmaKind(true, u"J"_s);
-    data::TdmG* const previousGeneral = std::exchange(data::dmG, &general);
-    reports::office::RegisterOfficeReportTypes();
-    reports::qr::InstallTemplateHooks();
-    reports::SetReportDatabase(QString(), m_shared.get());
-    auto work =
-        Server() ? std::make_unique<db::WorkDatabase>(*m_shared) : std::make_unique<db::WorkDatabase>(root.path());
-    reports::SetReportDatabase(u"WORK"_s, &work->database());
-    reports::qr::TQrReportOutput output;
-    output.Target = &kept;
-    reports::SetReportOutput(&output);
-    reports::SetReportsRootDir(root.path());
-    reports::BuildReportGroupTree();
-    reports::ReloadReportGroups();
+    TOfficeReportsInWindow reportsRun(*m_shared, Server());
+    reportsRun.Lay(u"Kancelar/KnihaJizd/Kontroly"_s, {u"61200OS@79@Kontrola knihy jízd.txt"_s}, u"KontrolaJizd.qr2"_s);
+    const QString& printed = reportsRun.Kept.Text;
     TAnswers boxes(0, *m_shared);
-    struct TReportsOff {
-        data::TdmG* general;
-        ~TReportsOff()
-        {
-            data::dmG = general;
-            reports::SetStepRunner(nullptr);
-            reports::SetReportOutput(nullptr);
-            reports::SetReportsRootDir(QString());
-            reports::BuildReportGroupTree();
-            reports::ClearReportDatabases();
-            reports::SetTemplateHooks({});
-        }
-    } off{previousGeneral};
 
     ASSERT_TRUE(reports::GroupHasDefaultReport(form->GetReportGroup()));
     form->PrintDefaultReport();
     Flush();
     for (const QString& text : {u"Kontrola knihy jízd"_s, u"AU2"_s, u"neexistuje řidič NIKDO"_s, u"Počet záznamů: 1"_s})
-        EXPECT_TRUE(kept.Text.contains(text)) << text.toStdString() << "\n" << kept.Text.toStdString();
-    EXPECT_FALSE(kept.Text.contains(reports::IncompleteReportText()));
+        EXPECT_TRUE(printed.contains(text)) << text.toStdString() << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(reports::IncompleteReportText()));
     unchanged();
 
     // Stopped at once: nothing listed, the pages marked, the window as it was.
@@ -745,8 +696,8 @@ TEST_P(KJizdy, TripCheckFromTheWindowLeavesItAsItWas)
     reports::SetStepRunner(&stopped);
     form->PrintDefaultReport();
     Flush();
-    EXPECT_TRUE(kept.Text.contains(reports::IncompleteReportText())) << kept.Text.toStdString();
-    EXPECT_FALSE(kept.Text.contains(u"NIKDO"_s)) << kept.Text.toStdString();
+    EXPECT_TRUE(printed.contains(reports::IncompleteReportText())) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(u"NIKDO"_s)) << printed.toStdString();
     EXPECT_TRUE(boxes.Texts.contains(u"Byla přerušena příprava dat"_s)) << boxes.Texts.join(u'\n').toStdString();
     unchanged();
 }
