@@ -157,6 +157,13 @@ public:
     bool CheckJizdyErrors(data::TCheckList& list, dataset::TField* field);
     bool CheckJizdyWarnings(data::TCheckList& list, dataset::TField* field);
     bool CheckJizdy(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    // The same checks of the current row of Record (a cursor over KJIZDY
+    // that the caller owns), so that a report walks the trips without
+    // moving the window's table. The rule that a trip's vehicle be the one
+    // selected in the window's tree holds for the module's own table only
+    // (the table the window links to its vehicles).
+    bool CheckJizdyErrors(data::TCheckList& list, dataset::TDataSet& record, dataset::TField* field);
+    bool CheckJizdyWarnings(data::TCheckList& list, dataset::TDataSet& record, dataset::TField* field);
     // 0 for a private trip, else distance × rate + fuel compensation +
     // meal allowance + other costs, unrounded.
     static double CalcCelkemNahrady(bool soukrome, double naklady, double stravne, double nakladyPHM, double nahradyKm,
@@ -200,6 +207,11 @@ public:
     bool CheckPostaErrors(data::TCheckList& list, dataset::TField* field);
     bool CheckPostaWarnings(data::TCheckList& list, dataset::TField* field);
     bool CheckPosta(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    // The same checks of the current row of Record (a cursor over KPOSTA
+    // that the caller owns); the rules tied to the mail type selected in
+    // the window's tree hold for the module's own table only.
+    bool CheckPostaErrors(data::TCheckList& list, dataset::TDataSet& record, dataset::TField* field);
+    bool CheckPostaWarnings(data::TCheckList& list, dataset::TDataSet& record, dataset::TField* field);
     bool CheckTypyPosErrors(data::TCheckList& list, dataset::TField* field);
     // After a mail record of the type used the number Cislo: the type's
     // PristiCislo becomes IncAlphaNum(Cislo) unless it is greater already

@@ -211,10 +211,11 @@ void TdmK::CalcJizdyFields(TDataSet& ds)
 
 // --- checks --------------------------------------------------------------------------------------------
 
-bool TdmK::CheckJizdyErrors(data::TCheckList& list, TField* field)
+bool TdmK::CheckJizdyErrors(data::TCheckList& list, TField* field) { return CheckJizdyErrors(list, taJizdy, field); }
+
+bool TdmK::CheckJizdyErrors(data::TCheckList& list, TDataSet& ds, TField* field)
 {
     const int before = list.Count();
-    TDataSet& ds = taJizdy;
     TField* vozidlo = ds.FieldByName(u"Vozidlo"_s);
     TField* datum = ds.FieldByName(u"Datum"_s);
     TField* datumPrij = ds.FieldByName(u"DatumPrij"_s);
@@ -227,7 +228,7 @@ bool TdmK::CheckJizdyErrors(data::TCheckList& list, TField* field)
     if ((!field || field == datumPrij) && !datumPrij->IsNull() && !datum->IsNull() &&
         datumPrij->AsDate() < datum->AsDate())
         list.Add(u"Datum příjezdu je menší než datum odjezdu. Změňte datum příjezdu"_s, datumPrij);
-    if ((!field || field == vozidlo) && LinkedToVehicles(taJizdy) && !vozidlo->IsNull() &&
+    if ((!field || field == vozidlo) && &ds == &taJizdy && LinkedToVehicles(taJizdy) && !vozidlo->IsNull() &&
         OfficeWindowExists(TOfficeWindow::Jizdy)) {
         const QString selected = OfficeSelectedCode(TOfficeWindow::Jizdy);
         if (code != selected)
@@ -249,8 +250,12 @@ bool TdmK::CheckJizdyErrors(data::TCheckList& list, TField* field)
 
 bool TdmK::CheckJizdyWarnings(data::TCheckList& list, TField* field)
 {
+    return CheckJizdyWarnings(list, taJizdy, field);
+}
+
+bool TdmK::CheckJizdyWarnings(data::TCheckList& list, TDataSet& ds, TField* field)
+{
     const int before = list.Count();
-    TDataSet& ds = taJizdy;
     TField* ridic = ds.FieldByName(u"Ridic"_s);
     TField* vzdalenost = ds.FieldByName(u"Vzdalenost"_s);
     TField* cesta = ds.FieldByName(u"Cesta"_s);

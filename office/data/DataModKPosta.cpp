@@ -154,13 +154,15 @@ void TdmK::CalcPostaFields(TDataSet& ds)
 
 // --- checks ------------------------------------------------------------------------------------------------
 
-bool TdmK::CheckPostaErrors(data::TCheckList& list, TField* field)
+bool TdmK::CheckPostaErrors(data::TCheckList& list, TField* field) { return CheckPostaErrors(list, taPosta, field); }
+
+bool TdmK::CheckPostaErrors(data::TCheckList& list, TDataSet& record, TField* field)
 {
     const int before = list.Count();
-    TField* typ = taPosta.FieldByName(u"Typ"_s);
-    TField* druh = taPosta.FieldByName(u"DruhPosty"_s);
-    if ((!field || field == typ) && LinkedToTypes(taPosta) && !typ->IsNull() &&
-        OfficeWindowExists(TOfficeWindow::Posta)) {
+    TField* typ = record.FieldByName(u"Typ"_s);
+    TField* druh = record.FieldByName(u"DruhPosty"_s);
+    const bool window = &record == &taPosta && LinkedToTypes(taPosta);
+    if ((!field || field == typ) && window && !typ->IsNull() && OfficeWindowExists(TOfficeWindow::Posta)) {
         const QString selected = OfficeSelectedCode(TOfficeWindow::Posta);
         if (typ->AsString() != selected)
             list.Add(
@@ -178,17 +180,22 @@ bool TdmK::CheckPostaErrors(data::TCheckList& list, TField* field)
 
 bool TdmK::CheckPostaWarnings(data::TCheckList& list, TField* field)
 {
+    return CheckPostaWarnings(list, taPosta, field);
+}
+
+bool TdmK::CheckPostaWarnings(data::TCheckList& list, TDataSet& record, TField* field)
+{
     const int before = list.Count();
     const auto party = [&](const char* name, const QString& word, const QString& whom) {
-        TField* f = taPosta.FieldByName(QString::fromLatin1(name));
+        TField* f = record.FieldByName(QString::fromLatin1(name));
         if ((!field || field == f) && !f->IsNull() && !AdresaExists(f->AsString()))
             list.Add(u"V adresáři firem nebo osob neexistuje %1 %2. Vyberte %3 z adresáře firem."_s.arg(
                          word, f->AsString(), whom),
                      f);
     };
     party("Firma", u"firma"_s, u"firmu"_s);
-    TField* druh = taPosta.FieldByName(u"DruhPosty"_s);
-    if ((!field || field == druh) && LinkedToTypes(taPosta) && !druh->IsNull() &&
+    TField* druh = record.FieldByName(u"DruhPosty"_s);
+    if ((!field || field == druh) && &record == &taPosta && LinkedToTypes(taPosta) && !druh->IsNull() &&
         OfficeWindowExists(TOfficeWindow::Posta)) {
         const QString typDruh =
             LookupValue(taTypyPos.TableName(), u"Typ"_s, OfficeSelectedCode(TOfficeWindow::Posta), u"DruhPosty"_s)
@@ -200,7 +207,7 @@ bool TdmK::CheckPostaWarnings(data::TCheckList& list, TField* field)
     }
     party("Pracovnik", u"pracovník"_s, u"pracovníka"_s);
     party("Vyrizuje", u"osoba"_s, u"osobu"_s);
-    TField* zasilka = taPosta.FieldByName(u"DruhZasilky"_s);
+    TField* zasilka = record.FieldByName(u"DruhZasilky"_s);
     if ((!field || field == zasilka) && !zasilka->IsNull() &&
         LookupValue(taZasilky.TableName(), u"Zasilka"_s, zasilka->AsString(), u"Zasilka"_s).isNull())
         list.Add(u"Zadaný druh zásilky neexistuje v seznamu druhů. Zkontrolujte zkratku druhu zásilky"_s, zasilka);

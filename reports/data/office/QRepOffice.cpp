@@ -1,11 +1,16 @@
 #include "reports/data/office/QRepOffice.h"
 
+#include "data/DataModLsys.h"
 #include "data/tables/MakeTables.h"
+#include "office/data/DataModK.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/QRepStepStates.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
@@ -152,6 +157,110 @@ db::SqlBuilder PrivateTrip(bool isPrivate)
     return b;
 }
 
+bool OpenPostaReportQuery(TrppInfo& info, const db::SqlBuilder& own)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(company->requireTable(u"KPOSTA.DB"_s)).raw(u" t1"_s);
+    // The selected mail type, its line with the type's name and code.
+    db::SqlBuilder node;
+    QString unused;
+    const TNavigSelection* navig = FindWindowNavig(u"fmKPosta"_s);
+    AddNavigNodeCondition(navig, node, unused, u"Typ"_s, QString());
+    if (NavigHasSelection(navig)) {
+        const QString code = navig->SelectedValue();
+        const QString name = ::pelorn::office::dmK ? ::pelorn::office::dmK->PostaTypNazev(code) : QString();
+        info.Description += u"\r\nTyp pošty - %1 (%2)"_s.arg(name, code);
+    }
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, query, selection);
+    q.where(db::SqlBuilder::combine(db::SqlBuilder::combine(node, u"and"_s, selection), u"and"_s, own));
+    q.raw(u" order by "_s + T1(u"Typ"_s) + u", "_s + T1(u"Datum"_s) + u", "_s + T1(u"EvidencniCislo"_s));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+db::SqlBuilder MailDirection(const QString& druh)
+{
+    db::SqlBuilder b(u"("_s + T1(u"DruhPosty"_s) + u" = "_s);
+    b.value(druh).raw(u")"_s);
+    return b;
+}
+
+// A check of the office module's records as the reports run it: the rows
+// of Table under the record selection, read in Order by a cursor of the
+// run (the window's table is never touched); Check fills the messages of
+// the cursor's row, Document gives its values in the check table, listed
+// in ResultOrder.
+struct TOfficeCheck {
+    QString Table;
+    QString WorkPrefix;
+    QStringList Order;
+    QStringList ResultOrder;
+    std::function<void(::pelorn::office::TdmK&, dataset::TDataSet&, data::TCheckList& errors,
+                       data::TCheckList& warnings)>
+        Check;
+    std::function<TCheckedDocument(dataset::TDataSet&)> Document;
+};
+
+bool PrepareOfficeCheck(TrppInfo& info, const TOfficeCheck& check)
+{
+    ::pelorn::office::TdmK* module = ::pelorn::office::dmK;
+    if (!module || !module->IsFirmaOpen())
+        return false;
+    const auto [company, query] = StartReportQuery(info, {}, true);
+    if (!query)
+        return false;
+    db::Database& work = ReportWorkDatabase();
+    TSRepKontData state;
+    state.Query = &work;
+    state.FileName = NewWorkTableName(check.WorkPrefix);
+    state.Info = info;
+    CreateCheckErrorTable(work, state.FileName);
+    ledger::KeepRunWorkTable(info, work, state.FileName);
+
+    // The selection narrows the records checked; the cursor is the run's.
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, nullptr, selection);
+    db::SqlBuilder records(u"select * from "_s);
+    records.ident(company->requireTable(check.Table)).raw(u" t1"_s).where(selection);
+    QStringList order;
+    for (const QString& f : check.Order)
+        order << T1(f);
+    records.raw(u" order by "_s + order.join(u", "_s));
+    dataset::TQuery cursor(company);
+    SetReportQueryStatement(cursor, records);
+    cursor.Open();
+
+    TStepWalk walk;
+    walk.Caption = u"Příprava dat"_s;
+    walk.Action = u"Probíhá příprava dat pro sestavu"_s;
+    walk.Maximum = cursor.RecordCount();
+    cursor.First();
+    auto tx = work.begin();
+    walk.Step = [&](TStepWalk&) {
+        data::TCheckList errors, warnings;
+        check.Check(*module, cursor, errors, warnings);
+        state.Errors = errors.Lines;
+        state.Warnings = warnings.Lines;
+        InsertCheckMessages(state, check.Document(cursor));
+        cursor.Next();
+        return true;
+    };
+    const bool completed = StepRunner().Run(walk);
+    tx.commit();
+    cashjournal::MarkStoppedBuild(*info.Report, completed);
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(state.FileName).raw(documents::OrderBy(check.ResultOrder));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+QString Text(dataset::TDataSet& record, const QString& field, const QString& table, const QString& column)
+{
+    return record.FieldByName(field)->AsString().left(DocumentsFieldSize(table, column));
+}
+
 }  // namespace
 
 bool PrepareSpotrebyList(TrppInfo& info)
@@ -227,6 +336,57 @@ bool PrepareJizdyBusiness(TrppInfo& info) { return PrepareJizdy(info, PrivateTri
 
 bool PrepareJizdyPrivate(TrppInfo& info) { return PrepareJizdy(info, PrivateTrip(true)); }
 
+bool PrepareJizdyCheck(TrppInfo& info)
+{
+    TOfficeCheck check;
+    check.Table = u"KJIZDY.DB"_s;
+    check.WorkPrefix = u"KontrolaJizd"_s;
+    check.Order = {u"Vozidlo"_s, u"Datum"_s, u"KonStavTachometru"_s, u"Klic"_s};
+    check.ResultOrder = {u"Doklad"_s, u"Datum"_s, u"DokladS"_s, u"TypChyby"_s, u"Chyba"_s};
+    check.Check = [](::pelorn::office::TdmK& module, dataset::TDataSet& record, data::TCheckList& errors,
+                     data::TCheckList& warnings) {
+        module.CheckJizdyErrors(errors, record, nullptr);
+        module.CheckJizdyWarnings(warnings, record, nullptr);
+    };
+    check.Document = [](dataset::TDataSet& record) {
+        TCheckedDocument trip;
+        trip.Doklad = Text(record, u"Vozidlo"_s, u"CDENIK"_s, u"Doklad"_s);
+        trip.Datum = record.FieldByName(u"Datum"_s)->AsDate();
+        trip.DokladS = Text(record, u"Ridic"_s, u"CDENIK"_s, u"DokladS"_s);
+        return trip;
+    };
+    return PrepareOfficeCheck(info, check);
+}
+
+bool PreparePostaList(TrppInfo& info) { return OpenPostaReportQuery(info, {}); }
+
+bool PreparePostaSent(TrppInfo& info) { return OpenPostaReportQuery(info, MailDirection(u"O"_s)); }
+
+bool PreparePostaReceived(TrppInfo& info) { return OpenPostaReportQuery(info, MailDirection(u"P"_s)); }
+
+bool PreparePostaCheck(TrppInfo& info)
+{
+    TOfficeCheck check;
+    check.Table = u"KPOSTA.DB"_s;
+    check.WorkPrefix = u"KontrolaPosty"_s;
+    check.Order = {u"Typ"_s, u"Datum"_s, u"EvidencniCislo"_s, u"Klic"_s};
+    check.ResultOrder = {u"DoklRada"_s, u"Datum"_s, u"Doklad"_s, u"TypChyby"_s, u"Chyba"_s};
+    check.Check = [](::pelorn::office::TdmK& module, dataset::TDataSet& record, data::TCheckList& errors,
+                     data::TCheckList& warnings) {
+        module.CheckPostaErrors(errors, record, nullptr);
+        module.CheckPostaWarnings(warnings, record, nullptr);
+    };
+    check.Document = [](dataset::TDataSet& record) {
+        TCheckedDocument item;
+        item.Doklad = Text(record, u"EvidencniCislo"_s, u"CDENIK"_s, u"Doklad"_s);
+        item.Datum = record.FieldByName(u"Datum"_s)->AsDate();
+        item.DoklRada = Text(record, u"Typ"_s, u"CDENIK"_s, u"DoklRada"_s);
+        item.VarSym = Text(record, u"Vec"_s, u"CDENIK"_s, u"VarSym"_s);
+        return item;
+    };
+    return PrepareOfficeCheck(info, check);
+}
+
 void RegisterOfficeReportTypes()
 {
     static const bool registered = [] {
@@ -234,7 +394,9 @@ void RegisterOfficeReportTypes()
             {kSpotrebyListType, PrepareSpotrebyList},     {kSpotrebyTotalsType, PrepareSpotrebyTotals},
             {kSpotrebyByDateType, PrepareSpotrebyByDate}, {kSpotrebyByMonthType, PrepareSpotrebyByMonth},
             {kJizdyListType, PrepareJizdyList},           {kJizdyBusinessType, PrepareJizdyBusiness},
-            {kJizdyPrivateType, PrepareJizdyPrivate},
+            {kJizdyPrivateType, PrepareJizdyPrivate},     {kJizdyCheckType, PrepareJizdyCheck},
+            {kPostaListType, PreparePostaList},           {kPostaSentType, PreparePostaSent},
+            {kPostaReceivedType, PreparePostaReceived},   {kPostaCheckType, PreparePostaCheck},
         };
         for (const auto& [number, routine] : types)
             TReportTypes::Instance().Add(number, routine);

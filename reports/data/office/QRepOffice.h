@@ -16,6 +16,11 @@ inline constexpr int kSpotrebyByMonthType = 6003;
 inline constexpr int kJizdyListType = 6100;
 inline constexpr int kJizdyBusinessType = 6101;
 inline constexpr int kJizdyPrivateType = 6102;
+inline constexpr int kJizdyCheckType = 6120;
+inline constexpr int kPostaListType = 6200;
+inline constexpr int kPostaSentType = 6201;
+inline constexpr int kPostaReceivedType = 6202;
+inline constexpr int kPostaCheckType = 6220;
 
 // 6000: every reading (Spotreba, NazevSpotreby, Datum, Spotrebovano,
 // SpotrebovanoSnizena, Jednotka, Sazba, SazbaSnizena, Pausal,
@@ -38,6 +43,27 @@ bool PrepareSpotrebyByMonth(TrppInfo& info);
 bool PrepareJizdyList(TrppInfo& info);
 bool PrepareJizdyBusiness(TrppInfo& info);
 bool PrepareJizdyPrivate(TrppInfo& info);
+// 6120: the messages of the vehicle log's record checks (errors "Ch", then
+// warnings "V") for every trip of the record selection, read by a cursor of
+// the run: the window's table keeps its filter, row and controls. A row
+// has the vehicle in Doklad, the trip's date, the driver in DokladS and
+// the amount 0; listed by vehicle, date, errors before warnings and
+// message. A stopped walk lists what it found, "Byla přerušena příprava
+// dat" shown and the report marked incomplete. False without the office
+// module or an open company.
+bool PrepareJizdyCheck(TrppInfo& info);
+// 6200, 6201 and 6202: the mail items, all, the sent ones (DruhPosty "O")
+// and the received ones ("P"), by type, date and registration number. The
+// mail type selected in the window's tree narrows them and adds the line
+// "Typ pošty - <name> (<code>)".
+bool PreparePostaList(TrppInfo& info);
+bool PreparePostaSent(TrppInfo& info);
+bool PreparePostaReceived(TrppInfo& info);
+// 6220: the mail book's record checks as 6120 runs them: the registration
+// number in Doklad, the item's date, its type in DoklRada and its subject
+// in VarSym; listed by type, date, number, errors before warnings and
+// message.
+bool PreparePostaCheck(TrppInfo& info);
 
 // Registers the routines by their report types. Called once at start; a
 // second call adds nothing.

@@ -6,6 +6,7 @@
 #include "office/data/QKWindowHooks.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
@@ -218,6 +219,47 @@ TEST_P(VehicleLog, ChecksInTheirOrder)
                            u"tachometru nebo vzdálenost."_s,
                            u"Zadaná cesta neexistuje v seznamu opakovaných cest. Změňte zkratku cesty"_s}));
     Trips().Cancel();
+}
+
+// The checks of a row of a cursor the caller owns: that row's messages, not
+// the current trip's, and never the rule of the vehicle selected in the
+// window, which binds the window's own trips only; the window's trip stays
+// where it was.
+TEST_P(VehicleLog, ChecksOfACursorRow)
+{
+    AddTrip(u"AU1"_s, QDate(2008, 3, 1), 120);
+    const int current = Trip("Klic")->AsInteger();
+    Insert(u"KJIZDY.DB"_s,
+           {u"Vozidlo"_s, u"Klic"_s, u"Datum"_s, u"DatumPrij"_s, u"Ridic"_s, u"PocStavTachometru"_s,
+            u"KonStavTachometru"_s, u"Vzdalenost"_s},
+           {u"AU1"_s, 99, QDate(2008, 3, 5), QDate(2008, 3, 4), u"NIKDO"_s, 500, 400, 10});
+    dataset::TQuery cursor(m_shared.get());
+    cursor.SetSQL(u"select * from %1 where %2 = 99"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"KJIZDY.DB"_s)),
+                                                          db::quoteIdentifier(u"Klic"_s)));
+    cursor.Open();
+    ASSERT_FALSE(cursor.IsEmpty());
+    TSelectedVehicle window(u"AU2"_s);
+    data::TCheckList errors, warnings;
+    EXPECT_TRUE(K().CheckJizdyErrors(errors, cursor, nullptr));
+    EXPECT_TRUE(K().CheckJizdyWarnings(warnings, cursor, nullptr));
+    EXPECT_EQ(errors.Lines, (QStringList{u"Datum příjezdu je menší než datum odjezdu. Změňte datum příjezdu"_s,
+                                         u"Konečný stav tachometru je menší než počáteční stav. Zkontrolujte a upravte "
+                                         u"počáteční a koncový stav tachometru."_s}));
+    EXPECT_EQ(warnings.Lines,
+              (QStringList{u"V adresáři firem nebo osob neexistuje řidič NIKDO. Vyberte řidiče z adresáře firem."_s,
+                           u"Existuje rozdíl mezi stavem tachometru a vzdáleností. Zkontrolujte a upravte stav "
+                           u"tachometru nebo vzdálenost."_s}));
+    // One field of the row: only its own rule.
+    data::TCheckList one;
+    EXPECT_FALSE(K().CheckJizdyErrors(one, cursor, cursor.FieldByName(u"Vozidlo"_s)));
+    EXPECT_TRUE(K().CheckJizdyErrors(one, cursor, cursor.FieldByName(u"KonStavTachometru"_s)));
+    EXPECT_EQ(one.Count(), 1);
+    // The window's own trip of AU1 still meets the selected vehicle's rule.
+    EXPECT_EQ(Trip("Klic")->AsInteger(), current);
+    data::TCheckList own;
+    EXPECT_TRUE(K().CheckJizdyErrors(own, nullptr));
+    EXPECT_EQ(own.Lines, QStringList{u"Nelze zadat jiné vozidlo než vybrané AU2. Zadejte vozidlo, které je vybrané v "
+                                     u"obsahu."_s});
 }
 
 // The totals move only for the trips of the tracked period, every trip sets

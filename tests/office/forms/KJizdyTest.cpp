@@ -14,11 +14,14 @@
 #include "office/data/QKWindowHooks.h"
 #include "office/forms/EKAuta.h"
 #include "office/forms/EKNavigator.h"
+#include "office/forms/OfficeReportsWindowSupport.h"
 #include "office/forms/QKFormsCommands.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbStatus.h"
@@ -29,6 +32,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -45,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace pelorn::office::test {
 namespace {
@@ -637,6 +643,63 @@ TEST_P(KJizdy, BuilderSettingsForConsumptionAndMail)
     BuildPostaNavigator(form);
     EXPECT_EQ(form->SelectedNavigatorIndex(), 0);
     EXPECT_EQ(Captions(form), QStringList({u"Vše"_s, u"DP ... Došlá pošta"_s, u"FA ... Faktury"_s}));
+}
+
+// The trip check started from the vehicle log with a vehicle chosen and a
+// trip current: the printed messages cover the trips of every vehicle, and
+// the window keeps its vehicle, trip, filter and controls, also after a
+// stopped run, which marks the printed pages.
+TEST_P(KJizdy, TripCheckFromTheWindowLeavesItAsItWas)
+{
+    AddTrip(u"AU1"_s, QDate(2008, 3, 1), 120);
+    AddTrip(u"AU1"_s, QDate(2008, 3, 2), 80);
+    Insert(u"KJIZDY.DB"_s,
+           {u"Vozidlo"_s, u"Klic"_s, u"Datum"_s, u"Ridic"_s, u"PocStavTachometru"_s, u"KonStavTachometru"_s,
+            u"Vzdalenost"_s},
+           {u"AU2"_s, 50, QDate(2008, 3, 3), u"NIKDO"_s, 0, 5, 5});
+    TfmKJizdy* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->SelectNavigatorNode(1);
+    Flush();
+    ASSERT_EQ(form->SelectedCode(), u"AU1"_s);
+    Trips().First();
+    const int current = Trip("Klic")->AsInteger();
+    const QString filter = Trips().Filter();
+    const bool filtered = Trips().Filtered();
+    const auto unchanged = [&] {
+        EXPECT_EQ(form->SelectedCode(), u"AU1"_s);
+        EXPECT_EQ(Trip("Klic")->AsInteger(), current);
+        EXPECT_EQ(ShownVehicles(), QStringList({u"AU1"_s, u"AU1"_s}));
+        Trips().First();
+        EXPECT_EQ(Trips().Filter(), filter);
+        EXPECT_EQ(Trips().Filtered(), filtered);
+        EXPECT_FALSE(Trips().ControlsDisabled());
+    };
+
+    // The shipped check alone in the window's group, its default report.
+    TOfficeReportsInWindow reportsRun(*m_shared, Server());
+    reportsRun.Lay(u"Kancelar/KnihaJizd/Kontroly"_s, {u"61200OS@79@Kontrola knihy jízd.txt"_s}, u"KontrolaJizd.qr2"_s);
+    const QString& printed = reportsRun.Kept.Text;
+    TAnswers boxes(0, *m_shared);
+
+    ASSERT_TRUE(reports::GroupHasDefaultReport(form->GetReportGroup()));
+    form->PrintDefaultReport();
+    Flush();
+    for (const QString& text : {u"Kontrola knihy jízd"_s, u"AU2"_s, u"neexistuje řidič NIKDO"_s, u"Počet záznamů: 1"_s})
+        EXPECT_TRUE(printed.contains(text)) << text.toStdString() << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(reports::IncompleteReportText()));
+    unchanged();
+
+    // Stopped at once: nothing listed, the pages marked, the window as it was.
+    reports::TDirectStepRunner stopped;
+    stopped.StopBeforeStep = 0;
+    reports::SetStepRunner(&stopped);
+    form->PrintDefaultReport();
+    Flush();
+    EXPECT_TRUE(printed.contains(reports::IncompleteReportText())) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(u"NIKDO"_s)) << printed.toStdString();
+    EXPECT_TRUE(boxes.Texts.contains(u"Byla přerušena příprava dat"_s)) << boxes.Texts.join(u'\n').toStdString();
+    unchanged();
 }
 
 // With the open flag the K shell restores the log in its place, only with

@@ -5,6 +5,7 @@
 // window's command, opener and restore, on both engines.
 #include "office/forms/EKPosta.h"
 #include "office/forms/EKTypyPosty.h"
+#include "office/forms/OfficeReportsWindowSupport.h"
 #include "office/forms/QKFormsCommands.h"
 
 #include "data/QAccessEntities.h"
@@ -381,6 +382,33 @@ TEST_P(KPosta, UserWithoutTheRightIsRefused)
     EXPECT_EQ(fmKPosta.data(), nullptr);
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_TRUE(boxes.Texts[0].startsWith(u"Nemáte přístupové oprávnění pro "_s)) << boxes.Texts[0].toStdString();
+}
+
+// F6 in the mail book with a mail type chosen: the group's default report,
+// the whole mail book, prints that type's mail only, with the type's name
+// and code on its condition line.
+TEST_P(KPosta, F6PrintsTheMailOfTheChosenType)
+{
+    AddMail(u"DP"_s, u"Objednávka řeziva"_s);
+    AddMail(u"FA"_s, u"Faktura za služby"_s);
+    TfmKPosta* form = Open(1);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(Captions(form).value(1), u"DP ... Došlá pošta"_s);
+    // The reports after the window opens: the stand-in company has no
+    // general data for the window to read its field descriptions from.
+    TOfficeReportsInWindow reportsRun(*m_shared, Server());
+    reportsRun.Lay(u"Kancelar/Posta"_s, {u"62000OS@79@Kniha pošty.txt"_s}, u"KnihaPosty.qr2"_s);
+    reportsRun.Lay(u"Kancelar/Posta"_s, {u"62010OS@Odeslaná pošta.txt"_s}, u"OdeslanaPosta.qr2"_s);
+    TAnswers boxes(0, *m_shared);
+
+    form->PrintDefaultReport();
+    Flush();
+    const QString& printed = reportsRun.Kept.Text;
+    for (const QString& text :
+         {u"Kniha pošty"_s, u"Typ pošty - Došlá pošta (DP)"_s, u"Objednávka řeziva"_s, u"Počet záznamů: 1"_s})
+        EXPECT_TRUE(printed.contains(text)) << text.toStdString() << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(u"Faktura za služby"_s)) << printed.toStdString();
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
 }
 
 }  // namespace
