@@ -131,6 +131,7 @@ QString BuildForReport(TReportRec& report, db::Database& company, db::Database& 
     const TCashJournalBuild build =
         BuildCashJournalLayout(company, work, StepRunner(),
                                extended ? ExtendedLayout(vatPayer, main) : CompactLayout(vatPayer, main), u"RPenDen"_s);
+    KeepRunTable(report, work, build.Table);
     MarkStoppedBuild(report, build.Complete);
     return build.Table;
 }

@@ -38,6 +38,7 @@ db::SqlBuilder DevelopmentCondition(TrppInfo& info, dataset::TDataSet* query, co
 QString BuildMonthlyForReport(TReportRec& report, db::Database& company)
 {
     const QString table = NewWorkTableName(u"VyvojPV"_s);
+    KeepRunTable(report, ReportWorkDatabase(), table);
     MarkStoppedBuild(report, BuildMonthlyMovementTable(company, ReportWorkDatabase(), StepRunner(), table));
     return table;
 }
