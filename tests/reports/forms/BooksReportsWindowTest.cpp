@@ -8,11 +8,14 @@
 #include "documents/forms/DocumentWindowsTestSupport.h"
 
 #include "data/DataModG.h"
+#include "data/QAccessEntities.h"
 #include "data/QBoFirma.h"
 #include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCDocuments.h"
 #include "ledger/data/DataModLRozvrh.h"
+#include "ledger/data/QLStartingData.h"
+#include "platform/db/SqlBuilder.h"
 #include "ledger/forms/QFLRozvrh.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepFiles.h"
@@ -39,6 +42,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -105,7 +109,7 @@ protected:
         data::dmG = &m_dmG;
         m_firma->SetNazev(u"Stavby Říčany s.r.o."_s);
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
-            for (int entity = 1000; entity <= 1200; entity += 10)
+            for (int entity : {1010, 1020, 1030, 1040, 1050, 1060, 1070, 1110, 1140, data::EntitySpravceSestav})
                 data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
 
         reports::RegisterFrameworkReportTypes();
@@ -185,7 +189,8 @@ protected:
     }
     int JournalLines() const
     {
-        return m_shared->scalar(u"select count(*) from "_s + db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)))
+        return m_shared
+            ->scalar(u"select count(*) from "_s + db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)))
             .toInt();
     }
 
@@ -296,7 +301,7 @@ TEST_P(BooksReportsWindow, JournalWindowSeriesAndMarkedLines)
 TEST_P(BooksReportsWindow, ChartWindowCurrentAccount)
 {
     DoubleEntryLines();
-    ASSERT_TRUE(ledger::ShowLRozvrhForm());
+    ledger::ShowLRozvrhForm();
     Flush();
     ASSERT_TRUE(ledger::fmLRozvrh);
     ledger::TfmLRozvrh& w = *ledger::fmLRozvrh;
@@ -355,7 +360,8 @@ TEST_P(BooksReportsWindow, MoneyJournalOfTheChosenSeries)
                 {u"Peněžní deník"_s, u"Dokladová řada PK"_s, u"121,00"_s, u"45,00"_s}, {u"777,00"_s});
     w.PrintGroupReport(u"24050OS@JCH@Deník podle sloupců a druhů.txt"_s, false);
     ExpectTexts(PreviewText(u"books-columns-and-kinds-series-PK-preview"_s),
-                {u"Deník podle sloupců a druhů"_s, u"Dokladová řada PK"_s, u"121,00"_s, u"45,00"_s}, {u"777,00"_s});
+                {u"Deník podle sloupců a druhů"_s, u"Dokladová řada PK"_s, u"Řádek PK1"_s, u"Řádek PK2"_s},
+                {u"Řádek BU1"_s});
     EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
 }
 
@@ -382,8 +388,7 @@ TEST_P(BooksReportsWindow, BankDevelopmentOfTheChosenSeries)
     shell::test::SaveScreenshot(&w, u"books-bank-series-BU"_s);
     w.PrintGroupReport(u"21010OS@Vývoj příjmů a výdajů na bankovních účtech.txt"_s, false);
     ExpectTexts(PreviewText(u"books-bank-development-BU-preview"_s),
-                {u"Vývoj příjmů a výdajů na bankovních účtech"_s, u"Dokladová řada BU"_s, u"100,00"_s},
-                {u"777,00"_s});
+                {u"Vývoj příjmů a výdajů na bankovních účtech"_s, u"Dokladová řada BU"_s, u"100,00"_s}, {u"777,00"_s});
     EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
 }
 
@@ -421,6 +426,74 @@ TEST_P(BooksReportsWindow, HouseholdReportGroupCaptions)
         delete m_manager.data();
         Flush();
     }
+}
+
+// The balance sheet run from the reports manager: for a year whose layout
+// the company lacks it says so; with the account states' dialog cancelled
+// it is silent; either way nothing is previewed and no stored statement
+// value changes.
+TEST_P(BooksReportsWindow, StatementsOfABadPeriodOrACancelledDialogPrintNothing)
+{
+    DoubleEntryLines();
+    for (const pelorn::ledger::TStartingTable& t : pelorn::ledger::StartingData(u"P"_s, 2008)) {
+        if (t.tableName.compare(u"LAlgorit.DB"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString stored = m_shared->requireTable(t.tableName);
+        for (const pelorn::ledger::TStartingRow& row : t.rows)
+            m_shared->exec(db::SqlBuilder::insert(stored, row.fields, row.values));
+    }
+    const QString algorit = db::quoteIdentifier(m_shared->requireTable(u"LALGORIT.DB"_s));
+    m_shared->exec(u"update "_s + algorit + u" set \"Hodnota\" = 7, \"MinulaHodnota\" = 5"_s);
+    const auto values = [&] {
+        return m_shared
+            ->scalar(u"select count(*) from "_s + algorit + u" where \"Hodnota\" = 7 and \"MinulaHodnota\" = 5"_s)
+            .toInt();
+    };
+    const int rows = values();
+    ASSERT_GT(rows, 100);
+    CancelledAccountStates prompt;
+    reports::ledger::SetAccountStatePrompt(&prompt);
+
+    m_manager = shell::CreateForm<TTestSestavy>();
+    m_manager->PrinterInstalled = [] { return true; };
+    m_manager->MayDo = [](int) { return true; };
+    m_manager->RebuildTree();
+    m_manager->show();
+    Flush();
+    ASSERT_TRUE(m_manager->SelectGroup(u"Vykazy"_s));
+    ASSERT_TRUE(m_manager->SelectReport(u"00100OS@P@Rozvaha v plném rozsahu.txt"_s));
+    Flush();
+    struct Case {
+        const char* Name;
+        const char *From, *To;
+        int Asked;            // the dialog's calls so far
+        const char* Message;  // a part of the one message, or none
+    };
+    const Case cases[] = {
+        {"2007: the layout of 2005 is not the company's", "1.1.2007", "31.12.2007", 0, "RP5"},
+        {"March 2008, the dialog cancelled", "1.3.2008", "31.3.2008", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_manager->findChild<QLineEdit*>(u"DatumOd"_s)->setText(QString::fromLatin1(c.From));
+        m_manager->findChild<QLineEdit*>(u"DatumDo"_s)->setText(QString::fromLatin1(c.To));
+        m_answers.texts.clear();
+        EXPECT_FALSE(m_manager->PreviewReport());
+        Flush();
+        EXPECT_EQ(prompt.asked, c.Asked);
+        EXPECT_TRUE(reports::OpenPreviews().isEmpty());
+        if (c.Message) {
+            ASSERT_EQ(m_answers.texts.size(), 1) << m_answers.texts.join(u'\n').toStdString();
+            EXPECT_TRUE(m_answers.texts.front().contains(QString::fromLatin1(c.Message)))
+                << m_answers.texts.front().toStdString();
+        } else {
+            EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(values(), rows);
+    }
+    shell::test::SaveScreenshot(m_manager->SubWindow() ? static_cast<QWidget*>(m_manager->SubWindow())
+                                                       : static_cast<QWidget*>(m_manager.data()),
+                                u"books-reports-manager-balance-sheet"_s);
 }
 
 }  // namespace

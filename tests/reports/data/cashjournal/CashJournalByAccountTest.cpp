@@ -201,8 +201,9 @@ TEST_P(CashJournalByBankAccount, AStoppedBuildIsNeverReused)
         const char* Other;  // a column of the other layout
     };
     int complete = -1;
-    for (const Case& c : {Case{kCompactCashJournalType, "Prijem", "S42"}, Case{kExtendedCashJournalType, "S42", "Prijem"},
-                          Case{kCompactCashJournalType, "Prijem", "S42"}}) {
+    for (const Case& c :
+         {Case{kCompactCashJournalType, "Prijem", "S42"}, Case{kExtendedCashJournalType, "S42", "Prijem"},
+          Case{kCompactCashJournalType, "Prijem", "S42"}}) {
         SCOPED_TRACE(c.Type);
         report = Run(c.Type);
         ASSERT_NE(report, nullptr);

@@ -428,8 +428,7 @@ TEST_P(ShippedLedgerReports, AStoppedPreparationMarksEveryPageOfThePdf)
     test::PreparePrintedHead(firma);
     // Enough movements of the customers for several pages.
     for (int i = 0; i < 90; ++i)
-        AddLine(u"FX"_s, QString::number(i + 1), 1, {2008, 3, 1 + i % 28}, u"FX"_s, u"311100"_s, u"602   "_s,
-                10.0 + i);
+        AddLine(u"FX"_s, QString::number(i + 1), 1, {2008, 3, 1 + i % 28}, u"FX"_s, u"311100"_s, u"602   "_s, 10.0 + i);
     TReportGroup* group = m_tree->FindGroup(u"HlavniKniha"_s);
     ASSERT_NE(group, nullptr);
     TReportRec* report = group->FindReport(u"24310OS@68PRVN@Hlavní kniha.txt"_s);
