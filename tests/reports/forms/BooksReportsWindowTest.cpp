@@ -47,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace pelorn::documents::forms {
 namespace {
 
@@ -366,17 +368,21 @@ TEST_P(BooksReportsWindow, MoneyJournalOfTheChosenSeries)
 }
 
 // The development of income and expenditure run from the bank statements'
-// window with the series BU chosen: the items of BU only.
+// window with the series BU chosen: the items of BU in the period only.
 TEST_P(BooksReportsWindow, BankDevelopmentOfTheChosenSeries)
 {
     SetKind(u"J"_s);
     AddStatement();  // BU/1: a receipt of 100.00 on 10 March
-    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s},
-           {u"BV"_s, u"1"_s, u"BV1"_s, QDate(2008, 3, 12), 1});
-    Insert(u"CBANKAP.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Text"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
-            u"KdyUcPripad"_s, u"ZpusobUctovani"_s},
-           {u"BV"_s, u"1"_s, 1, u"Platba BV"_s, u"P"_s, 777.0, 777.0, QDate(2008, 3, 12), u"N"_s});
+    // Another series in the period, the same series before it.
+    for (const auto& [rada, cislo, date, castka] : {std::tuple{u"BV"_s, u"1"_s, QDate(2008, 3, 12), 777.0},
+                                                    std::tuple{u"BU"_s, u"2"_s, QDate(2008, 2, 15), 333.0}}) {
+        Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s},
+               {rada, cislo, rada + cislo, date, 1});
+        Insert(u"CBANKAP.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Text"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                u"KdyUcPripad"_s, u"ZpusobUctovani"_s},
+               {rada, cislo, 1, u"Platba"_s, u"P"_s, castka, castka, date, u"N"_s});
+    }
     m_documents->taBanka.Refresh();
     m_documents->taBankaP.Refresh();
     ShowCBankaForm();
@@ -388,7 +394,9 @@ TEST_P(BooksReportsWindow, BankDevelopmentOfTheChosenSeries)
     shell::test::SaveScreenshot(&w, u"books-bank-series-BU"_s);
     w.PrintGroupReport(u"21010OS@Vývoj příjmů a výdajů na bankovních účtech.txt"_s, false);
     ExpectTexts(PreviewText(u"books-bank-development-BU-preview"_s),
-                {u"Vývoj příjmů a výdajů na bankovních účtech"_s, u"Dokladová řada BU"_s, u"100,00"_s}, {u"777,00"_s});
+                {u"Vývoj příjmů a výdajů na bankovních účtech"_s, u"Období 1.3.2008 až 31.3.2008"_s,
+                 u"Dokladová řada BU"_s, u"100,00"_s},
+                {u"777,00"_s, u"333,00"_s});
     EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
 }
 
