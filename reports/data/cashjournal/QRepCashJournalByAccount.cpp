@@ -226,6 +226,7 @@ bool PrepareCashJournalColumnSummaryReport(TrppInfo& info)
     ApplyReportSelection(info, query, selection);
     const QString table = BuildForReport(report, *company, work, false);
     const QString names = CopyColumnRegister(*company, work, {u"Sloupec"_s, u"Nazev"_s});
+    KeepRunTable(report, work, names);
     auto rows = [&]() {
         db::SqlBuilder b;
         b.raw(u"(select * from "_s).ident(table);

@@ -428,6 +428,27 @@ TEST_P(ShippedReports, PrintToPdf)
     EXPECT_TRUE(household.contains(u"Skupina"_s)) << household.toStdString();
 }
 
+// Each shipped report's run leaves no table in the work database once it
+// ended: what it built for its pages goes with it.
+TEST_P(ShippedReports, EveryRunTakesItsWorkTablesWithIt)
+{
+    db::Database& work = ReportWorkDatabase();
+    QStringList before = work.tableNames();
+    before.sort();
+    int built = 0;
+    for (TReportRec* r : m_shipped) {
+        SCOPED_TRACE(r->FileName().toStdString());
+        r->BeginPrepare();
+        ASSERT_TRUE(r->Prepare(Year2008()));
+        built += int(r->Run().WorkTables.size());
+        r->EndPrepare();
+        QStringList after = work.tableNames();
+        after.sort();
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_GT(built, 10);
+}
+
 // The money journal and the statement of assets and liabilities whose walk
 // was stopped: every page of the printed file says the report is not
 // complete; printed again in full, none does.
