@@ -1,5 +1,6 @@
 #include "reports/data/cashjournal/CashJournalTestSupport.h"
 
+#include "data/QBoFirma.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepRun.h"
