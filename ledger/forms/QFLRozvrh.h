@@ -14,6 +14,9 @@ class TfmLRozvrh : public TfmLRegister {
 public:
     explicit TfmLRozvrh(QWidget* parent = nullptr);
     ~TfmLRozvrh() override;
+    // The reports of the chart ("Účtový rozvrh"); those run on the current
+    // account read it from the window's table.
+    QString GetReportGroup() override { return QStringLiteral("UctovyRozvrh"); }
 
 protected:
     void FormCreate() override;

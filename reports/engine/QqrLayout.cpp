@@ -6,6 +6,7 @@
 #include "platform/dataset/TQuery.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace pelorn::reports::qr {
@@ -225,9 +226,14 @@ TQrLayout::Content TQrLayout::Build(const TQrBand& band)
 {
     Content out;
     out.Height = band.Height;
+    // The first item of each component placed, and how far each stretching
+    // component grew beyond its designed height.
+    std::vector<std::pair<const TQrComponent*, std::size_t>> firstItems;
+    std::vector<std::pair<const TQrComponent*, double>> growths;
     for (const TQrComponent& c : band.Components) {
         if (!c.Enabled)
             continue;
+        firstItems.emplace_back(&c, out.Items.size());
         TQrPageItem item;
         item.Source = c.Name;
         item.Font = c.Font;
@@ -328,9 +334,35 @@ TQrLayout::Content TQrLayout::Build(const TQrBand& band)
             if (!line.Text.isEmpty())
                 out.Items.push_back(line);
         }
-        if (c.AutoStretch)
+        if (c.AutoStretch) {
             out.Height = std::max(out.Height, c.Top + shown * lineHeight);
+            if (shown * lineHeight > c.Height + kEpsilon)
+                growths.emplace_back(&c, shown * lineHeight - c.Height);
+        }
     }
+    // What stands under a component that grew moves down with it, and the
+    // band keeps its room below them: a rule under the condition text stays
+    // under all its lines.
+    double moved = 0;
+    for (std::size_t k = 0; k < firstItems.size() && !growths.empty(); ++k) {
+        const TQrComponent& c = *firstItems[k].first;
+        double shift = 0;
+        for (const auto& [grown, growth] : growths)
+            if (grown != &c && c.Top >= grown->Top + grown->Height - kEpsilon)
+                shift = std::max(shift, growth);
+        if (shift <= 0)
+            continue;
+        const std::size_t end = k + 1 < firstItems.size() ? firstItems[k + 1].second : out.Items.size();
+        for (std::size_t i = firstItems[k].second; i < end; ++i) {
+            TQrPageItem& item = out.Items[i];
+            item.Y += shift;
+            if (item.Type == TQrPageItem::Kind::Text)
+                item.Baseline += shift;
+            out.Height = std::max(out.Height, item.Y + std::max(item.Height, 0.0));
+        }
+        moved = std::max(moved, shift);
+    }
+    out.Height = std::max(out.Height, band.Height + moved);
     return out;
 }
 

@@ -441,6 +441,7 @@ bool PrepareAssetsLiabilitiesStatementReport(TrppInfo& info)
     const TAssetsAndLiabilities v = ComputeAssetsAndLiabilities(*company, work, StepRunner(), from, to);
     MarkStoppedBuild(report, v.Complete);
     const QString table = NewWorkTableName(u"Vmz"_s);
+    KeepRunTable(report, work, table);
     std::vector<db::FieldDef> columns;
     for (const QString& c : AssetsLiabilitiesColumns())
         columns.push_back({c, db::FieldType::Money, 1});

@@ -371,12 +371,17 @@ bool PrepareCashJournalReport(TrppInfo& info, const QStringList& order)
     if (!query)
         return false;
     db::Database& work = ReportWorkDatabase();
+    // The series chosen in the journal window narrows the book (its line in
+    // the description), then the record selection.
+    db::SqlBuilder series;
+    AddNavigSeriesCondition(FindWindowNavig(u"fmCDenik"_s), series, info.Description, u"DoklRada"_s,
+                            u"Dokladová řada %s "_s);
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
     const TCashJournalBuild build = BuildCashJournalForReport(report, *company, work);
     db::SqlBuilder q;
     q.raw(u"select * from "_s).ident(build.Table);
-    q.where(selection);
+    q.where(db::SqlBuilder::combine(series, u"and"_s, selection));
     q.raw(u" order by "_s).identList(order);
     return OpenCashJournalReportQuery(info, *query, q);
 }
@@ -693,8 +698,15 @@ TReportStart StartReportQuery(TrppInfo& info, const QString& name, bool onWork)
 TCashJournalBuild BuildCashJournalForReport(TReportRec& report, db::Database& company, db::Database& work)
 {
     const TCashJournalBuild build = BuildCashJournalTable(company, work, StepRunner(), CompanyIsVatPayer());
+    KeepRunTable(report, work, build.Table);
     MarkStoppedBuild(report, build.Complete);
     return build;
+}
+
+void KeepRunTable(TReportRec& report, db::Database& work, const QString& table)
+{
+    if (report.Preparing() && !table.isEmpty())
+        report.Run().WorkTables.push_back({&work, table});
 }
 
 bool MarkStoppedBuild(TReportRec& report, bool complete)

@@ -194,6 +194,9 @@ TReportStart StartReportQuery(TrppInfo& info, const QString& name, bool onWork);
 // After a build of a report run that did not complete: "Byla přerušena
 // příprava dat" and the report marked incomplete. Answers Complete.
 bool MarkStoppedBuild(TReportRec& report, bool complete);
+// The table a build made in Work for the report's run belongs to the run:
+// it is dropped when the run ends, so no later run can list it.
+void KeepRunTable(TReportRec& report, db::Database& work, const QString& table);
 
 // The build of a report run (the run's step runner, the open company's VAT
 // payment): a stopped build shows "Byla přerušena příprava dat" and marks

@@ -131,6 +131,7 @@ QString BuildForReport(TReportRec& report, db::Database& company, db::Database& 
     const TCashJournalBuild build =
         BuildCashJournalLayout(company, work, StepRunner(),
                                extended ? ExtendedLayout(vatPayer, main) : CompactLayout(vatPayer, main), u"RPenDen"_s);
+    KeepRunTable(report, work, build.Table);
     MarkStoppedBuild(report, build.Complete);
     return build.Table;
 }
@@ -225,6 +226,7 @@ bool PrepareCashJournalColumnSummaryReport(TrppInfo& info)
     ApplyReportSelection(info, query, selection);
     const QString table = BuildForReport(report, *company, work, false);
     const QString names = CopyColumnRegister(*company, work, {u"Sloupec"_s, u"Nazev"_s});
+    KeepRunTable(report, work, names);
     auto rows = [&]() {
         db::SqlBuilder b;
         b.raw(u"(select * from "_s).ident(table);

@@ -38,6 +38,7 @@ db::SqlBuilder DevelopmentCondition(TrppInfo& info, dataset::TDataSet* query, co
 QString BuildMonthlyForReport(TReportRec& report, db::Database& company)
 {
     const QString table = NewWorkTableName(u"VyvojPV"_s);
+    KeepRunTable(report, ReportWorkDatabase(), table);
     MarkStoppedBuild(report, BuildMonthlyMovementTable(company, ReportWorkDatabase(), StepRunner(), table));
     return table;
 }
@@ -55,6 +56,7 @@ bool PrepareMonthly(TrppInfo& info, const QString& name, bool withDay)
     const QString table = BuildMonthlyForReport(report, *company);
     // The types of the columns beside the movements in the work database.
     const QString columns = CopyColumnRegister(*company, work, {u"Sloupec"_s, u"Typ"_s});
+    KeepRunTable(report, work, columns);
     db::SqlBuilder derived;
     derived.raw(u"select t1.*, t3."_s + Q(u"Typ"_s) + u" as "_s + Q(u"Typ"_s) + u" from "_s).ident(table);
     derived.raw(u" t1 left outer join "_s).ident(columns);

@@ -75,6 +75,7 @@ bool PrepareIncomeExpenditureStatementReport(TrppInfo& info)
     AddDateRangeCondition(u"KdyUcPripad"_s, info.UseDateFrom, info.UseDateTo, info.DateFrom, info.DateTo, unused,
                           info.Description);
     const QString table = NewWorkTableName(u"Vpv"_s);
+    KeepRunTable(report, work, table);
     std::vector<db::FieldDef> columns;
     for (const QString& c : IncomeExpenditureColumns())
         columns.push_back({c, db::FieldType::Money, 1});

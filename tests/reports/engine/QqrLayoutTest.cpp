@@ -485,6 +485,44 @@ TEST(Layout, LongTextStretchesItsBandAndABandThatDoesNotFitMovesWhole)
     EXPECT_EQ(LinesOf(pages[2]), QStringList{QStringLiteral("za ním")});
 }
 
+// The condition text of three lines in a page header: the rule designed
+// under its one line stays under all three, the text beside it keeps its
+// place, and the column header comes under the rule.
+TEST(Layout, WhatStandsUnderAStretchedTextMovesDownWithIt)
+{
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    const double h = Measurer().LineHeight(r.Font);
+    TQrBand& header = r.AddBand(TQrBandType::PageHeader, QStringLiteral("Hlava"));
+    header.Height = 2 * h + 2;
+    TQrComponent& condition =
+        AddText(header, TQrComponentType::Label, QStringLiteral("Podminka"),
+                QStringLiteral("Všechny záznamy\r\nObdobí 1.3.2008 až 31.3.2008\r\nDokladová řada FV"), 0, 100);
+    condition.Top = h;
+    condition.AutoStretch = true;
+    condition.WordWrap = true;
+    AddText(header, TQrComponentType::Label, QStringLiteral("Strana"), QStringLiteral("Strana 1"), 120, 30).Top = h;
+    TQrComponent& rule = header.Add(TQrComponentType::HLine, QStringLiteral("Cara"));
+    rule.Top = 2 * h + 1;
+    rule.Width = 150;
+    AddText(r.AddBand(TQrBandType::ColumnHeader, QStringLiteral("Sloupce")), TQrComponentType::Label,
+            QStringLiteral("TxtSloupce"), QStringLiteral("SLOUPCE"), 0, 60);
+    r.Bands.back().Height = h;
+    auto t = Rows(1);
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), t.get());
+
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto lines = ItemsOf(pages[0], QStringLiteral("Podminka"));
+    ASSERT_EQ(lines.size(), 3u);
+    const auto rules = ItemsOf(pages[0], QStringLiteral("Cara"));
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_NEAR(rules.front()->Y, lines.back()->Y + h + 1, kTolerance);
+    EXPECT_NEAR(ItemsOf(pages[0], QStringLiteral("Strana")).front()->Y, lines.front()->Y, kTolerance);
+    EXPECT_NEAR(ItemsOf(pages[0], QStringLiteral("TxtSloupce")).front()->Y, rules.front()->Y + 1, kTolerance);
+}
+
 TEST(Layout, ABandTallerThanAPageBreaksBetweenLinesAndLosesNothing)
 {
     QStringList words;

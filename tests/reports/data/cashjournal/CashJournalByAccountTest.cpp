@@ -1,5 +1,6 @@
 #include "reports/data/cashjournal/CashJournalTestSupport.h"
 
+#include "data/QBoFirma.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepRun.h"
@@ -97,6 +98,11 @@ TEST(CashJournal, ByBankAccountSpreading)
 
 class CashJournalByBankAccount : public CashJournalTest {
 protected:
+    void TearDown() override
+    {
+        SetStepRunner(nullptr);
+        CashJournalTest::TearDown();
+    }
     std::string Rows(TReportRec* report, const QStringList& fields)
     {
         return RowsText(report->Run().MainDataSet, fields);
@@ -161,6 +167,61 @@ TEST_P(CashJournalByBankAccount, TheLayoutsOfTheMainAccountAndTheSummary)
     const std::string extended = "PO3|0.00|0.00|0.00\nPO1|0.00|0.00|0.00\nBA1|1000.00|1000.00|1000.00\n";
     EXPECT_EQ(Rows(report, {u"Doklad"_s, u"S07"_s, u"S13"_s, u"S20"_s}).substr(0, extended.size()), extended);
     report->EndPrepare();
+}
+
+// A build stopped half way marks its report incomplete and is never used
+// again: its table goes when its run ends, and the next runs of either
+// layout build their own table, complete and of their own columns.
+TEST_P(CashJournalByBankAccount, AStoppedBuildIsNeverReused)
+{
+    Fixture();
+    const auto count = [](TReportRec* report) {
+        int n = 0;
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            ++n;
+        return n;
+    };
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 3;
+    SetStepRunner(&stopping);
+    TReportRec* report = Run(kExtendedCashJournalType);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->IsIncomplete());
+    const int partial = count(report);
+    const std::vector<TRunWorkTable> stopped = report->Run().WorkTables;
+    ASSERT_FALSE(stopped.empty());
+    report->EndPrepare();
+    for (const TRunWorkTable& t : stopped)
+        EXPECT_FALSE(t.Database->tableExists(t.Name)) << t.Name.toStdString();
+    SetStepRunner(nullptr);
+
+    struct Case {
+        int Type;
+        const char* Own;    // a column of the layout
+        const char* Other;  // a column of the other layout
+    };
+    int complete = -1;
+    for (const Case& c :
+         {Case{kCompactCashJournalType, "Prijem", "S42"}, Case{kExtendedCashJournalType, "S42", "Prijem"},
+          Case{kCompactCashJournalType, "Prijem", "S42"}}) {
+        SCOPED_TRACE(c.Type);
+        report = Run(c.Type);
+        ASSERT_NE(report, nullptr);
+        EXPECT_FALSE(report->IsIncomplete());
+        EXPECT_NE(report->Run().MainDataSet->FindField(QString::fromLatin1(c.Own)), nullptr);
+        EXPECT_EQ(report->Run().MainDataSet->FindField(QString::fromLatin1(c.Other)), nullptr);
+        const int rows = count(report);
+        EXPECT_GT(rows, partial);
+        if (complete >= 0) {
+            EXPECT_EQ(rows, complete);
+        }
+        complete = rows;
+        for (const TRunWorkTable& t : report->Run().WorkTables)
+            for (const TRunWorkTable& s : stopped)
+                EXPECT_NE(t.Name, s.Name);
+        report->EndPrepare();
+    }
 }
 
 }  // namespace

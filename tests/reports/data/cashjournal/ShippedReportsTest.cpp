@@ -5,10 +5,12 @@
 #include "foundation/FExIniFiles.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepSeed.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
+#include "reports/data/cashjournal/QRepSingleEntryStatements.h"
 #include "reports/engine/QqrExpr.h"
 #include "reports/engine/QqrHooks.h"
 #include "reports/engine/QqrModel.h"
@@ -426,6 +428,63 @@ TEST_P(ShippedReports, PrintToPdf)
     ASSERT_TRUE(RunManagedReport(**entries, false, Year2008(), QString(), 1, true));
     const QString household = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
     EXPECT_TRUE(household.contains(u"Skupina"_s)) << household.toStdString();
+}
+
+// Each shipped report's run leaves no table in the work database once it
+// ended: what it built for its pages goes with it.
+TEST_P(ShippedReports, EveryRunTakesItsWorkTablesWithIt)
+{
+    db::Database& work = ReportWorkDatabase();
+    QStringList before = work.tableNames();
+    before.sort();
+    int built = 0;
+    for (TReportRec* r : m_shipped) {
+        SCOPED_TRACE(r->FileName().toStdString());
+        r->BeginPrepare();
+        ASSERT_TRUE(r->Prepare(Year2008()));
+        built += int(r->Run().WorkTables.size());
+        r->EndPrepare();
+        QStringList after = work.tableNames();
+        after.sort();
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_GT(built, 10);
+}
+
+// The money journal and the statement of assets and liabilities whose walk
+// was stopped: every page of the printed file says the report is not
+// complete; printed again in full, none does.
+TEST_P(ShippedReports, AStoppedBuildMarksEveryPageOfThePdf)
+{
+    qr::InstallTemplateHooks();
+    functions::RegisterProgramReportFunctions();
+    qr::TQrReportOutput output;
+    SetReportOutput(&output);
+    QTemporaryDir out;
+    qr::test::TKeptPages file;
+    output.Target = &file;
+    const QString mark = IncompleteReportText();
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 1;
+    for (const int type : {int(kCashJournalByDateType), int(kAssetsLiabilitiesType)}) {
+        const auto report = std::find_if(m_shipped.begin(), m_shipped.end(),
+                                         [type](TReportRec* r) { return r->GetTypeNumber() == type; });
+        ASSERT_NE(report, m_shipped.end()) << type;
+        for (const bool stopped : {true, false}) {
+            SCOPED_TRACE(std::to_string(type) + (stopped ? " stopped" : " complete"));
+            file.OutputFile = QDir(out.path()).filePath(u"%1-%2.pdf"_s.arg(type).arg(int(stopped)));
+            SetStepRunner(stopped ? &stopping : nullptr);
+            const bool printed = RunManagedReport(**report, false, Year2008(), QString(), 1, true);
+            SetStepRunner(nullptr);
+            ASSERT_TRUE(printed);
+            ASSERT_FALSE(file.Pages.empty());
+            for (std::size_t i = 0; i < file.Pages.size(); ++i)
+                EXPECT_EQ(file.Pages[i].PlainText().contains(mark), stopped) << "page " << i + 1;
+            const QString text = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+            EXPECT_EQ(text.count(mark), stopped ? qsizetype(file.Pages.size()) : 0) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(m_boxes.texts.contains(u"Byla přerušena příprava dat"_s)) << m_boxes.texts.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "foundation/FExIniFiles.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/db/Database.h"
@@ -416,6 +417,41 @@ TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
                   10400, 10401})
         all.insert(t);
     EXPECT_EQ(types, all);
+}
+
+// The general ledger whose preparation was stopped after the debit sides:
+// every page of the printed file says the report is not complete; printed
+// again in full, no page says so.
+TEST_P(ShippedLedgerReports, AStoppedPreparationMarksEveryPageOfThePdf)
+{
+    data::TBoFirma firma(nullptr);
+    test::PreparePrintedHead(firma);
+    // Enough movements of the customers for several pages.
+    for (int i = 0; i < 90; ++i)
+        AddLine(u"FX"_s, QString::number(i + 1), 1, {2008, 3, 1 + i % 28}, u"FX"_s, u"311100"_s, u"602   "_s, 10.0 + i);
+    TReportGroup* group = m_tree->FindGroup(u"HlavniKniha"_s);
+    ASSERT_NE(group, nullptr);
+    TReportRec* report = group->FindReport(u"24310OS@68PRVN@Hlavní kniha.txt"_s);
+    ASSERT_NE(report, nullptr);
+    const QString mark = IncompleteReportText();
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 1;
+    QTemporaryDir out;
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "complete");
+        SetStepRunner(stopped ? &stopping : nullptr);
+        const QString text =
+            Print(*report, QDir(out.path()).filePath(stopped ? u"stopped.pdf"_s : u"complete.pdf"_s), skAll);
+        SetStepRunner(nullptr);
+        ASSERT_GT(m_pages.size(), 1u);
+        for (std::size_t i = 0; i < m_pages.size(); ++i)
+            EXPECT_EQ(m_pages[i].PlainText().contains(mark), stopped) << "page " << i + 1;
+        // The file says it as often as it has pages.
+        EXPECT_EQ(text.count(mark), stopped ? qsizetype(m_pages.size()) : 0) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Hlavní kniha"_s));
+    }
+    data::SetCurrentFirma(nullptr);
+    SetTemplateHooks({});
 }
 
 }  // namespace
