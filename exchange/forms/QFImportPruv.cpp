@@ -7,9 +7,11 @@
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
+#include "data/QDbFirma.h"
 #include "data/QDataGlobals.h"
 #include "exchange/conversion/QCnvPelorn2007.h"
 #include "exchange/conversion/QCnvProgramData.h"
+#include "exchange/conversion/QCnvTaxOfficeReports.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "data/QGOlderInst.h"
 #include "data/QGParametry.h"
@@ -777,8 +779,13 @@ bool TfmImportPruv::ConvertOne(int index, int count, TProgramConversionHost& hos
         },
         true);
     window->ShowModal();
-    if (result.Converted)
+    if (result.Converted) {
         m_convertedIds.insert(key, result.NewId);
+        m_lastConvertedId = result.NewId;
+        m_lastFailed.clear();
+    } else {
+        m_lastFailed = key;
+    }
     return !result.StopAll;
 }
 
@@ -788,6 +795,7 @@ void TfmImportPruv::ConvertFirmy(const QList<int>& chosen)
         m_protocol << QString::fromUtf16(kDosAdvice) << QString() << QString::fromUtf16(kDosPostings) << QString();
     TProgramConversionHost host;
     m_convertedIds.clear();
+    m_lastConvertedId = -1;
     bool stoppedAll = false;
     for (int i = 0; i < chosen.size(); ++i) {
         m_run.StopAll = false;
@@ -795,6 +803,23 @@ void TfmImportPruv::ConvertFirmy(const QList<int>& chosen)
             stoppedAll = true;
             break;
         }
+    }
+    // The last company converted stays current, also when a later one
+    // failed and was removed (which left no company open).
+    if (m_lastConvertedId > 0 && !m_lastFailed.isEmpty()) {
+        const TImportWizardEnvironment& env = ImportWizardEnvironment();
+        QString message;
+        if (env.OpenFirmaById && !env.OpenFirmaById(m_lastConvertedId, message))
+            m_protocol << u"Převedenou firmu se nepodařilo otevřít: "_s + message << QString();
+        m_lastFailed.clear();
+    }
+    if (m_kind == TImportSourceKind::Pelorn2007 && !stoppedAll) {
+        // The tax-office reports of the old installation, after every
+        // completed loop over its companies.
+        TWaitCursorScope wait;
+        const QStringList reports = conversion::InstallTaxOfficeReports(m_folder, data::ReportsDir());
+        if (!reports.isEmpty())
+            m_protocol << reports << QString();
     }
     // The 2007 edition's program-wide data follow its companies, unless the
     // user ended the whole run.
