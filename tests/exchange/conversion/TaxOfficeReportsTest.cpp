@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace pelorn::exchange::conversion {
@@ -45,6 +47,13 @@ protected:
     {
         const QFileInfo info(m_dir.filePath(relative));
         return info.exists() || info.isSymLink();
+    }
+    // The folder's entries by name, case first.
+    std::string Entries(const QString& relative) const
+    {
+        QStringList entries = QDir(m_dir.filePath(relative)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        entries.sort(Qt::CaseSensitive);
+        return entries.join(u'|').toStdString();
     }
     QString Old() const { return m_dir.filePath(u"stary"_s); }
     QString Reports() const { return m_dir.filePath(u"data/Sestavy"_s); }
@@ -87,10 +96,8 @@ TEST_F(TaxOfficeReports, CopiedIntoTheProgramWithoutOverwritingOrLeavingTheTrees
     EXPECT_EQ(lines.at(1), u"Zkopírováno souborů: 6, ponecháno stávajících: 1."_s) << text.toStdString();
 
     // Into the program's folders as they are spelled, no second folder.
-    EXPECT_EQ(QDir(Reports()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{u"JazykoveVerze"_s, u"danovakancelar"_s}));
-    EXPECT_EQ(QDir(Reports() + u"/danovakancelar"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{u"Nova"_s, u"Odkaz.txt"_s, u"POPIS.TXT"_s, u"predlohy"_s}));
+    EXPECT_EQ(Entries(u"data/Sestavy"_s), "JazykoveVerze|danovakancelar");
+    EXPECT_EQ(Entries(u"data/Sestavy/danovakancelar"_s), "Nova|Odkaz.txt|POPIS.TXT|predlohy");
     EXPECT_EQ(Read(u"data/Sestavy/danovakancelar/POPIS.TXT"_s), QByteArray("muj popis"));
     EXPECT_EQ(Read(u"data/Sestavy/danovakancelar/predlohy/Vlastni.QR2"_s), QByteArray("moje"));
     EXPECT_EQ(Read(u"data/Sestavy/danovakancelar/predlohy/K99VZP4.QR2"_s), Template());
@@ -115,7 +122,8 @@ TEST_F(TaxOfficeReports, CopiedIntoTheProgramWithoutOverwritingOrLeavingTheTrees
         {u"Složku JazykoveVerze/EN nelze doplnit: na jejím místě je soubor nebo odkaz.", u"cizi/Texty.txt"},
     };
     for (const auto& r : refused) {
-        EXPECT_TRUE(lines.contains(QString::fromUtf16(r.line))) << text.toStdString();
+        EXPECT_TRUE(lines.contains(QString::fromUtf16(r.line))) << QString::fromUtf16(r.line).toStdString() << "\n"
+                                                                << text.toStdString();
         EXPECT_FALSE(Exists(QString::fromUtf16(r.absent))) << QString::fromUtf16(r.absent).toStdString();
     }
     EXPECT_FALSE(Exists(u"zle.txt"_s));
