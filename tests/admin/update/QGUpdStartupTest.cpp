@@ -162,8 +162,9 @@ TEST(AfterProgramUpdate, OnceAfterTheMarkOfAnInstalledUpdate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.texts.clear();
-        if (c.marked)
+        if (c.marked) {
             ASSERT_TRUE(MarkProgramUpdated(folders, {QStringLiteral("bin/pelorn")}));
+        }
         int calls = 0;
         const auto grant = [&] {
             ++calls;
