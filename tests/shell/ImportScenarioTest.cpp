@@ -15,6 +15,7 @@
 #include "data/QboAccessRights.h"
 #include "exchange/forms/QFImportPruv.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskUlozJako.h"
 #include "framework/QFShowRTF.h"
 #include "framework/QMainCommandRegistry.h"
 #include "platform/db/Database.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
@@ -175,6 +177,41 @@ TEST_F(ImportScenario, OlderEditionCompaniesThroughTheWizardToTheProtocol)
         db::Database* shared = main->FirmaSwitch().SharedDatabase();
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(Rows(*shared, u"Ldruhy.DB"_s, u"PR"_s), QStringList{u"PR|Prodej"_s});
+
+        // The same company once more: its designation is taken, the dialog
+        // proposes a free one, and Storno leaves the company out.
+        QString proposal;
+        protocol.clear();
+        m_boxes.texts.clear();
+        pelorn::test::WhenModalShown<exchange::forms::TfmImportPruv>([&](exchange::forms::TfmImportPruv* wizard) {
+            wizard->cbDirLRoot->setEditText(path(u"stary"_s) + u'/');
+            wizard->chkTestVerze->setChecked(true);
+            m_boxes.answers = {IDYES};
+            wizard->bibDalsi->click();
+            if (wizard->PageIndex != 1) {
+                wizard->bibStorno->click();
+                return;
+            }
+            wizard->clbFirmy->item(0)->setCheckState(Qt::Checked);
+            wizard->fckNastaveniProgramu->setChecked(false);
+            pelorn::test::WhenModalShown<TfmUlozJako>([&](TfmUlozJako* dialog) {
+                proposal = dialog->edNazev->text();
+                dialog->btStorno->click();
+            });
+            pelorn::test::WhenModalShown<TfmShowRTF>([&](TfmShowRTF* viewer) {
+                protocol = viewer->RichEdit1->toPlainText();
+                viewer->btZavrit->click();
+            });
+            wizard->bibDalsi->click();
+        });
+        Command("miSImportPelorn71xJUPU");
+        EXPECT_FALSE(proposal.isEmpty());
+        EXPECT_NE(proposal, u"STARA1"_s);
+        EXPECT_TRUE(protocol.contains(u"Firma STARA1\nChyba: Uživatel nezadal označení.\nData nebyla převedena."_s))
+            << protocol.toStdString();
+        firmy.LoadAllSorted();
+        EXPECT_EQ(firmy.GetOznaceniList().count(u"STARA1"_s), 1);
+        EXPECT_FALSE(firmy.GetOznaceniList().contains(proposal));
         main->close();
     });
     ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
