@@ -171,8 +171,8 @@ void BM_FandDecodeFloor(benchmark::State& state)
                 QByteArray::fromRawData(bytes.constData() + 6 + qsizetype(r) * old->length, old->length);
             chars += l.Nazev->TextFromBuffer(record).size() + l.Mena->TextFromBuffer(record).size() +
                      l.Cislo->TextFromBuffer(record).size();
-            sum += l.Castka->ValueFromBuffer(record) + l.Kurz->ValueFromBuffer(record) +
-                   l.Vyber->ValueFromBuffer(record);
+            sum +=
+                l.Castka->ValueFromBuffer(record) + l.Kurz->ValueFromBuffer(record) + l.Vyber->ValueFromBuffer(record);
             const QDateTime when =
                 l.Datum->HasDate(record) ? FandDateTimeOfValue(l.Datum->ValueFromBuffer(record)) : QDateTime();
             chars += when.isValid() ? when.date().day() : 0;
@@ -225,8 +225,9 @@ std::unique_ptr<TTarget> MakeTarget(benchmark::State& state, Engine engine)
         t->db->open();
         t->db->exec(
             u"create table doklady (id integer primary key, cislo varchar(12), text varchar(40), castka double precision)"_s);
-        t->db->exec(u"create table radky (doklad integer, radek integer, ucet varchar(6), castka double precision, "
-                    u"primary key (doklad, radek))"_s);
+        t->db->exec(
+            u"create table radky (doklad integer, radek integer, ucet varchar(6), castka double precision, "
+            u"primary key (doklad, radek))"_s);
         return t;
     } catch (const db::EngineError& e) {
         state.SkipWithError(e.message().toStdString().c_str());
@@ -290,7 +291,8 @@ int main(int argc, char** argv)
     for (const auto& [engine, name] : engines) {
         if (engine == Engine::Postgres && BenchServer().isEmpty())
             continue;
-        for (const auto& [bench, units] : {std::pair{"BM_RecordUnits", true}, std::pair{"BM_WithoutRecordUnits", false}})
+        for (const auto& [bench, units] :
+             {std::pair{"BM_RecordUnits", true}, std::pair{"BM_WithoutRecordUnits", false}})
             benchmark::RegisterBenchmark((std::string(bench) + "/" + name).c_str(), BM_RecordWrites, engine, units)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);

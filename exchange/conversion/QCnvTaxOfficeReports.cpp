@@ -70,8 +70,8 @@ QString TargetFolder(const QString& dir, const QString& name, const QString& sho
 
 void CopyTree(const QString& source, const QString& target, const QString& shownPrefix, TCopyState& state)
 {
-    const QFileInfoList entries = QDir(source).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : entries) {
         const QString name = info.fileName();
         const QString shown = shownPrefix + u'/' + name;
@@ -125,8 +125,8 @@ void CopyTree(const QString& source, const QString& target, const QString& shown
 
 QStringList InstallTaxOfficeReports(const QString& oldRoot, const QString& reportsDir)
 {
-    if (!db::findPathIgnoringCase(QDir(reportsDir).filePath(u"DanovaKancelar/Predlohy/"_s +
-                                                            QString::fromUtf16(kTaxOfficeMarkerTemplate)))
+    if (!db::findPathIgnoringCase(
+             QDir(reportsDir).filePath(u"DanovaKancelar/Predlohy/"_s + QString::fromUtf16(kTaxOfficeMarkerTemplate)))
              .isEmpty())
         return {};
     TCopyState state;

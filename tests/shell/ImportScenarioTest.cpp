@@ -71,14 +71,18 @@ protected:
     {
         using namespace paradox::test;
         TPxTestTable firmy;
-        firmy.Fields = {{"Id", 0x04, 4},          {"Oznaceni", 0x01, 20},     {"Adresar", 0x01, 20},
-                        {"Nazev", 0x01, 60},      {"TypOrganizace", 0x01, 1}, {"ICO", 0x01, 8},
+        firmy.Fields = {{"Id", 0x04, 4},
+                        {"Oznaceni", 0x01, 20},
+                        {"Adresar", 0x01, 20},
+                        {"Nazev", 0x01, 60},
+                        {"TypOrganizace", 0x01, 1},
+                        {"ICO", 0x01, 8},
                         {"DatumOtevUcetKnih", 0x02, 4}};
-        firmy.Rows = {{PxInteger(5, 4), PxAlpha("Star\xE1", 20), PxAlpha("STARA1", 20),
-                       PxAlpha("Star\xE1 firma s.r.o.", 60), PxAlpha("P", 1), PxAlpha("12345678", 8),
-                       PxDate(QDate(2007, 1, 1))},
-                      {PxInteger(6, 4), PxAlpha("Druh\xE1", 20), PxAlpha("STARA2", 20), PxAlpha("Druh\xE1 firma", 60),
-                       PxAlpha("P", 1), PxAlpha("", 8), PxDate(QDate(2007, 1, 1))}};
+        firmy.Rows = {
+            {PxInteger(5, 4), PxAlpha("Star\xE1", 20), PxAlpha("STARA1", 20), PxAlpha("Star\xE1 firma s.r.o.", 60),
+             PxAlpha("P", 1), PxAlpha("12345678", 8), PxDate(QDate(2007, 1, 1))},
+            {PxInteger(6, 4), PxAlpha("Druh\xE1", 20), PxAlpha("STARA2", 20), PxAlpha("Druh\xE1 firma", 60),
+             PxAlpha("P", 1), PxAlpha("", 8), PxDate(QDate(2007, 1, 1))}};
         Write(u"stary/DATAPRG/GDATA/S/GFirmy.db"_s, firmy.Write());
         TPxTestTable druhy;
         druhy.Fields = {{"Druh", 0x01, 5}, {"Nazev", 0x01, 30}};

@@ -156,8 +156,8 @@ TEST(AfterProgramUpdate, OnceAfterTheMarkOfAnInstalledUpdate)
          u"Byla provedena aktualizace programu na verzi 9.1.4."},
         {"rights refused", true, [] { return QStringLiteral("Práva nelze uložit."); }, false,
          u"Chyba při aktualizaci programu na verzi 9.1.4.\nPráva nelze uložit."},
-        {"an exception", true, []() -> QString { throw Exception(QStringLiteral("Databáze není dostupná.")); },
-         false, u"Chyba při aktualizaci programu na verzi 9.1.4.\nDatabáze není dostupná."},
+        {"an exception", true, []() -> QString { throw Exception(QStringLiteral("Databáze není dostupná.")); }, false,
+         u"Chyba při aktualizaci programu na verzi 9.1.4.\nDatabáze není dostupná."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

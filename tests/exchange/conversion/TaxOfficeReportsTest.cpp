@@ -156,7 +156,8 @@ TEST_F(TaxOfficeReports, OldInstallationWithoutTheTreesAndANewReportsFolder)
 
     Write(u"stary/Sestavy/JazykoveVerze/DE/b.txt"_s, "b");
     const QStringList lines = InstallTaxOfficeReports(Old(), Reports());
-    EXPECT_EQ(lines, (QStringList{u"Sestavy daňové kanceláře"_s, u"Zkopírováno souborů: 1, ponecháno stávajících: 0."_s}));
+    EXPECT_EQ(lines,
+              (QStringList{u"Sestavy daňové kanceláře"_s, u"Zkopírováno souborů: 1, ponecháno stávajících: 0."_s}));
     EXPECT_EQ(Read(u"data/Sestavy/JazykoveVerze/DE/b.txt"_s), QByteArray("b"));
 }
 
