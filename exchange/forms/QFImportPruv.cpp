@@ -673,7 +673,10 @@ QString TfmImportPruv::AskDesignation(const QString& key, bool& cancelled)
 {
     cancelled = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // The companies this station sees, loaded: a fresh list holds none,
+        // and every designation would pass as free.
         data::TBoFirmy firmy;
+        firmy.SetFilterAndLoad(true, true, false, data::PrgParam ? data::PrgParam->IdStanice() : QString());
         firmy.LoadAllSorted();
         QString name = firmy.MakeUniqueOznaceni(key);
         if (name == key)

@@ -14,6 +14,7 @@
 #include "data/QBoFirma.h"
 #include "data/QboAccessRights.h"
 #include "exchange/forms/QFImportPruv.h"
+#include "exchange/forms/QFPrgsImport.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAskUlozJako.h"
 #include "framework/QFShowRTF.h"
@@ -28,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +96,30 @@ protected:
         Write(u"stary/Sestavy/DanovaKancelar/Predlohy/K99VZP4.QR2"_s,
               reports::qr::WriteTemplateXml(reports::qr::TQrReport()));
     }
+    // Watches the progress windows of the run: one that ended and waits for
+    // its OK (a company that failed) is recorded with its last text and
+    // pictured, then confirmed as the user confirms it.
+    void WatchProgress(QStringList& endings)
+    {
+        m_progress = std::make_unique<QTimer>();
+        m_progress->setInterval(20);
+        QObject::connect(m_progress.get(), &QTimer::timeout, [&endings] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<exchange::forms::TfmPrgsImport*>(window);
+                if (!progress || !progress->isVisible() || !progress->btOK->isEnabled())
+                    continue;
+                endings << progress->laTable->text();
+                // No counter shows a count that was never reported.
+                EXPECT_NE(progress->laRecNo->text(), u"99999/99999"_s);
+                EXPECT_NE(progress->laTabNo->text(), u"99999/99999"_s);
+                SaveScreenshot(progress, u"ImportScenario-2007-progress"_s);
+                progress->btOK->click();
+            }
+        });
+        m_progress->start();
+    }
+    std::unique_ptr<QTimer> m_progress;
+
     QStringList Rows(db::Database& database, const QString& table, const QString& druh)
     {
         db::SqlBuilder q;
@@ -120,6 +146,8 @@ TEST_F(ImportScenario, OlderEditionCompaniesThroughTheWizardToTheProtocol)
         QString protocol;
         int companies = -1;
         bool protocolShown = false;
+        QStringList endings;
+        WatchProgress(endings);
         pelorn::test::WhenModalShown<exchange::forms::TfmImportPruv>([&](exchange::forms::TfmImportPruv* wizard) {
             wizard->cbDirLRoot->setEditText(path(u"stary"_s) + u'/');
             wizard->chkTestVerze->setChecked(true);
@@ -148,6 +176,8 @@ TEST_F(ImportScenario, OlderEditionCompaniesThroughTheWizardToTheProtocol)
         Command("miSImportPelorn71xJUPU");
         const std::string shown = protocol.toStdString();
         EXPECT_EQ(companies, 2);
+        // The first company's window closed by itself; the second's waited.
+        EXPECT_EQ(endings, QStringList{u"Import skončil s chybou."_s});
         ASSERT_TRUE(protocolShown) << m_boxes.texts.join(u'|').toStdString();
         // The lock-file question was the only box; the old file stays.
         ASSERT_EQ(m_boxes.texts.size(), 1) << m_boxes.texts.join(u'|').toStdString();
@@ -163,11 +193,17 @@ TEST_F(ImportScenario, OlderEditionCompaniesThroughTheWizardToTheProtocol)
             << shown;
         EXPECT_LT(protocol.indexOf(u"Data byla převedena."_s, first), second) << shown;
         EXPECT_GT(protocol.indexOf(u"LDRUHY.DB"_s, second), second) << shown;
+        // The tables the old company lacks are skipped, one line each, and
+        // are no errors of their copies.
+        EXPECT_GT(protocol.indexOf(u"LMENY.DB nebyl nalezen, převod byl vynechán."_s, first), first) << shown;
+        EXPECT_FALSE(protocol.left(second).contains(u"neexistuje"_s)) << shown;
+        EXPECT_FALSE(protocol.left(second).contains(u"chyb: "_s)) << shown;
         EXPECT_GT(protocol.indexOf(u"Data nebyla převedena."_s, second), second) << shown;
         EXPECT_TRUE(protocol.contains(u"Sestavy daňové kanceláře"_s)) << shown;
         EXPECT_TRUE(QFile::exists(data::TaxOfficeTemplatesDir() + u"/K99VZP4.QR2"_s));
 
         data::TBoFirmy firmy;
+        firmy.SetFilterAndLoad(true, true, false, PrgParam->IdStanice());
         firmy.LoadAllSorted();
         EXPECT_TRUE(firmy.GetOznaceniList().contains(u"STARA1"_s)) << firmy.GetOznaceniList().join(u'|').toStdString();
         EXPECT_FALSE(firmy.GetOznaceniList().contains(u"STARA2"_s));
@@ -213,9 +249,11 @@ TEST_F(ImportScenario, OlderEditionCompaniesThroughTheWizardToTheProtocol)
         EXPECT_NE(proposal, u"STARA1"_s);
         EXPECT_TRUE(protocol.contains(u"Firma STARA1\nChyba: Uživatel nezadal označení.\nData nebyla převedena."_s))
             << protocol.toStdString();
+        firmy.SetFilterAndLoad(true, true, false, PrgParam->IdStanice());
         firmy.LoadAllSorted();
         EXPECT_EQ(firmy.GetOznaceniList().count(u"STARA1"_s), 1);
         EXPECT_FALSE(firmy.GetOznaceniList().contains(proposal));
+        m_progress.reset();
         main->close();
     });
     ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
