@@ -245,8 +245,7 @@ TEST_F(ImportScenario, OlderEditionCompaniesThroughTheWizardToTheProtocol)
             wizard->bibDalsi->click();
         });
         Command("miSImportPelorn71xJUPU");
-        EXPECT_FALSE(proposal.isEmpty());
-        EXPECT_NE(proposal, u"STARA1"_s);
+        EXPECT_EQ(proposal, u"STARA1 v2"_s);
         EXPECT_TRUE(protocol.contains(u"Firma STARA1\nChyba: Uživatel nezadal označení.\nData nebyla převedena."_s))
             << protocol.toStdString();
         firmy.SetFilterAndLoad(true, true, false, PrgParam->IdStanice());
