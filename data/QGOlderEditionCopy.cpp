@@ -460,7 +460,11 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
             const auto* engine = dynamic_cast<const db::EngineError*>(&e);
             if (engine && (engine->code() == db::EngineErrorCode::TableMissing ||
                            engine->code() == db::EngineErrorCode::DatabaseMissing)) {
-                // The old company does not have the table: skipped.
+                // The old company does not have the table: skipped, which
+                // is no error of the copy.
+                c.Errors = 0;
+                c.NotTransferred = 0;
+                c.ErrorText.clear();
                 run->FileSkipped(path);
                 return false;
             }

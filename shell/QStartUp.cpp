@@ -3,6 +3,8 @@
 #include "admin/forms/QAdminCommands.h"
 #include "admin/forms/QFLogon.h"
 #include "admin/forms/QFUpdate.h"
+#include "admin/update/QGUpdCatalog.h"
+#include "admin/update/QGUpdStartup.h"
 #include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "ledger/forms/QLRegisterCommands.h"
@@ -21,6 +23,7 @@
 #include "data/QDb.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
+#include "exchange/conversion/QCnvProgramData.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
@@ -549,6 +552,11 @@ bool TStartUp::CreateDataModulesAndMainWindow()
     if (data::CurrentUser->LoggedOn()) {
         TExIniFile ini(data::CurrentUser->GetIniFileName());
         m_main->UpdateCaption();
+        // The first start after an installed update: the administrator gets
+        // the rights of the agendas it added.
+        if (data::PrgParam)
+            admin::AfterProgramUpdate(admin::TUpdateFolders::FromPrgParam(), data::PrgParam->VersionText3(),
+                                      [] { return exchange::conversion::GrantUpdateRights(); });
         OpenLastFirma(ini);
         {
             TMenusLive live;

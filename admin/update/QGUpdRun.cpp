@@ -1,5 +1,7 @@
 #include "admin/update/QGUpdRun.h"
 
+#include "admin/update/QGUpdStartup.h"
+
 #include "data/QGUpdateTables.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
@@ -930,6 +932,8 @@ bool InstallProgramParts(const TUpdateFolders& folders, const QByteArray& public
         }
         installed << rel;
     }
+    // The next start knows that it follows an update.
+    MarkProgramUpdated(folders, installed);
     return true;
 }
 

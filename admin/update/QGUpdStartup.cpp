@@ -1,11 +1,16 @@
 #include "admin/update/QGUpdStartup.h"
 
+#include "admin/update/QGUpdCatalog.h"
+
 #include "data/QGUpdateTables.h"
+#include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
 
@@ -45,6 +50,43 @@ TStartupCheckResult StartupUpdateCheck(const TStartupCheckHooks& hooks)
         return TStartupCheckResult::Asked;
     }
     return TStartupCheckResult::Declined;
+}
+
+bool MarkProgramUpdated(const TUpdateFolders& folders, const QStringList& installed)
+{
+    if (!QDir().mkpath(folders.UpdateDir))
+        return false;
+    QSaveFile file(folders.UpdateDir + QString::fromLatin1(kProgramUpdatedMark));
+    return file.open(QIODevice::WriteOnly) && file.write((installed.join(u'\n') + u'\n').toUtf8()) >= 0 &&
+           file.commit();
+}
+
+bool TakeProgramUpdatedMark(const TUpdateFolders& folders)
+{
+    const QString mark = folders.UpdateDir + QString::fromLatin1(kProgramUpdatedMark);
+    const QFileInfo info(mark);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    QFile::remove(mark);
+    return true;
+}
+
+bool AfterProgramUpdate(const TUpdateFolders& folders, const QString& version, const std::function<QString()>& grant)
+{
+    if (!TakeProgramUpdatedMark(folders))
+        return false;
+    QString error;
+    try {
+        error = grant ? grant() : QStringLiteral("Práva nelze nastavit.");
+    } catch (const std::exception& e) {
+        error = ErrorText(e);
+    }
+    if (!error.isEmpty()) {
+        MsgBoxError(QString(), QStringLiteral("Chyba při aktualizaci programu na verzi %1.\n%2").arg(version, error));
+        return false;
+    }
+    MsgBoxInfo(QString(), QStringLiteral("Byla provedena aktualizace programu na verzi %1.").arg(version));
+    return true;
 }
 
 bool IsInternetConnected()

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,8 @@ class TGUpdateTables;
 }
 
 namespace pelorn::admin {
+
+struct TUpdateFolders;
 
 // What the automatic check at start-up needs of the program; the window
 // layer fills it (tests put their own).
@@ -45,6 +48,24 @@ QString StartupOfflineQuestion();
 // Whether the computer has a network connection: an interface that is up
 // and running, not the loopback, with an address.
 bool IsInternetConnected();
+
+// The mark an installed update leaves for the next start of the program
+// (UpdateDir + "aktualizovano.txt", the files replaced one a line): the
+// program knows by it that it starts for the first time after an update.
+inline constexpr const char* kProgramUpdatedMark = "aktualizovano.txt";
+// Writes the mark; false when it cannot be written.
+bool MarkProgramUpdated(const TUpdateFolders& folders, const QStringList& installed);
+// Whether the mark is there; it is removed, so it counts once.
+bool TakeProgramUpdatedMark(const TUpdateFolders& folders);
+
+// The first start after an installed update, with a user logged on: when
+// the mark is there (taken, whatever follows), Grant gives the
+// administrator the rights of the agendas the update added (empty, or the
+// failure's text) and the information box "Byla provedena aktualizace
+// programu na verzi %s." follows, or the error box "Chyba při aktualizaci
+// programu na verzi %s.\n%s". Answers whether the mark was there and the
+// rights were granted.
+bool AfterProgramUpdate(const TUpdateFolders& folders, const QString& version, const std::function<QString()>& grant);
 
 // Merges the tax-calendar file (the catalogue text format with a header
 // line: Datum, Popis, System, Comment) into the calendar table: every date

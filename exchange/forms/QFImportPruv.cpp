@@ -7,9 +7,11 @@
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
+#include "data/QDbFirma.h"
 #include "data/QDataGlobals.h"
 #include "exchange/conversion/QCnvPelorn2007.h"
 #include "exchange/conversion/QCnvProgramData.h"
+#include "exchange/conversion/QCnvTaxOfficeReports.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "data/QGOlderInst.h"
 #include "data/QGParametry.h"
@@ -671,7 +673,10 @@ QString TfmImportPruv::AskDesignation(const QString& key, bool& cancelled)
 {
     cancelled = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // The companies this station sees, loaded: a fresh list holds none,
+        // and every designation would pass as free.
         data::TBoFirmy firmy;
+        firmy.SetFilterAndLoad(true, true, false, data::PrgParam ? data::PrgParam->IdStanice() : QString());
         firmy.LoadAllSorted();
         QString name = firmy.MakeUniqueOznaceni(key);
         if (name == key)
@@ -777,8 +782,13 @@ bool TfmImportPruv::ConvertOne(int index, int count, TProgramConversionHost& hos
         },
         true);
     window->ShowModal();
-    if (result.Converted)
+    if (result.Converted) {
         m_convertedIds.insert(key, result.NewId);
+        m_lastConvertedId = result.NewId;
+        m_lastFailed.clear();
+    } else {
+        m_lastFailed = key;
+    }
     return !result.StopAll;
 }
 
@@ -788,6 +798,7 @@ void TfmImportPruv::ConvertFirmy(const QList<int>& chosen)
         m_protocol << QString::fromUtf16(kDosAdvice) << QString() << QString::fromUtf16(kDosPostings) << QString();
     TProgramConversionHost host;
     m_convertedIds.clear();
+    m_lastConvertedId = -1;
     bool stoppedAll = false;
     for (int i = 0; i < chosen.size(); ++i) {
         m_run.StopAll = false;
@@ -795,6 +806,23 @@ void TfmImportPruv::ConvertFirmy(const QList<int>& chosen)
             stoppedAll = true;
             break;
         }
+    }
+    // The last company converted stays current, also when a later one
+    // failed and was removed (which left no company open).
+    if (m_lastConvertedId > 0 && !m_lastFailed.isEmpty()) {
+        const TImportWizardEnvironment& env = ImportWizardEnvironment();
+        QString message;
+        if (env.OpenFirmaById && !env.OpenFirmaById(m_lastConvertedId, message))
+            m_protocol << u"Převedenou firmu se nepodařilo otevřít: "_s + message << QString();
+        m_lastFailed.clear();
+    }
+    if (m_kind == TImportSourceKind::Pelorn2007 && !stoppedAll) {
+        // The tax-office reports of the old installation, after every
+        // completed loop over its companies.
+        TWaitCursorScope wait;
+        const QStringList reports = conversion::InstallTaxOfficeReports(m_folder, data::ReportsDir());
+        if (!reports.isEmpty())
+            m_protocol << reports << QString();
     }
     // The 2007 edition's program-wide data follow its companies, unless the
     // user ended the whole run.

@@ -172,6 +172,8 @@ private:
     TOldCompanyList m_companies;
     TOldCompanyList m_olderEditionCompanies;  // read on leaving the folder page
     QHash<QString, int> m_convertedIds;       // old key -> new company, of this finish
+    int m_lastConvertedId = -1;               // the company that stays current after the finish
+    QString m_lastFailed;                     // a company after it that failed (none open then)
     QList<bool> m_stored;                     // the lines' states kept by "převést všechny"
     std::unique_ptr<data::TQParametrHist> m_histories[4];
     QString m_serverFolder, m_serverPath;  // the folder the user gave for the old server path

@@ -47,14 +47,18 @@ TfmPrgsImport::TfmPrgsImport(QWidget* parent) : TfmAbs(parent)
     auto* counters = new QGridLayout;
     pbTabNo = new QProgressBar(gbModuly);
     pbRecNo = new QProgressBar(gbModuly);
-    laTabNo = new QLabel(u"99999/99999"_s, gbModuly);
-    laRecNo = new QLabel(u"99999/99999"_s, gbModuly);
+    laTabNo = new QLabel(gbModuly);
+    laRecNo = new QLabel(gbModuly);
     for (QProgressBar* bar : {pbTabNo, pbRecNo}) {
         bar->setTextVisible(false);
         bar->setValue(0);
     }
-    for (QLabel* counter : {laTabNo, laRecNo})
+    // Room for the widest counter until the first total fits it; no count
+    // is shown before one is reported.
+    for (QLabel* counter : {laTabNo, laRecNo}) {
         counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(u"99999/99999"_s) + 4);
+    }
     laTabNo->setObjectName(u"laTabNo"_s);
     laRecNo->setObjectName(u"laRecNo"_s);
     counters->addWidget(pbTabNo, 0, 0);

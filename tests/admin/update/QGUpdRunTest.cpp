@@ -1,4 +1,5 @@
 #include "admin/update/QGUpdRun.h"
+#include "admin/update/QGUpdStartup.h"
 
 #include "../../platform/net/LoopbackFtpServer.h"
 #include "../../platform/net/LoopbackHttpServer.h"
@@ -318,14 +319,21 @@ TEST_F(ProgramPartFixture, SignedPartIsPreparedAndInstalled)
     EXPECT_TRUE(inf.contains("appcomps=core.cab \r\n"));
     QStringList installed;
     QString error;
+    EXPECT_FALSE(TakeProgramUpdatedMark(f));
     ASSERT_TRUE(InstallProgramParts(f, maker.PublicKey, installed, error)) << error.toStdString();
     EXPECT_EQ(installed, QStringList{QStringLiteral("bin/pelorn")});
     EXPECT_EQ(ReadFile(f.ProgramDir + QStringLiteral("bin/pelorn")), QByteArray("new program"));
+    // The next start learns that an update was installed, once.
+    EXPECT_EQ(ReadFile(f.UpdateDir + QString::fromLatin1(kProgramUpdatedMark)), QByteArray("bin/pelorn\n"));
+    EXPECT_TRUE(TakeProgramUpdatedMark(f));
+    EXPECT_FALSE(TakeProgramUpdatedMark(f));
 
-    // A part altered after the check is refused by the installation too.
+    // A part altered after the check is refused by the installation too,
+    // and leaves no mark.
     WriteFile(f.UpdPrgsDir() + QStringLiteral("core.cab"), "altered");
     EXPECT_FALSE(InstallProgramParts(f, maker.PublicKey, installed, error));
     EXPECT_EQ(error, QStringLiteral("Část programu core.cab nemá platný podpis a nebude nainstalována."));
+    EXPECT_FALSE(TakeProgramUpdatedMark(f));
 }
 
 TEST_F(ProgramPartFixture, UnsignedOrForeignSignedPartIsRefused)

@@ -5,8 +5,12 @@
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TMemTable.h"
 
+#include "foundation/FErrors.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,51 @@ TEST_F(TaxCalendar, BrokenFileStaysWithErrorBox)
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Chyba aktualizace seznamu daní.\r\n")));
     EXPECT_FALSE(ImportTaxCalendarFile(t, dir.path() + QStringLiteral("/none.txt"), dane));
+}
+
+// The first start after an installed update grants the administrator the
+// rights of the added agendas and says so once; a start without the mark
+// grants nothing, and a failure is named in the error box.
+TEST(AfterProgramUpdate, OnceAfterTheMarkOfAnInstalledUpdate)
+{
+    QTemporaryDir root;
+    const TUpdateFolders folders = TUpdateFolders::UnderRoot(root.path(), root.path() + QStringLiteral("/bin"));
+    test::RecordingBoxes boxes;
+    struct Case {
+        const char* name;
+        bool marked;
+        std::function<QString()> grant;
+        bool granted;
+        const char16_t* box;  // null: none
+    };
+    const Case cases[] = {
+        {"no update installed", false, [] { return QString(); }, false, nullptr},
+        {"rights granted", true, [] { return QString(); }, true,
+         u"Byla provedena aktualizace programu na verzi 9.1.4."},
+        {"rights refused", true, [] { return QStringLiteral("Práva nelze uložit."); }, false,
+         u"Chyba při aktualizaci programu na verzi 9.1.4.\nPráva nelze uložit."},
+        {"an exception", true, []() -> QString { throw Exception(QStringLiteral("Databáze není dostupná.")); }, false,
+         u"Chyba při aktualizaci programu na verzi 9.1.4.\nDatabáze není dostupná."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        if (c.marked) {
+            ASSERT_TRUE(MarkProgramUpdated(folders, {QStringLiteral("bin/pelorn")}));
+        }
+        int calls = 0;
+        const auto grant = [&] {
+            ++calls;
+            return c.grant();
+        };
+        EXPECT_EQ(AfterProgramUpdate(folders, QStringLiteral("9.1.4"), grant), c.granted);
+        EXPECT_EQ(calls, c.marked ? 1 : 0);
+        EXPECT_EQ(boxes.texts, c.box ? QStringList{QString::fromUtf16(c.box)} : QStringList());
+        // The mark counts once.
+        EXPECT_FALSE(QFile::exists(folders.UpdateDir + QString::fromLatin1(kProgramUpdatedMark)));
+        EXPECT_FALSE(AfterProgramUpdate(folders, QStringLiteral("9.1.4"), grant));
+        EXPECT_EQ(calls, c.marked ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -49,6 +49,29 @@ TEST(ConversionHelpers, ParadoxLockFilesAreListedNotDeleted)
 }
 
 // Each call takes its value out of the text the call before left.
+// The module sets of the sources: only their modules, in the run's order
+// G, L, C, S, M, J, K.
+TEST(ConversionHelpers, ModuleSetsInTheirOrder)
+{
+    const struct {
+        int set;
+        const char* folders;
+    } cases[] = {
+        {kVormModules, "LDATA|CDATA|SDATA"},
+        {kPelornDosModules, "LDATA|CDATA|SDATA|MDATA|JDATA"},
+        {kModuleK | kModuleG, "GDATA|KDATA"},
+        {0, ""},
+    };
+    EXPECT_EQ(kVormModules, 22);
+    EXPECT_EQ(kPelornDosModules, 62);
+    for (const auto& c : cases) {
+        QStringList folders;
+        for (const TConversionModule& m : ConversionModulesOf(c.set))
+            folders << m.Folder;
+        EXPECT_EQ(folders.join(u'|').toStdString(), c.folders) << c.set;
+    }
+}
+
 TEST(ConversionHelpers, ExtractPrefixedValue)
 {
     struct Case {

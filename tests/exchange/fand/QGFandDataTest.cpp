@@ -6,10 +6,13 @@
 
 #include <QTemporaryDir>
 
+#include <iconv.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 using namespace pelorn;
 using namespace pelorn::exchange;
@@ -390,4 +393,174 @@ TEST_F(FandReader, MissingMemoFileKeepsTheFileClosed)
     Add<TFandFieldT>(data, u"Pozn"_s, 0, false);
     data.SetActive(true);
     EXPECT_FALSE(data.Active());
+}
+
+namespace {
+
+QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+
+}  // namespace
+
+// The six-byte reals from the documented bit layout: byte 0 the exponent
+// with bias 129 (0: the value 0), bytes 1 to 5 the fraction below an
+// implicit leading 1, least significant first, the top bit of byte 5 the
+// sign.
+TEST(FandReal48, Cases)
+{
+    const struct {
+        const char* bytes;
+        double value;
+        bool exact;  // otherwise to 12 significant digits
+    } cases[] = {
+        {"810000000000", 1.0, true},
+        {"810000000080", -1.0, true},
+        {"800000000000", 0.5, true},
+        {"840000000020", 10.0, true},
+        {"7DCDCCCCCC4C", 0.1, false},
+        {"8B1F85EB511A", 1234.56, false},
+        {"000000000000", 0.0, true},
+        {"00FFFFFFFFFF", 0.0, true},
+        {"007F00000080", 0.0, true},
+        {"FF0000000000", std::ldexp(1.0, 126), true},
+        {"FFFFFFFFFF7F", std::ldexp(2.0 - std::ldexp(1.0, -39), 126), true},
+        {"010000000000", std::ldexp(1.0, -128), true},
+        {"010000000080", -std::ldexp(1.0, -128), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QByteArray bytes = Hex(c.bytes);
+        ASSERT_EQ(bytes.size(), 6);
+        const double value = FandRealToDouble(bytes.constData());
+        if (c.exact) {
+            EXPECT_EQ(value, c.value);
+        } else {
+            EXPECT_NEAR(value, c.value, std::fabs(c.value) * 1e-12);
+        }
+        // The tests' writer gives the same bytes back.
+        if (c.exact && c.value != 0) {
+            EXPECT_EQ(Real48(c.value).toHex(), bytes.toHex());
+        }
+    }
+}
+
+// Day numbers of the date fields and their dates and times: day 1 is
+// 1 January of year 1, 693594 is 30 December 1899; a day before that keeps
+// its time of day; all-zero bytes are no date.
+TEST_F(FandReader, DateCases)
+{
+    const struct {
+        double stored;  // -1: all-zero bytes
+        QDateTime when;
+    } cases[] = {
+        {693594, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {693596, QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
+        {693655, QDateTime(QDate(1900, 3, 1), QTime(0, 0))},
+        {730179, QDateTime(QDate(2000, 2, 29), QTime(0, 0))},
+        {733042, QDateTime(QDate(2008, 1, 1), QTime(0, 0))},
+        {733042.5, QDateTime(QDate(2008, 1, 1), QTime(12, 0))},
+        {1, QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {693584.25, QDateTime(QDate(1899, 12, 20), QTime(6, 0))},
+        {-1, QDateTime()},
+    };
+    QList<QByteArray> records;
+    for (const auto& c : cases)
+        records << (c.stored < 0 ? QByteArray(6, '\0') : Real48(c.stored));
+    Write(u"DNY.DAT"_s, FandFile(records));
+    TFandData data(m_dir.path(), u"DNY.DAT"_s, false);
+    auto* d = Add<TFandFieldD>(data, u"Datum"_s, 0, u"DD.MM.YYYY"_s);
+    data.SetActive(true);
+    ASSERT_TRUE(data.Active());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_FALSE(data.Eof());
+        EXPECT_EQ(d->AsBoolean(), c.when.isValid());
+        EXPECT_EQ(d->AsDateTime(), c.when);
+        data.Next();
+    }
+    EXPECT_TRUE(data.Eof());
+}
+
+namespace {
+
+// The byte of the code page's character in the other code page through
+// glibc's iconv; -1 when it has no counterpart there.
+int IconvByte(const char* from, const char* to, quint8 byte)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return -2;
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* inp = in;
+    char* outp = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    const size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1) || sizeof out - outLeft != 1)
+        return -1;
+    return static_cast<quint8>(out[0]);
+}
+
+QString IconvText(const char* from, quint8 byte)
+{
+    iconv_t cd = iconv_open("UTF-16LE", from);
+    char in[1] = {static_cast<char>(byte)};
+    char16_t out[4] = {};
+    char* inp = in;
+    char* outp = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    const size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1))
+        return u"(none)"_s;
+    return QString::fromUtf16(out, static_cast<qsizetype>((sizeof out - outLeft) / 2));
+}
+
+}  // namespace
+
+// The code table is code page 852 converted to windows-1250 as glibc
+// converts it, but for the deviations the format documents: 0xAA gives
+// 0xA0, 0xFA gives 0xB7, 0xFF gives 0x20, and the line-drawing and shading
+// characters and the block, which windows-1250 lacks, give 0xA4.
+TEST(FandCodeTable, MatchesIconvExceptTheListedDeviations)
+{
+    const std::map<int, int> deviations = {{0xAA, 0xA0}, {0xFA, 0xB7}, {0xFF, 0x20}};
+    const auto withoutCounterpart = [](int b) {
+        return (b >= 0xB0 && b <= 0xB4) || (b >= 0xB9 && b <= 0xBC) || (b >= 0xBF && b <= 0xC5) ||
+               (b >= 0xC8 && b <= 0xCE) || (b >= 0xD9 && b <= 0xDC) || b == 0xDF || b == 0xFE;
+    };
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        SCOPED_TRACE(QByteArray::number(b, 16).toStdString());
+        const int iconvByte = IconvByte("CP852", "CP1250", static_cast<quint8>(b));
+        ASSERT_NE(iconvByte, -2) << "iconv cannot convert CP852 to CP1250";
+        int expected = iconvByte;
+        if (deviations.count(b)) {
+            expected = deviations.at(b);
+        } else if (withoutCounterpart(b)) {
+            EXPECT_EQ(iconvByte, -1) << "listed as without a counterpart";
+            expected = 0xA4;
+        }
+        EXPECT_NE(expected, -1) << "a character without a counterpart that is not listed";
+        EXPECT_EQ(int(FandCodeTable[static_cast<size_t>(b - 0x80)]), expected);
+    }
+}
+
+// The windows-1250 decoder of the old texts equals glibc's conversion for
+// every byte the code page defines; the five it leaves undefined decode to
+// one character each.
+TEST(FandCodeTable, DecodeWindows1250MatchesIconv)
+{
+    for (int b = 0; b <= 0xFF; ++b) {
+        SCOPED_TRACE(b);
+        const QString decoded = DecodeWindows1250(QByteArray(1, static_cast<char>(b)));
+        const QString expected = IconvText("WINDOWS-1250", static_cast<quint8>(b));
+        if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98) {
+            EXPECT_EQ(expected, u"(none)"_s);
+            EXPECT_EQ(decoded.size(), 1);
+            continue;
+        }
+        if (b == 0)
+            continue;
+        EXPECT_EQ(decoded, expected);
+    }
 }

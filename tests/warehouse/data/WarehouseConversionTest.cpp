@@ -396,6 +396,8 @@ TEST(WarehouseConversionLayouts, CountsAndValues)
     EXPECT_EQ(FormatTransferCounts(12, 0, 0), u"přeneseno záznamů: 12\r\n"_s);
     EXPECT_EQ(FormatTransferCounts(3, 1, 2), u"přeneseno záznamů: 3\r\nchyb: 1\r\nnepřeneseno: 2\r\n"_s);
     EXPECT_EQ(FormatTransferCounts(-1, 0, 2), u"nepřeneseno: 2\r\n"_s);
+    EXPECT_EQ(FormatTransferCounts(0, 0, 0), u"přeneseno záznamů: 0\r\n"_s);
+    EXPECT_EQ(FormatTransferCounts(-1, 2, 0), u"chyb: 2\r\n"_s);
     EXPECT_EQ(WithoutLeadingZeros(u"000123"_s), u"123"_s);
     EXPECT_EQ(WithoutLeadingZeros(u"000"_s), QString());
     for (const auto& [raw, rate] : {std::pair{u"22"_s, 19.0}, std::pair{u"19"_s, 19.0}, std::pair{u" 5"_s, 5.0},
