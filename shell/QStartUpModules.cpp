@@ -374,6 +374,7 @@ void InstallModuleServices(TfmMain& main)
             look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
             look.ZeroAsDashes = fmMain->Options().O0P;
             look.EmptyAsDashes = fmMain->Options().NP;
+            look.ItemTexts = fmMain->Options().TI;
         }
         return look;
     };
@@ -382,6 +383,7 @@ void InstallModuleServices(TfmMain& main)
             fmMain->SetStatusText(hint);
     };
     tskpLink.PrinterIndex = [] { return fmMain ? fmMain->PrinterIndex() : -1; };
+    tskpLink.MainIniFile = [] { return fmMain ? fmMain->GetIniFileName() : QString(); };
     tskpLink.SetPrinterIndex = [](int index) {
         if (fmMain)
             fmMain->SetPrinterIndex(index);

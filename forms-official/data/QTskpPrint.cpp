@@ -122,8 +122,7 @@ void TTskpPagePrinter::BuildLayout(const TTskpDefinition& definition, const TTsk
                 QString field = box.Field;
                 if (field.startsWith(u'&'))
                     field = field.mid(1);
-                const QString text =
-                    field.startsWith(u'$') || !input.FieldText ? QString() : input.FieldText(field);
+                const QString text = field.startsWith(u'$') || !input.FieldText ? QString() : input.FieldText(field);
                 const QString printed = PrintFieldValue(box.Field, text, input.Items).simplified();
                 if (printed.isEmpty())
                     continue;
@@ -131,7 +130,8 @@ void TTskpPagePrinter::BuildLayout(const TTskpDefinition& definition, const TTsk
                 double size = std::min(kBoxFontMax, std::max(box.Height, 0.0) * 0.8 / kPointMm);
                 size = std::max(size, kBoxFontMin);
                 TQrFont font = Font(size);
-                while (font.Size > kBoxFontMin && (m.TextWidth(font, printed) > inner || m.LineHeight(font) > box.Height))
+                while (font.Size > kBoxFontMin &&
+                       (m.TextWidth(font, printed) > inner || m.LineHeight(font) > box.Height))
                     font.Size = std::max(kBoxFontMin, font.Size - 0.5);
                 const double top = box.Y + std::max(0.0, (box.Height - m.LineHeight(font)) / 2);
                 TQrPageItem item = TextItem(m, font, box.X + kBoxPadding, top, printed);
@@ -185,8 +185,7 @@ void TTskpPagePrinter::BuildListing(const TTskpDefinition& definition, const TTs
     };
     const auto pair = [&](const QString& label, const QString& value) {
         const QStringList left = reports::qr::WrapText(m, base, label, labelWidth);
-        const QStringList right =
-            value.isEmpty() ? QStringList() : reports::qr::WrapText(m, base, value, valueWidth);
+        const QStringList right = value.isEmpty() ? QStringList() : reports::qr::WrapText(m, base, value, valueWidth);
         const double h = m.LineHeight(base) * 1.25;
         const qsizetype rows = std::max<qsizetype>(1, std::max(left.size(), right.size()));
         for (qsizetype r = 0; r < rows; ++r) {

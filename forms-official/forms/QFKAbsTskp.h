@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -18,6 +19,7 @@ class QPrinter;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QTextDocument;
 class QTextEdit;
 class QToolButton;
 class QTreeWidget;
@@ -148,6 +150,18 @@ public:
     bool OpenFieldLookup() override;
     bool HasDefaultReport() override { return true; }
 
+    // The copies and the colour choice of the last print dialog, kept in
+    // the window's settings ("Kopii", "ClrPrn").
+    int Copies() const { return m_copies; }
+    bool ColourPrint() const { return m_colourPrint; }
+    // "Ti&sk přílohy" and "Ti&sk poznámek": the text of Edit on the
+    // program's current printer, without a dialog or a preview. A failure
+    // is shown; false then.
+    bool PrintText(QTextEdit* edit);
+    // Where the texts are printed; the printer by name (empty: the
+    // system's default) through QTextDocument by default. Tests record.
+    static void SetTextPrinter(std::function<bool(QTextDocument& document, const QString& printer)> print);
+
     QTreeWidget* twNavig;
     QLabel* laHeader;
     QToolButton* sbtPrior;
@@ -226,6 +240,8 @@ protected:
     void FormDestroy() override;
 
     TTskpLook m_look;
+    int m_copies = 1;
+    bool m_colourPrint = false;
     bool m_readOnly = false;
     bool m_filling = false;  // controls being filled: their notifications wait
     bool m_closing = false;  // closed by Save, Cancel or a missing right: no question
@@ -234,7 +250,6 @@ protected:
 
 private:
     void AddTextPages();
-    void PrintText(QTextEdit* edit);
     bool HandleKey(QKeyEvent* event);
     double EditingDays() const;
 

@@ -15,11 +15,14 @@
 #include "framework/QFKalkulacka.h"
 #include "framework/QFMainLink.h"
 #include "framework/QFMsgList.h"
+#include "framework/QMainOptions.h"
 #include "framework/QRtfText.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFPrepareUcRozvrh.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLWindowHelpers.h"
+#include "reports/forms/QFPreview.h"
+#include "reports/forms/QqrOutput.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
@@ -38,12 +41,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -580,7 +583,56 @@ void TfmKDefTskp::FormActivate()
     shell::TfmAbsMdiData::FormActivate();
 }
 
-int TfmKDefTskp::PageCount() const { return int(m_form.Definition().Pages.size()); }
+namespace {
+
+std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)>& PrintDialogRun()
+{
+    static std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)> run;
+    return run;
+}
+
+reports::qr::TQrPrintTarget*& PrintTargetHook()
+{
+    static reports::qr::TQrPrintTarget* target = nullptr;
+    return target;
+}
+
+const QString kPrintEmptyKey = u"PrnEmpty"_s;
+
+// "PrnEmpty" of the main window's settings.
+bool PrintEmptyForm()
+{
+    TExIniFile ini(TskpMainIniFile());
+    return ini.ReadBool(QString::fromLatin1(shell::kMainSection), kPrintEmptyKey, false);
+}
+
+}  // namespace
+
+void TfmKDefTskp::SetPrintDialogRun(std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)> run)
+{
+    PrintDialogRun() = std::move(run);
+}
+
+void TfmKDefTskp::SetPrintTarget(reports::qr::TQrPrintTarget* target) { PrintTargetHook() = target; }
+
+TTskpPagePrinter TfmKDefTskp::PagePrinter() const
+{
+    const TTskpDefinition& def = m_form.Definition();
+    TTskpPrintInput input;
+    input.Title = def.Title.isEmpty() ? m_form.DefID() : def.Title;
+    if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()))
+        input.Company = firma->Nazev();
+    input.Period = m_form.Result().Period;
+    input.FilingKindText = TskpFilingKindText(m_form.FilingKind());
+    input.Empty = PrintEmptyForm();
+    input.Items.FilingKind = m_form.FilingKind();
+    input.Items.ItemTexts = m_look.ItemTexts;
+    input.Items.DashForEmpty = m_look.EmptyAsDashes;
+    input.FieldText = [this](const QString& name) { return FieldPrintText(name); };
+    return TTskpPagePrinter(def, input, reports::qr::ReportMeasurer());
+}
+
+int TfmKDefTskp::PageCount() const { return PagePrinter().PageCount(); }
 
 QString TfmKDefTskp::FieldPrintText(const QString& name) const
 {
@@ -601,119 +653,118 @@ QString TfmKDefTskp::FieldPrintText(const QString& name) const
 
 bool TfmKDefTskp::PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const
 {
-    const TTskpDefinition& def = m_form.Definition();
-    const int count = PageCount();
-    QList<int> chosen = pageNumbers;
-    if (chosen.isEmpty())
-        for (int n = 1; n <= count; ++n)
-            chosen << n;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    const TTskpPagePrinter pagePrinter = PagePrinter();
+    std::vector<reports::qr::TQrPage> pages;
+    if (pageNumbers.isEmpty())
+        pagePrinter.AddReports(pages);
+    for (int number : pageNumbers)
+        pagePrinter.PrintPage(number, pages);
+    if (pages.empty() || !reports::qr::PrintOnPrinter(pages, printer, 0, 0)) {
         errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
         return false;
     }
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRectF page(0, 0, area.width(), area.height());
-    QFont base = painter.font();
-    base.setPointSizeF(10);
-    QFont bold = base;
-    bold.setBold(true);
-    QFont title = bold;
-    title.setPointSizeF(14);
-    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
-    const QString company = firma ? firma->Nazev() : QString();
-    const QString period = m_form.Result().Period;
-    const QString kind = TskpFilingKindText(m_form.FilingKind());
-    bool first = true;
-    for (int number : chosen) {
-        if (number < 1 || number > count)
-            continue;
-        if (!first)
-            printer.newPage();
-        first = false;
-        const TTskpPageDef& pageDef = def.Pages[size_t(number - 1)];
-        qreal y = 0;
-        const auto line = [&](const QFont& font, const QString& left, const QString& right = {}) {
-            painter.setFont(font);
-            const qreal height = QFontMetricsF(font, &printer).height() * 1.3;
-            if (y + height > page.height() - 2 * height) {
-                printer.newPage();
-                y = 0;
-            }
-            if (right.isNull()) {
-                painter.drawText(QRectF(0, y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter, left);
-            } else {
-                painter.drawText(QRectF(0, y, page.width() * 0.55, height), Qt::AlignLeft | Qt::AlignVCenter, left);
-                painter.drawText(QRectF(page.width() * 0.55, y, page.width() * 0.45, height),
-                                 Qt::AlignLeft | Qt::AlignVCenter, right);
-            }
-            y += height;
-        };
-        line(title, def.Title.isEmpty() ? m_form.DefID() : def.Title);
-        if (!company.isEmpty())
-            line(base, company);
-        if (!period.isEmpty())
-            line(base, u"Období: "_s + period);
-        if (!kind.isEmpty())
-            line(base, u"Typ: "_s + kind);
-        y += 6;
-        for (const QString& sectionId : pageDef.Sections) {
-            const TTskpSectionDef* section = def.Section(sectionId);
-            line(bold, section ? section->Title : sectionId);
-            for (const TTskpFieldDef& field : def.Fields) {
-                if (field.Section != sectionId)
-                    continue;
-                const QString label = field.Label.isEmpty() ? field.Name : field.Label;
-                line(base, field.Calculated() ? label + u" *"_s : label, FieldPrintText(field.Name));
-            }
-            y += 4;
-        }
-        painter.setFont(base);
-        painter.drawText(
-            QRectF(0, page.height() - 20 * printer.resolution() / 72.0, page.width(), 20 * printer.resolution() / 72.0),
-            Qt::AlignHCenter | Qt::AlignBottom, u"Strana %1 z %2"_s.arg(number).arg(count));
-    }
-    painter.end();
     return true;
 }
 
-void TfmKDefTskp::PrintDefaultReport()
+bool TfmKDefTskp::PrintPageList(const std::optional<QList<int>>& pageList, int copies, const QString& printerName,
+                                QString& errorText)
 {
-    if (!TskpUserMay(kRightTskpPrint))
+    errorText.clear();
+    if (copies < 1)
+        return true;
+    const TTskpPagePrinter pagePrinter = PagePrinter();
+    // One copy of the selection: every page until the page printer ends,
+    // or the pages of the list in its order.
+    std::vector<reports::qr::TQrPage> pages;
+    if (!pageList) {
+        for (int page = 1; pagePrinter.PrintPage(page, pages); ++page) {
+        }
+    } else {
+        for (int page : *pageList)
+            pagePrinter.PrintPage(page, pages);
+    }
+    if (pages.empty())
+        return true;
+    reports::qr::TQrPrintJob job;
+    job.Printer = printerName;
+    job.Copies = copies;
+    job.Title = windowTitle();
+    reports::qr::TQrPrinterTarget printer;
+    reports::qr::TQrPrintTarget& target = PrintTargetHook() ? *PrintTargetHook() : printer;
+    // Each copy its own job, the selection in its order.
+    const QScopedValueRollback printing(m_printing, true);
+    if (!reports::qr::PrintReportPages(pages, job, false, target)) {
+        errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
+        return false;
+    }
+    return true;
+}
+
+reports::TfmPreview* TfmKDefTskp::PreviewForm()
+{
+    auto composite = std::make_shared<reports::TPreviewComposite>();
+    composite->Title = windowTitle();
+    PagePrinter().AddReports(composite->Pages);
+    composite->PartPageCounts = {int(composite->Pages.size())};
+    reports::SetPreviewTarget(composite, this, windowTitle());
+    return reports::ShowPendingPreview();
+}
+
+void TfmKDefTskp::PreviewDefaultReport()
+{
+    if (!TskpUserMay(kRightTskpPrint) || m_printing)
+        return;
+    const QString caption = m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title;
+    btTisk->setEnabled(false);
+    const auto enable = qScopeGuard([this] { btTisk->setEnabled(true); });
+    // Unsaved changes are stored first.
+    if (!m_request.Locked && IsModified() && !Apply())
         return;
     TfmPrintTskpDlg* dialog = nullptr;
     if (!ReportedCall([&] { dialog = shell::CreateForm<TfmPrintTskpDlg>(TskpTypeOfDefinition(m_form.DefID())); }) ||
         !dialog)
         return;
-    dialog->Setup(PageCount(), true, 1, false, false, false, false);
-    const TfmPrintTskpDlg::TResult result = dialog->ShowModal();
+    const QString mainIni = TskpMainIniFile();
+    const QString mainSection = QString::fromLatin1(shell::kMainSection);
+    // "PrnEmpty" holds for this run only, whatever ends it.
+    const auto resetEmpty = qScopeGuard([&] {
+        TExIniFile ini(mainIni);
+        ini.WriteBool(mainSection, kPrintEmptyKey, false);
+    });
+    dialog->Setup(PageCount(), true, m_copies, false, m_colourPrint, true, false);
+    const TfmPrintTskpDlg::TResult result = PrintDialogRun() ? PrintDialogRun()(*dialog) : dialog->ShowModal();
     const std::optional<QList<int>> chosen = dialog->GetPageList();
     const QString printerName = dialog->PrinterName();
-    const int copies = dialog->fseKopii->value();
+    if (result != TfmPrintTskpDlg::Cancelled) {
+        m_copies = dialog->fseKopii->value();
+        m_colourPrint = dialog->fckColorPrint->isChecked();
+        TExIniFile ini(mainIni);
+        ini.WriteInteger(mainSection, u"Kopii"_s, m_copies);
+        ini.WriteBool(mainSection, u"ClrPrn"_s, m_colourPrint);
+        ini.WriteBool(mainSection, kPrintEmptyKey, dialog->fckPrintEmptyTskp->isChecked());
+    }
     shell::FreeForm(dialog);
-    if (result == TfmPrintTskpDlg::Cancelled)
-        return;
-    const QList<int> pageNumbers = chosen.value_or(QList<int>());
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.isEmpty())
-        printer.setPrinterName(printerName);
-    printer.setDocName(m_form.Definition().Title);
-    printer.setCopyCount(std::max(copies, 1));
     QString errorText;
     if (result == TfmPrintTskpDlg::Preview) {
-        QPrintPreviewDialog preview(&printer, this);
-        preview.setWindowTitle(u"Náhled - "_s + m_form.Definition().Title);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [&](QPrinter* target) { PrintPages(*target, pageNumbers, errorText); });
-        preview.exec();
-    } else {
-        PrintPages(printer, pageNumbers, errorText);
+        ReportedCall([&] { PreviewForm(); });
+    } else if (result == TfmPrintTskpDlg::Print) {
+        ReportedCall([&] { PrintPageList(chosen, m_copies, printerName, errorText); });
     }
     if (!errorText.isEmpty())
-        MsgBoxError(m_form.Definition().Title, errorText);
+        MsgBoxError(caption, errorText);
 }
 
-void TfmKDefTskp::PreviewDefaultReport() { PrintDefaultReport(); }
+void TfmKDefTskp::PrintDefaultReport()
+{
+    if (!TskpUserMay(kRightTskpPrint) || m_printing)
+        return;
+    if (!m_request.Locked && IsModified() && !Apply())
+        return;
+    QString errorText;
+    ReportedCall([&] { PrintPageList(std::nullopt, 1, TskpCurrentPrinterName(), errorText); });
+    if (!errorText.isEmpty())
+        MsgBoxError(m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title, errorText);
+}
 
 bool TfmKDefTskp::Store(bool close)
 {
@@ -795,6 +846,12 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
         StoreWindowTimes();
         shell::TfmAbsMdiData::closeEvent(event);
     };
+    if (m_printing) {
+        MsgBoxInfo(m_form.Definition().Title, u"Prosím vyčkejte až se dokončí tisk."_s);
+        m_closeAccepted = false;
+        event->ignore();
+        return;
+    }
     if (m_closing || m_request.Locked || !IsModified()) {
         accept();
         return;

@@ -74,7 +74,8 @@ TTskpDefinition Definition(int rows, const QString& print = {})
     QString fields;
     for (int i = 1; i <= rows; ++i)
         fields += u"<Field Name=\"P%1\" Label=\"Položka %1\" Section=\"a\" Kind=\"text\"/>"_s.arg(i);
-    const QString xml = uR"(<?xml version="1.0" encoding="UTF-8"?>
+    const QString xml =
+        uR"(<?xml version="1.0" encoding="UTF-8"?>
 <TskpDefinition DefID="dz_T" Version="1"><Title>Výkaz</Title>
  <FilingKinds Regular="ckRadne" Corrective="ckOpravne" Supplementary="ckDodatecne"/>
  <Sections><Section Id="a" Title="Oddíl A"/><Section Id="b" Title="Oddíl B"/></Sections>
@@ -220,23 +221,23 @@ TEST(TskpPrint, UnknownValuesAndTheEmptyForm)
 TEST(TskpPrint, AnAuthoredLayoutPrintsEachValueInItsBox)
 {
     const TFixedMeasurer measurer;
-    const TTskpDefinition def = Definition(
-        1, uR"(<Print><Page Number="1">
+    const TTskpDefinition def = Definition(1,
+                                           uR"(<Print><Page Number="1">
   <Box Field="Zaklad" X="120" Y="50" Width="40" Height="6"/>
   <Box Field="$RADNE" X="20" Y="30" Width="20" Height="5"/>
   <Box Field="$OPRAVNE" X="50" Y="30" Width="20" Height="5"/>
   <Box Field="P1" X="20" Y="80" Width="15" Height="5"/>
   <Box Field="&amp;Dan" X="120" Y="60" Width="40" Height="6"/>
  </Page><Page Number="2"><Box Field="$Kč" X="10" Y="10" Width="10" Height="5"/></Page></Print>)"_s);
-    TTskpPrintInput input =
-        Input({{u"Zaklad"_s, u"1 000"_s}, {u"P1"_s, u"text položky"_s}, {u"Dan"_s, u"200"_s}});
+    TTskpPrintInput input = Input({{u"Zaklad"_s, u"1 000"_s}, {u"P1"_s, u"text položky"_s}, {u"Dan"_s, u"200"_s}});
     input.Items.FilingKind = kTskpFilingCorrective;
     const TTskpPagePrinter printer(def, input, measurer);
     ASSERT_TRUE(printer.HasLayout());
     ASSERT_EQ(printer.PageCount(), 2);
     const TQrPage& sheet = printer.Sheets()[0];
     const auto inside = [](const TQrPageItem* item, double x, double y, double w, double h) {
-        return item && item->X >= x && item->X + item->Width <= x + w && item->Y >= y && item->Y + item->Height <= y + h;
+        return item && item->X >= x && item->X + item->Width <= x + w && item->Y >= y &&
+               item->Y + item->Height <= y + h;
     };
     EXPECT_TRUE(inside(ItemOf(sheet, u"1 000"_s), 120, 50, 40, 6));
     EXPECT_TRUE(inside(ItemOf(sheet, u"======"_s), 20, 30, 20, 5));
