@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace pelorn::forms_official {
@@ -88,10 +89,13 @@ public:
         recorded.Copies = job.Copies;
         recorded.Printer = job.Printer;
         Jobs.push_back(recorded);
+        if (During)
+            During();
         return Accept;
     }
     std::vector<TJob> Jobs;
     bool Accept = true;
+    std::function<void()> During;  // runs while a job prints
 };
 
 class TskpPrintWindow : public ::testing::Test {
@@ -262,6 +266,31 @@ TEST_F(TskpPrintWindow, CopiesComeBackAndARefusedJobIsReported)
     EXPECT_EQ(shown, -1);
     ASSERT_EQ(m_target.Jobs.size(), 1u);
     EXPECT_EQ(m_target.Jobs[0].Pages.size(), 3);
+}
+
+// A form without an installed definition prints as the clean printout of
+// its values; no copies print nothing; while a job prints the window does
+// not close.
+TEST_F(TskpPrintWindow, AFormWithoutADefinitionAndTheWindowWhilePrinting)
+{
+    TfmKDefTskp& window = Open(u"[FormHead]\r\nDefID=dz_Nic\r\n[Values]\r\nJmeno=Novák\r\nCastka=15\r\n"_s);
+    ASSERT_EQ(window.PageCount(), 1);
+    QString error;
+    ASSERT_TRUE(window.PrintPageList(std::nullopt, 0, {}, error));
+    EXPECT_TRUE(m_target.Jobs.empty());
+    bool closed = true;
+    m_target.During = [&] {
+        EXPECT_TRUE(window.Printing());
+        closed = window.close();
+    };
+    ASSERT_TRUE(window.PrintPageList(std::nullopt, 1, u"Laser"_s, error)) << error.toStdString();
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(window.Printing());
+    ASSERT_EQ(m_boxes->Texts.size(), 1);
+    EXPECT_EQ(m_boxes->Texts[0], u"Prosím vyčkejte až se dokončí tisk."_s);
+    ASSERT_EQ(m_target.Jobs.size(), 1u);
+    EXPECT_EQ(m_target.Jobs[0].Printer, u"Laser"_s);
+    EXPECT_EQ(m_target.Jobs[0].Pages, QStringList(u"dz_Nic\nOstatní údaje\nJmeno\nNovák\nCastka\n15\nStrana 1 z 1"_s));
 }
 
 // "&Náhled" of the dialog: every page in one composite of the report
