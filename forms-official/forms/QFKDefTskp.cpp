@@ -602,7 +602,10 @@ const QString kPrintEmptyKey = u"PrnEmpty"_s;
 // "PrnEmpty" of the main window's settings.
 bool PrintEmptyForm()
 {
-    TExIniFile ini(TskpMainIniFile());
+    const QString file = TskpMainIniFile();
+    if (file.isEmpty())
+        return false;
+    TExIniFile ini(file);
     return ini.ReadBool(QString::fromLatin1(shell::kMainSection), kPrintEmptyKey, false);
 }
 
@@ -728,6 +731,8 @@ void TfmKDefTskp::PreviewDefaultReport()
     const QString mainSection = QString::fromLatin1(shell::kMainSection);
     // "PrnEmpty" holds for this run only, whatever ends it.
     const auto resetEmpty = qScopeGuard([&] {
+        if (mainIni.isEmpty())
+            return;
         TExIniFile ini(mainIni);
         ini.WriteBool(mainSection, kPrintEmptyKey, false);
     });
@@ -738,10 +743,12 @@ void TfmKDefTskp::PreviewDefaultReport()
     if (result != TfmPrintTskpDlg::Cancelled) {
         m_copies = dialog->fseKopii->value();
         m_colourPrint = dialog->fckColorPrint->isChecked();
-        TExIniFile ini(mainIni);
-        ini.WriteInteger(mainSection, u"Kopii"_s, m_copies);
-        ini.WriteBool(mainSection, u"ClrPrn"_s, m_colourPrint);
-        ini.WriteBool(mainSection, kPrintEmptyKey, dialog->fckPrintEmptyTskp->isChecked());
+        if (!mainIni.isEmpty()) {
+            TExIniFile ini(mainIni);
+            ini.WriteInteger(mainSection, u"Kopii"_s, m_copies);
+            ini.WriteBool(mainSection, u"ClrPrn"_s, m_colourPrint);
+            ini.WriteBool(mainSection, kPrintEmptyKey, dialog->fckPrintEmptyTskp->isChecked());
+        }
     }
     shell::FreeForm(dialog);
     QString errorText;
