@@ -384,6 +384,14 @@ void InstallModuleServices(TfmMain& main)
     };
     tskpLink.PrinterIndex = [] { return fmMain ? fmMain->PrinterIndex() : -1; };
     tskpLink.MainIniFile = [] { return fmMain ? fmMain->GetIniFileName() : QString(); };
+    tskpLink.PrinterName = [] { return fmMain ? fmMain->PrinterName() : QString(); };
+    tskpLink.PrinterMakesCopies = [](const QString& printer) {
+        int l = 0, t = 0, r = 0, b = 0, placement = 0;
+        bool copies = false;
+        if (fmMain)
+            fmMain->LoadPrinterSettings(printer, l, t, r, b, placement, copies);
+        return copies;
+    };
     tskpLink.SetPrinterIndex = [](int index) {
         if (fmMain)
             fmMain->SetPrinterIndex(index);

@@ -689,14 +689,15 @@ bool TfmKDefTskp::PrintPageList(const std::optional<QList<int>>& pageList, int c
     if (pages.empty())
         return true;
     reports::qr::TQrPrintJob job;
-    job.Printer = printerName;
+    job.Printer = printerName.isEmpty() ? TskpCurrentPrinterName() : printerName;
     job.Copies = copies;
     job.Title = windowTitle();
     reports::qr::TQrPrinterTarget printer;
     reports::qr::TQrPrintTarget& target = PrintTargetHook() ? *PrintTargetHook() : printer;
-    // Each copy its own job, the selection in its order.
+    // A printer that makes copies gets one job of them all; any other
+    // one job per copy, the selection in its order.
     const QScopedValueRollback printing(m_printing, true);
-    if (!reports::qr::PrintReportPages(pages, job, false, target)) {
+    if (!reports::qr::PrintReportPages(pages, job, TskpPrinterMakesCopies(job.Printer), target)) {
         errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
         return false;
     }

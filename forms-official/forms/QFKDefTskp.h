@@ -114,8 +114,9 @@ public:
     QString FieldPrintText(const QString& name) const;
     bool PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const override;
     // The print run: the pages of PageList in its order (every page when
-    // there is none), the whole selection Copies times, on the printer
-    // PrinterName (empty: the program's current one). Nothing with Copies
+    // there is none), the whole selection Copies times (one job of them
+    // all on a printer that makes copies), on the printer PrinterName
+    // (empty: the program's current one). Nothing with Copies
     // below 1 or without pages. False with the reason when the printer
     // refused the job.
     bool PrintPageList(const std::optional<QList<int>>& pageList, int copies, const QString& printerName,

@@ -35,8 +35,15 @@ QString TskpMainIniFile()
 
 QString TskpCurrentPrinterName()
 {
+    if (Link().PrinterName)
+        return Link().PrinterName();
     const int index = Link().PrinterIndex ? Link().PrinterIndex() : -1;
     return index < 0 ? QString() : QPrinterInfo::availablePrinterNames().value(index);
+}
+
+bool TskpPrinterMakesCopies(const QString& printer)
+{
+    return Link().PrinterMakesCopies && Link().PrinterMakesCopies(printer);
 }
 
 void InstallTskpDefinitions()

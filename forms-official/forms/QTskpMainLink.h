@@ -38,6 +38,11 @@ struct TTskpMainLink {
     // The main window's settings file (its "Main" section holds "Kopii",
     // "ClrPrn" and "PrnEmpty" for the printed forms).
     std::function<QString()> MainIniFile;
+    // The current printer's name (empty for the system's default), and
+    // whether a printer makes the copies of a job itself ("UmiKopie" of
+    // its settings).
+    std::function<QString()> PrinterName;
+    std::function<bool(const QString& printer)> PrinterMakesCopies;
 };
 
 void SetTskpMainLink(TTskpMainLink link);
@@ -49,6 +54,9 @@ TTskpLook TskpMainLook();
 QString TskpMainIniFile();
 // The program's current printer; empty for the system's default.
 QString TskpCurrentPrinterName();
+// Whether the printer makes a job's copies itself; false without a main
+// window (each copy is then a job of its own).
+bool TskpPrinterMakesCopies(const QString& printer);
 
 // Lays the shipped form definitions into the local forms folder (a newer
 // installed one is kept); called at start. Errors are only logged.

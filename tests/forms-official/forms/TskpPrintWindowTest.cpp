@@ -266,6 +266,22 @@ TEST_F(TskpPrintWindow, CopiesComeBackAndARefusedJobIsReported)
     EXPECT_EQ(shown, -1);
     ASSERT_EQ(m_target.Jobs.size(), 1u);
     EXPECT_EQ(m_target.Jobs[0].Pages.size(), 3);
+
+    // A printer that makes copies itself gets one job of them all; the
+    // current printer stands for none chosen.
+    TTskpMainLink link = TskpMainLink();
+    link.PrinterMakesCopies = [](const QString& printer) { return printer == u"Laser"_s; };
+    link.PrinterName = [] { return u"Laser"_s; };
+    SetTskpMainLink(link);
+    for (const QString& printer : {u"Laser"_s, QString(), u"Jehličková"_s}) {
+        m_target.Jobs.clear();
+        QString error;
+        ASSERT_TRUE(window.PrintPageList(QList<int>{1}, 3, printer, error));
+        const bool copying = printer != u"Jehličková"_s;
+        ASSERT_EQ(m_target.Jobs.size(), copying ? 1u : 3u) << printer.toStdString();
+        EXPECT_EQ(m_target.Jobs[0].Copies, copying ? 3 : 1);
+        EXPECT_EQ(m_target.Jobs[0].Printer, printer.isEmpty() ? u"Laser"_s : printer);
+    }
 }
 
 // A form without an installed definition prints as the clean printout of
