@@ -310,19 +310,24 @@ void TfmKAbsTskp::AddTextPages()
 
 namespace {
 
+// The text on the printer Name (empty: the system's default).
+bool PrintTextOnPrinter(QTextDocument& document, const QString& name)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    if (!printer.isValid())
+        return false;
+    printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+}
+
 std::function<bool(QTextDocument&, const QString&)>& TextPrinter()
 {
-    static std::function<bool(QTextDocument&, const QString&)> print = [](QTextDocument& document,
-                                                                          const QString& name) {
-        QPrinter printer(QPrinter::HighResolution);
-        if (!name.isEmpty())
-            printer.setPrinterName(name);
-        if (!printer.isValid() || QPrinterInfo::availablePrinterNames().isEmpty())
-            return false;
-        printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
-        document.print(&printer);
-        return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
-    };
+    static std::function<bool(QTextDocument&, const QString&)> print;
     return print;
 }
 
@@ -343,7 +348,8 @@ bool TfmKAbsTskp::PrintText(QTextEdit* edit)
                                  windowTitle() + (notes ? u" - poznámky"_s : u" - textová příloha"_s));
     bool printed = false;
     try {
-        printed = TextPrinter() && TextPrinter()(*document, TskpCurrentPrinterName());
+        const QString printer = TskpCurrentPrinterName();
+        printed = TextPrinter() ? TextPrinter()(*document, printer) : PrintTextOnPrinter(*document, printer);
     } catch (const std::exception& e) {
         qWarning().noquote() << e.what();
     }

@@ -158,8 +158,8 @@ public:
     // program's current printer, without a dialog or a preview. A failure
     // is shown; false then.
     bool PrintText(QTextEdit* edit);
-    // Where the texts are printed; the printer by name (empty: the
-    // system's default) through QTextDocument by default. Tests record.
+    // Where the texts are printed; null for the printer by name (empty:
+    // the system's default) through QTextDocument. Tests record.
     static void SetTextPrinter(std::function<bool(QTextDocument& document, const QString& printer)> print);
 
     QTreeWidget* twNavig;

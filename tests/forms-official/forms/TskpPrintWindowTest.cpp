@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -356,6 +357,14 @@ TEST_F(TskpPrintWindow, TheAttachmentAndTheNotesPrintOnTheCurrentPrinter)
     EXPECT_FALSE(window.PrintText(window.rePrilohy));
     ASSERT_EQ(m_boxes->Texts.size(), 1);
     EXPECT_EQ(m_boxes->Texts[0], u"Přílohu se nepodařilo vytisknout, tiskárna není dostupná."_s);
+
+    // The program's printer without any printer installed: reported too.
+    TfmKAbsTskp::SetTextPrinter({});
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        EXPECT_FALSE(window.PrintText(window.rePoznamky));
+        ASSERT_EQ(m_boxes->Texts.size(), 2);
+        EXPECT_EQ(m_boxes->Texts[1], u"Poznámky se nepodařilo vytisknout, tiskárna není dostupná."_s);
+    }
 }
 
 // A run of a poppler tool; empty when it is missing or fails.
