@@ -15,7 +15,7 @@ PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
             lld libgtest-dev libgmock-dev libbenchmark-dev \
             poppler-utils qpdf fonts-liberation2 fonts-dejavu-core libxml2-utils clang-format \
-            qt6-pdf-dev qt6-translations-l10n libical-dev qt6-multimedia-dev libxlsxwriter-dev \
+            qt6-pdf-dev libpoppler-qt6-dev qt6-translations-l10n libical-dev qt6-multimedia-dev libxlsxwriter-dev \
             python3-openpyxl
 JOBS    ?= $(shell nproc)
 BUILD   ?= build

@@ -56,6 +56,30 @@ TQrPageItem TextItem(const TQrTextMeasurer& m, const TQrFont& font, double x, do
     return item;
 }
 
+// The item's printed text in its box: left-aligned and vertically centred,
+// the font made smaller until the text fits.
+void AddBoxText(const TQrTextMeasurer& m, TQrPage& sheet, const QString& boxField, double x, double y,
+                double width, double height, const TTskpPrintInput& input)
+{
+    QString field = boxField;
+    if (field.startsWith(u'&'))
+        field = field.mid(1);
+    const QString text = field.startsWith(u'$') || !input.FieldText ? QString() : input.FieldText(field);
+    const QString printed = PrintFieldValue(boxField, text, input.Items).simplified();
+    if (printed.isEmpty())
+        return;
+    const double inner = std::max(width - 2 * kBoxPadding, 0.0);
+    double size = std::min(kBoxFontMax, std::max(height, 0.0) * 0.8 / kPointMm);
+    size = std::max(size, kBoxFontMin);
+    TQrFont font = Font(size);
+    while (font.Size > kBoxFontMin && (m.TextWidth(font, printed) > inner || m.LineHeight(font) > height))
+        font.Size = std::max(kBoxFontMin, font.Size - 0.5);
+    const double top = y + std::max(0.0, (height - m.LineHeight(font)) / 2);
+    TQrPageItem item = TextItem(m, font, x + kBoxPadding, top, printed);
+    item.Source = boxField;
+    sheet.Items.push_back(item);
+}
+
 }  // namespace
 
 QString PrintFieldValue(const QString& item, const QString& text, const TTskpItemOptions& options)
@@ -88,8 +112,11 @@ QString PrintFieldValue(const QString& item, const QString& text, const TTskpIte
 TTskpPagePrinter::TTskpPagePrinter(const TTskpDefinition& definition, const TTskpPrintInput& input,
                                    const TQrTextMeasurer& measurer)
 {
-    m_layout = !definition.Print.Pages.empty();
-    if (m_layout)
+    m_blank = !input.Blank.empty();
+    m_layout = !m_blank && !definition.Print.Pages.empty();
+    if (m_blank)
+        BuildBlank(input, measurer);
+    else if (m_layout)
         BuildLayout(definition, input, measurer);
     else
         BuildListing(definition, input, measurer);
@@ -118,23 +145,39 @@ void TTskpPagePrinter::BuildLayout(const TTskpDefinition& definition, const TTsk
         sheet.Width = kPageWidth;
         sheet.Height = kPageHeight;
         if (!input.Empty) {
-            for (const TTskpPrintBox& box : layoutPage.Boxes) {
-                QString field = box.Field;
-                if (field.startsWith(u'&'))
-                    field = field.mid(1);
-                const QString text = field.startsWith(u'$') || !input.FieldText ? QString() : input.FieldText(field);
-                const QString printed = PrintFieldValue(box.Field, text, input.Items).simplified();
-                if (printed.isEmpty())
+            for (const TTskpPrintBox& box : layoutPage.Boxes)
+                AddBoxText(m, sheet, box.Field, box.X, box.Y, box.Width, box.Height, input);
+        }
+        m_sheets.push_back(std::move(sheet));
+    }
+}
+
+void TTskpPagePrinter::BuildBlank(const TTskpPrintInput& input, const TQrTextMeasurer& m)
+{
+    for (const TTskpBlankPage& blank : input.Blank) {
+        TQrPage sheet;
+        sheet.Width = blank.Width;
+        sheet.Height = blank.Height;
+        TQrPageItem picture;
+        picture.Type = TQrPageItem::Kind::Image;
+        picture.Width = blank.Width;
+        picture.Height = blank.Height;
+        picture.Picture = blank.Picture;
+        picture.Source = u"Predloha"_s;
+        sheet.Items.push_back(picture);
+        if (!input.Empty) {
+            for (const TTskpBlankBox& box : blank.Boxes) {
+                if (!box.Check) {
+                    AddBoxText(m, sheet, box.Field, box.X, box.Y, box.Width, box.Height, input);
                     continue;
-                const double inner = std::max(box.Width - 2 * kBoxPadding, 0.0);
-                double size = std::min(kBoxFontMax, std::max(box.Height, 0.0) * 0.8 / kPointMm);
-                size = std::max(size, kBoxFontMin);
-                TQrFont font = Font(size);
-                while (font.Size > kBoxFontMin &&
-                       (m.TextWidth(font, printed) > inner || m.LineHeight(font) > box.Height))
-                    font.Size = std::max(kBoxFontMin, font.Size - 0.5);
-                const double top = box.Y + std::max(0.0, (box.Height - m.LineHeight(font)) / 2);
-                TQrPageItem item = TextItem(m, font, box.X + kBoxPadding, top, printed);
+                }
+                const QString value = input.FieldValue ? input.FieldValue(box.Field) : QString();
+                if (!TskpFlagTicked(value))
+                    continue;
+                const TQrFont font = Font(std::max(kBoxFontMin, std::min(kBoxFontMax, box.Height * 0.8 / kPointMm)));
+                const double w = m.TextWidth(font, u"X"_s);
+                TQrPageItem item = TextItem(m, font, box.X + std::max(0.0, (box.Width - w) / 2),
+                                            box.Y + std::max(0.0, (box.Height - m.LineHeight(font)) / 2), u"X"_s);
                 item.Source = box.Field;
                 sheet.Items.push_back(item);
             }

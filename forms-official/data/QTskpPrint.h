@@ -32,6 +32,22 @@ struct TTskpItemOptions {
 // "-" with "NP".
 QString PrintFieldValue(const QString& item, const QString& text, const TTskpItemOptions& options);
 
+// One page of an official blank PDF as the printed sheet's background:
+// its size (mm), the page drawn as a picture (PNG bytes) and the boxes
+// (mm from the page's top left corner) of the form's values on it, a
+// box's Field the form's value name (an item of PrintFieldValue). Check
+// marks (Check) print "X" when the value is ticked.
+struct TTskpBlankBox {
+    QString Field;
+    double X = 0, Y = 0, Width = 0, Height = 0;
+    bool Check = false;
+};
+struct TTskpBlankPage {
+    double Width = 210, Height = 297;
+    QByteArray Picture;
+    std::vector<TTskpBlankBox> Boxes;
+};
+
 // What is printed of one form.
 struct TTskpPrintInput {
     QString Title;  // the definition's title, or the form's id
@@ -44,10 +60,19 @@ struct TTskpPrintInput {
     // The printed text of a field by name (the form window's
     // FieldPrintText); null prints nothing.
     std::function<QString(const QString& name)> FieldText;
+    // The pages of the official blank PDF the definition names, once read
+    // (see forms-official/print): the form prints over them.
+    std::vector<TTskpBlankPage> Blank;
+    // The raw value of a field (flags "TRUE"/"1" ticked), for check marks.
+    std::function<QString(const QString& name)> FieldValue;
 };
 
 // The printed sheets of one form, made at once from its definition (the
 // definition the form is shown with, "Ostatní údaje" included).
+//
+// Over an official blank PDF (Input's Blank given) each blank page is one
+// sheet of its size: the page's picture, then each value in its box as
+// with a layout, a check mark "X" centred in its box when ticked.
 //
 // With an authored layout (the print part's pages) each layout page is one
 // sheet and each box gets its item's printed text, left-aligned and
@@ -66,6 +91,7 @@ public:
                      const reports::qr::TQrTextMeasurer& measurer);
 
     bool HasLayout() const { return m_layout; }
+    bool OverBlank() const { return m_blank; }
     // The printed pages (sheets) of the form.
     int PageCount() const { return int(m_sheets.size()); }
     // Adds the sheet Page (from 1); false, adding nothing, past the last.
@@ -77,10 +103,12 @@ public:
 private:
     void BuildLayout(const TTskpDefinition& definition, const TTskpPrintInput& input,
                      const reports::qr::TQrTextMeasurer& measurer);
+    void BuildBlank(const TTskpPrintInput& input, const reports::qr::TQrTextMeasurer& measurer);
     void BuildListing(const TTskpDefinition& definition, const TTskpPrintInput& input,
                       const reports::qr::TQrTextMeasurer& measurer);
 
     bool m_layout = false;
+    bool m_blank = false;
     std::vector<reports::qr::TQrPage> m_sheets;
 };
 
