@@ -3,15 +3,18 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
 #include "forms-official/data/QTskpDb.h"
 #include "forms-official/data/QTskpForm.h"
 #include "forms-official/forms/QFKTskpManager.h"
+#include "forms-official/print/QTskpPdf.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/QFColors.h"
 #include "framework/QFMainLink.h"
 #include "framework/QRtfText.h"
+#include "ledger/data/QaLUtils.h"
 
 #include <QAction>
 #include <QDebug>
@@ -206,6 +209,17 @@ TfmKAbsTskp::TfmKAbsTskp(const TTskpLook& look, QWidget* parent) : shell::TfmAbs
     miTisk->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(miTisk);
     connect(miTisk, &QAction::triggered, this, [this] { PreviewDefaultReport(); });
+    miOpenPDF = pmHotKeys->addAction(u"&Zobrazit v PDF"_s);
+    miOpenPDF->setObjectName(u"miOpenPDF"_s);
+    miOpenPDF->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    miOpenPDF->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    miOpenPDF->setVisible(false);
+    addAction(miOpenPDF);
+    connect(miOpenPDF, &QAction::triggered, this, [this] { OpenPdf(); });
+    miSendViaEmailWithPDF = pmHotKeys->addAction(u"&Odeslat e-mailem v PDF"_s);
+    miSendViaEmailWithPDF->setObjectName(u"miSendViaEmailWithPDF"_s);
+    miSendViaEmailWithPDF->setVisible(false);
+    connect(miSendViaEmailWithPDF, &QAction::triggered, this, [this] { SendPdfByMail(); });
     miVykaz = pmHotKeys->addAction(u"&Načíst z výkazu"_s);
     miVykaz->setObjectName(u"miVykaz"_s);
     miVykaz->setVisible(false);
@@ -535,8 +549,53 @@ void TfmKAbsTskp::LastPage()
         ShowEntry(m_map.Count() - 1);
 }
 
+void TfmKAbsTskp::ResetPageObject(QStringList& templates, QString& workFileName) const
+{
+    templates.clear();
+    workFileName.clear();
+}
+
+bool TfmKAbsTskp::FillPdfTemplates(const QStringList&, const QString&, QString& errorText)
+{
+    errorText = u"Tiskopis nemá předlohu PDF."_s;
+    return false;
+}
+
+QString TfmKAbsTskp::ExportToPdf(const QStringList& templates, const QString& fileName, QString& errorText)
+{
+    errorText.clear();
+    QStringList paths;
+    for (const QString& name : templates) {
+        const QString path = TskpBlankPdfPath(name);
+        if (path.isEmpty()) {
+            errorText = u"Předloha PDF %1 nemá platný název souboru."_s.arg(name);
+            return {};
+        }
+        paths.append(path);
+    }
+    const QString folder = data::CurrentWorkDir();
+    QDir().mkpath(folder);
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
+    const QString workFile = ledger::NumberedFileName(folder, info.completeBaseName(), suffix);
+    if (workFile.isEmpty()) {
+        errorText = u"Nelze vytvořit pracovní soubor %1."_s.arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName)));
+        return {};
+    }
+    const TWaitCursorScope wait;
+    if (!FillPdfTemplates(paths, workFile, errorText))
+        return {};
+    return workFile;
+}
+
 void TfmKAbsTskp::UpdatePopupMenu()
 {
+    QStringList templates;
+    QString workFile;
+    ResetPageObject(templates, workFile);
+    const bool pdf = !workFile.isEmpty() && AbsTskpUserMay(kRightTskpPrint);
+    miOpenPDF->setVisible(pdf);
+    miSendViaEmailWithPDF->setVisible(pdf);
     miTisk->setVisible(AbsTskpUserMay(kRightTskpPrint));
     miExport->setVisible(AbsTskpUserMay(kRightTskpExport));
     miImport->setVisible(AbsTskpUserMay(kRightTskpImport));

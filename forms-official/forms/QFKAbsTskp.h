@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -125,6 +126,18 @@ public:
     // replaced only once the new one is complete. False with the reason.
     bool ExportToPdf(const QString& fileName, QString& errorText) const;
 
+    // The form's official blank PDFs (their names, in order) and the name
+    // of the filled copy ("<name>.pdf"); the base has none. "&Zobrazit v
+    // PDF" and "&Odeslat e-mailem v PDF" show only with a name.
+    virtual void ResetPageObject(QStringList& templates, QString& workFileName) const;
+    // The filled copy of the blanks Templates in the work folder: the
+    // paths of the blanks in "PredlohyPDF" of the tax adviser's reports
+    // folder, the work file FileName numbered ("name(n).pdf", the first n
+    // free) and filled (FillPdfTemplates). Empty with the reason when no
+    // free name results ("Nelze vytvořit pracovní soubor …") or the filling
+    // failed.
+    QString ExportToPdf(const QStringList& templates, const QString& fileName, QString& errorText);
+
     // Amounts with thousands separators or without: the display format of
     // every amount edit gets or loses its leading ",".
     void SetDisplayMode(bool thousands);
@@ -181,6 +194,8 @@ public:
     QAction* miPokyny;
     QAction* miInformace;
     QAction* miTisk;
+    QAction* miOpenPDF;
+    QAction* miSendViaEmailWithPDF;
     QAction* miVykaz;
     QAction* miExport;
     QAction* miImport;
@@ -201,6 +216,12 @@ protected:
     virtual void ShowFieldHelp() {}
     // The function menu's items before it shows.
     virtual void UpdatePopupMenu();
+    // Writes the form's values into the blanks TemplatePaths as the filled
+    // copy WorkFile; false with the reason. The base fills nothing.
+    virtual bool FillPdfTemplates(const QStringList& templatePaths, const QString& workFile, QString& errorText);
+    // "&Zobrazit v PDF" and "&Odeslat e-mailem v PDF"; the base does nothing.
+    virtual void OpenPdf() {}
+    virtual void SendPdfByMail() {}
 
     // Builds the pages: CreatePages, then the two text pages.
     void BuildPages();

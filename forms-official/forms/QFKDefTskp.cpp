@@ -7,7 +7,9 @@
 #include "forms-official/data/QXmlTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "forms-official/forms/QFPrintTskpDlg.h"
+#include "forms-official/print/QTskpPdf.h"
 #include "foundation/FExIniFiles.h"
+#include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/QFCalendar.h"
@@ -15,6 +17,7 @@
 #include "framework/QFKalkulacka.h"
 #include "framework/QFMainLink.h"
 #include "framework/QFMsgList.h"
+#include "framework/QMailClient.h"
 #include "framework/QMainOptions.h"
 #include "framework/QRtfText.h"
 #include "ledger/data/DataModL.h"
@@ -42,6 +45,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -588,6 +592,17 @@ std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)>& PrintDialogRun()
     return run;
 }
 
+// The print resolution of a blank PDF's pages.
+constexpr double kBlankPdfDpi = 150;
+
+std::function<bool(const QString&)>& PdfOpener()
+{
+    static std::function<bool(const QString&)> open;
+    if (!open)
+        open = [](const QString& fileName) { return QProcess::startDetached(u"xdg-open"_s, {fileName}); };
+    return open;
+}
+
 reports::qr::TQrPrintTarget*& PrintTargetHook()
 {
     static reports::qr::TQrPrintTarget* target = nullptr;
@@ -615,7 +630,7 @@ void TfmKDefTskp::SetPrintDialogRun(std::function<TfmPrintTskpDlg::TResult(TfmPr
 
 void TfmKDefTskp::SetPrintTarget(reports::qr::TQrPrintTarget* target) { PrintTargetHook() = target; }
 
-TTskpPagePrinter TfmKDefTskp::PagePrinter() const
+TTskpPrintInput TfmKDefTskp::PrintInput() const
 {
     const TTskpDefinition& def = m_form.Definition();
     TTskpPrintInput input;
@@ -629,10 +644,36 @@ TTskpPagePrinter TfmKDefTskp::PagePrinter() const
     input.Items.ItemTexts = m_look.ItemTexts;
     input.Items.DashForEmpty = m_look.EmptyAsDashes;
     input.FieldText = [this](const QString& name) { return FieldPrintText(name); };
+    input.FieldValue = [this](const QString& name) { return m_form.Value(name); };
+    return input;
+}
+
+std::optional<TTskpPagePrinter> TfmKDefTskp::PagePrinter(QString* errorText) const
+{
+    const TTskpDefinition& def = m_form.Definition();
+    TTskpPrintInput input = PrintInput();
+    if (!def.Print.BlankPdf.isEmpty()) {
+        QString error;
+        const QString path = TskpBlankPdfPath(def.Print.BlankPdf);
+        TTskpBlankPdf blank;
+        if (path.isEmpty())
+            error = u"Předloha PDF %1 nemá platný název souboru."_s.arg(def.Print.BlankPdf);
+        else if (blank.Load(path, error))
+            blank.PrintPages(def, kBlankPdfDpi, input.Blank, error);
+        if (!error.isEmpty()) {
+            if (errorText)
+                *errorText = error;
+            return std::nullopt;
+        }
+    }
     return TTskpPagePrinter(def, input, reports::qr::ReportMeasurer());
 }
 
-int TfmKDefTskp::PageCount() const { return PagePrinter().PageCount(); }
+int TfmKDefTskp::PageCount() const
+{
+    const std::optional<TTskpPagePrinter> printer = PagePrinter();
+    return printer ? printer->PageCount() : 0;
+}
 
 QString TfmKDefTskp::FieldPrintText(const QString& name) const
 {
@@ -653,12 +694,14 @@ QString TfmKDefTskp::FieldPrintText(const QString& name) const
 
 bool TfmKDefTskp::PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const
 {
-    const TTskpPagePrinter pagePrinter = PagePrinter();
+    const std::optional<TTskpPagePrinter> pagePrinter = PagePrinter(&errorText);
+    if (!pagePrinter)
+        return false;
     std::vector<reports::qr::TQrPage> pages;
     if (pageNumbers.isEmpty())
-        pagePrinter.AddReports(pages);
+        pagePrinter->AddReports(pages);
     for (int number : pageNumbers)
-        pagePrinter.PrintPage(number, pages);
+        pagePrinter->PrintPage(number, pages);
     if (pages.empty() || !reports::qr::PrintOnPrinter(pages, printer, 0, 0)) {
         errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
         return false;
@@ -672,16 +715,18 @@ bool TfmKDefTskp::PrintPageList(const std::optional<QList<int>>& pageList, int c
     errorText.clear();
     if (copies < 1)
         return true;
-    const TTskpPagePrinter pagePrinter = PagePrinter();
+    const std::optional<TTskpPagePrinter> pagePrinter = PagePrinter(&errorText);
+    if (!pagePrinter)
+        return false;
     // One copy of the selection: every page until the page printer ends,
     // or the pages of the list in its order.
     std::vector<reports::qr::TQrPage> pages;
     if (!pageList) {
-        for (int page = 1; pagePrinter.PrintPage(page, pages); ++page) {
+        for (int page = 1; pagePrinter->PrintPage(page, pages); ++page) {
         }
     } else {
         for (int page : *pageList)
-            pagePrinter.PrintPage(page, pages);
+            pagePrinter->PrintPage(page, pages);
     }
     if (pages.empty())
         return true;
@@ -703,13 +748,99 @@ bool TfmKDefTskp::PrintPageList(const std::optional<QList<int>>& pageList, int c
 
 reports::TfmPreview* TfmKDefTskp::PreviewForm()
 {
+    QString errorText;
+    const std::optional<TTskpPagePrinter> pagePrinter = PagePrinter(&errorText);
+    if (!pagePrinter) {
+        MsgBoxError(windowTitle(), errorText);
+        return nullptr;
+    }
     auto composite = std::make_shared<reports::TPreviewComposite>();
     composite->Title = windowTitle();
-    PagePrinter().AddReports(composite->Pages);
+    pagePrinter->AddReports(composite->Pages);
     composite->PartPageCounts = {int(composite->Pages.size())};
     reports::SetPreviewTarget(composite, this, windowTitle());
     return reports::ShowPendingPreview();
 }
+
+void TfmKDefTskp::ResetPageObject(QStringList& templates, QString& workFileName) const
+{
+    TfmKAbsTskp::ResetPageObject(templates, workFileName);
+    const TTskpDefinition& def = m_form.Definition();
+    if (def.Print.BlankPdf.isEmpty())
+        return;
+    templates.append(def.Print.BlankPdf);
+    workFileName = EncodeFileNameChars(m_form.DefID()) + u".pdf"_s;
+}
+
+bool TfmKDefTskp::FillPdfTemplates(const QStringList& templatePaths, const QString& workFile, QString& errorText)
+{
+    // A form has one blank.
+    if (templatePaths.isEmpty())
+        return TfmKAbsTskp::FillPdfTemplates(templatePaths, workFile, errorText);
+    TTskpBlankPdf blank;
+    if (!blank.Load(templatePaths.first(), errorText))
+        return false;
+    return blank.WriteFilled(m_form.Definition(), PrintInput(), reports::qr::ReportMeasurer(), workFile, errorText);
+}
+
+QString TfmKDefTskp::WritePdfWorkFile()
+{
+    m_pdfWorkFile.clear();
+    const QString caption = m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title;
+    if (!TskpUserMay(kRightTskpPrint))
+        return {};
+    // Unsaved changes are stored first, as for printing.
+    if (!m_request.Locked && IsModified() && !Apply())
+        return {};
+    QStringList templates;
+    QString fileName;
+    ResetPageObject(templates, fileName);
+    if (fileName.isEmpty())
+        return {};
+    QString errorText;
+    QString workFile;
+    ReportedCall([&] { workFile = ExportToPdf(templates, fileName, errorText); });
+    if (workFile.isEmpty()) {
+        if (!errorText.isEmpty())
+            MsgBoxError(caption, errorText);
+        return {};
+    }
+    m_pdfWorkFile = workFile;
+    return workFile;
+}
+
+void TfmKDefTskp::OpenPdf()
+{
+    const QString workFile = WritePdfWorkFile();
+    if (workFile.isEmpty())
+        return;
+    if (!PdfOpener()(workFile))
+        MsgBoxError(windowTitle(), u"Soubor %1 nelze otevřít.\nV systému chybí program, který otevírá dokumenty PDF."_s.arg(
+                                       QDir::toNativeSeparators(workFile)));
+}
+
+void TfmKDefTskp::SendPdfByMail()
+{
+    const QString workFile = WritePdfWorkFile();
+    if (workFile.isEmpty())
+        return;
+    shell::TMailMessage message;
+    message.Subject = m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title;
+    message.Attachments = {workFile};
+    QString text;
+    switch (shell::HandMailToClient(message, text)) {
+    case shell::TMailHandOver::Handed:
+        break;
+    case shell::TMailHandOver::HandedWithoutAttachments:
+        MsgBoxInfo(windowTitle(), text);
+        break;
+    case shell::TMailHandOver::Failed:
+        MsgBoxError(windowTitle(), text);
+        break;
+    }
+}
+
+void TfmKDefTskp::SetPdfOpener(std::function<bool(const QString&)> open) { PdfOpener() = std::move(open); }
 
 void TfmKDefTskp::PreviewDefaultReport()
 {

@@ -107,7 +107,16 @@ public:
     // (calculated values marked "*"), and "Strana n z m" on every sheet.
     // The printed pages are the sheets. "PrnEmpty" of the main window's
     // settings prints the form without its values.
-    TTskpPagePrinter PagePrinter() const;
+    //
+    // Over the official blank PDF: when the definition names one (its print
+    // part's BlankPdf in "PredlohyPDF" of the tax adviser's reports
+    // folder), each of its pages is one printed page, drawn under the
+    // values in the blank's fields or at the definition's positions. A
+    // blank that is missing or cannot be read gives no printer (null) and
+    // its Czech message in ErrorText; nothing is printed then.
+    std::optional<TTskpPagePrinter> PagePrinter(QString* errorText = nullptr) const;
+    // What is printed of the form (without the blank's pages).
+    TTskpPrintInput PrintInput() const;
     int PageCount() const override;
     // The printed text of a field: a flag "ano" or "ne", an amount as the
     // window shows it, any other value as it stands.
@@ -136,6 +145,21 @@ public:
     void PrintDefaultReport() override;
     bool Printing() const { return m_printing; }
 
+    // The blank PDF of the definition and the filled copy "<DefID>.pdf";
+    // none without a blank.
+    void ResetPageObject(QStringList& templates, QString& workFileName) const override;
+    // "&Zobrazit v PDF" (Shift+F6): the filled copy written to the work
+    // folder, then opened by the desktop (xdg-open) after a successful
+    // write. "&Odeslat e-mailem v PDF": the filled copy handed to the mail
+    // program as an attachment. A failure is shown. The last copy written
+    // is LastPdfWorkFile.
+    void OpenPdf() override;
+    void SendPdfByMail() override;
+    QString LastPdfWorkFile() const { return m_pdfWorkFile; }
+    // Tests: what opens the filled copy (xdg-open by default); false when
+    // it could not be opened.
+    static void SetPdfOpener(std::function<bool(const QString& fileName)> open);
+
     // Tests: the run of the print dialog in place of its modal showing, and
     // where print jobs go (not owned; the printer by default).
     static void SetPrintDialogRun(std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)> run);
@@ -155,6 +179,7 @@ protected:
     void Recalculate() override;
     bool SaveForm(bool close) override { return Store(close); }
     bool OpenFieldAid(bool amountsOnly) override;
+    bool FillPdfTemplates(const QStringList& templatePaths, const QString& workFile, QString& errorText) override;
     void ShowFieldHelp() override;
     void UpdatePopupMenu() override;
     bool IsNewUnsaved() const override { return m_request.IsNew() && !m_savedOnce; }
@@ -184,6 +209,9 @@ private:
     QPointer<shell::TfmAbsMdiData> m_textsWindow;
     bool m_closeTextsWindow = false;  // opened for the lookup: closed after it
     bool m_printing = false;
+    QString m_pdfWorkFile;
+    // The filled copy written, or empty with the failure shown.
+    QString WritePdfWorkFile();
 };
 
 // Opens a form in a form window of the main window's work area, its Apply
