@@ -90,6 +90,37 @@ bool ReplaceFile(const QString& part, const QString& target, QString& errorText)
     return true;
 }
 
+// Whether the file's bytes show a resources dictionary of a form ("/DR"
+// with a dictionary or a reference). Poppler 22.12 fails (reads through a
+// null pointer) when a text field is given a value in a form that has
+// none; such a blank gets its values drawn instead of filled. A dictionary
+// inside a compressed object stream is not seen: drawn as well.
+bool ShowsFormResources(const QByteArray& bytes)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; };
+    const auto digits = [&](qsizetype& i) {
+        const qsizetype from = i;
+        while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    const auto spaces = [&](qsizetype& i) {
+        const qsizetype from = i;
+        while (i < bytes.size() && space(bytes[i]))
+            ++i;
+        return i > from;
+    };
+    for (qsizetype at = bytes.indexOf("/DR"); at >= 0; at = bytes.indexOf("/DR", at + 1)) {
+        qsizetype i = at + 3;
+        spaces(i);
+        if (bytes.mid(i, 2) == "<<")
+            return true;
+        if (digits(i) && spaces(i) && digits(i) && spaces(i) && i < bytes.size() && bytes[i] == 'R')
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString TskpBlankPdfFolder() { return QDir(data::TaxOfficeReportsDir()).filePath(u"PredlohyPDF"_s); }
@@ -159,6 +190,7 @@ bool TTskpBlankPdf::LoadData(const QByteArray& bytes, const QString& name, QStri
     doc->setRenderHint(Poppler::Document::Antialiasing);
     doc->setRenderHint(Poppler::Document::TextAntialiasing);
     m_doc = std::move(doc);
+    m_formResources = ShowsFormResources(bytes);
     return true;
 }
 
@@ -256,6 +288,12 @@ bool TTskpBlankPdf::PrintPages(const TTskpDefinition& definition, double dpi, st
     return true;
 }
 
+bool TTskpBlankPdf::DrawsFilledCopy(const TTskpDefinition& definition) const
+{
+    return !m_formResources || !std::all_of(definition.Print.PdfFields.begin(), definition.Print.PdfFields.end(),
+                                            [](const TTskpPdfField& f) { return !f.PdfName.isEmpty(); });
+}
+
 bool TTskpBlankPdf::WriteFilled(const TTskpDefinition& definition, const TTskpPrintInput& input,
                                 const reports::qr::TQrTextMeasurer& measurer, const QString& workFile,
                                 QString& errorText)
@@ -267,9 +305,7 @@ bool TTskpBlankPdf::WriteFilled(const TTskpDefinition& definition, const TTskpPr
     }
     const QString part = workFile + u".part"_s;
     QFile::remove(part);
-    const bool named = std::all_of(definition.Print.PdfFields.begin(), definition.Print.PdfFields.end(),
-                                   [](const TTskpPdfField& f) { return !f.PdfName.isEmpty(); });
-    if (named) {
+    if (!DrawsFilledCopy(definition)) {
         // The blank's own fields get the values.
         const std::vector<TPageFields> read = ReadPages(*m_doc);
         for (const TTskpPdfField& f : definition.Print.PdfFields) {

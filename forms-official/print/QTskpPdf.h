@@ -75,12 +75,15 @@ public:
                     QString& errorText) const;
 
     // The filled copy WorkFile. When the definition places every value
-    // into a named field, the blank's fields get the values (a text field
+    // into a named field and the blank's form has its resources (fonts),
+    // the blank's fields get the values (a text field
     // the item's printed text, a check box ticked by the value) and the
     // blank is saved with the changes; otherwise every page is drawn as
     // vectors with the values drawn over it (as they print). An existing
     // WorkFile is replaced only by a complete one. "PrnEmpty" (Input's
     // Empty) leaves the fields empty. False with the reason.
+    // Whether WriteFilled draws the pages (true) or fills the fields.
+    bool DrawsFilledCopy(const TTskpDefinition& definition) const;
     bool WriteFilled(const TTskpDefinition& definition, const TTskpPrintInput& input,
                      const reports::qr::TQrTextMeasurer& measurer, const QString& workFile, QString& errorText);
 
@@ -89,6 +92,7 @@ private:
 
     std::unique_ptr<Poppler::Document> m_doc;
     QString m_name;
+    bool m_formResources = false;
 };
 
 }  // namespace pelorn::forms_official

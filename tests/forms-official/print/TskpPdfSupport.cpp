@@ -4,7 +4,7 @@
 
 namespace pelorn::forms_official::test {
 
-QByteArray BlankPdfWithFields()
+QByteArray BlankPdfWithFields(bool formResources)
 {
     const auto stream = [](const QByteArray& dict, const QByteArray& data) {
         return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
@@ -12,8 +12,8 @@ QByteArray BlankPdfWithFields()
     };
     const QList<QByteArray> objects = {
         // 1 catalogue with the form
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) "
-        "/DR << /Font << /Helv 7 0 R >> >> >> >>",
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) " +
+            QByteArray(formResources ? "/DR << /Font << /Helv 7 0 R >> >> " : "") + ">> >>",
         // 2 pages
         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
         // 3, 4 the pages

@@ -195,6 +195,25 @@ TEST_F(TskpPdfTest, ValuesAtPositionsAreDrawnOverTheBlanksPages)
     }
 }
 
+// A form without its resources dictionary cannot take a value through
+// Poppler (it fails on it): the copy is drawn, the values over the page.
+TEST_F(TskpPdfTest, ABlankWithoutFormResourcesGetsTheValuesDrawn)
+{
+    TTskpBlankPdf pdf;
+    QString error;
+    ASSERT_TRUE(pdf.LoadData(test::BlankPdfWithFields(false), u"bez_dr.pdf"_s, error)) << error.toStdString();
+    const TTskpDefinition def = Definition(Named());
+    EXPECT_TRUE(pdf.DrawsFilledCopy(def));
+    const QString work = m_dir.filePath(u"bez_dr(1).pdf"_s);
+    ASSERT_TRUE(pdf.WriteFilled(def, Input(), reports::qr::test::Measurer(), work, error)) << error.toStdString();
+    const QString text = Run(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, work, u"-"_s});
+    EXPECT_TRUE(text.contains(u"Novák a syn s.r.o."_s)) << text.toStdString();
+    // With the resources the fields are filled.
+    TTskpBlankPdf withResources;
+    ASSERT_TRUE(withResources.Load(m_blank, error));
+    EXPECT_FALSE(withResources.DrawsFilledCopy(def));
+}
+
 TEST_F(TskpPdfTest, PrintedPagesAreTheBlankWithTheValuesInTheFields)
 {
     TTskpBlankPdf pdf;
