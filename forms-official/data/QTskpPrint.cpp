@@ -58,8 +58,8 @@ TQrPageItem TextItem(const TQrTextMeasurer& m, const TQrFont& font, double x, do
 
 // The item's printed text in its box: left-aligned and vertically centred,
 // the font made smaller until the text fits.
-void AddBoxText(const TQrTextMeasurer& m, TQrPage& sheet, const QString& boxField, double x, double y,
-                double width, double height, const TTskpPrintInput& input)
+void AddBoxText(const TQrTextMeasurer& m, TQrPage& sheet, const QString& boxField, double x, double y, double width,
+                double height, const TTskpPrintInput& input)
 {
     QString field = boxField;
     if (field.startsWith(u'&'))

@@ -579,7 +579,8 @@ QString TfmKAbsTskp::ExportToPdf(const QStringList& templates, const QString& fi
     const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
     const QString workFile = ledger::NumberedFileName(folder, info.completeBaseName(), suffix);
     if (workFile.isEmpty()) {
-        errorText = u"Nelze vytvořit pracovní soubor %1."_s.arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName)));
+        errorText =
+            u"Nelze vytvořit pracovní soubor %1."_s.arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName)));
         return {};
     }
     const TWaitCursorScope wait;

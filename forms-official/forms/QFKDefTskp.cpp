@@ -815,8 +815,9 @@ void TfmKDefTskp::OpenPdf()
     if (workFile.isEmpty())
         return;
     if (!PdfOpener()(workFile))
-        MsgBoxError(windowTitle(), u"Soubor %1 nelze otevřít.\nV systému chybí program, který otevírá dokumenty PDF."_s.arg(
-                                       QDir::toNativeSeparators(workFile)));
+        MsgBoxError(windowTitle(),
+                    u"Soubor %1 nelze otevřít.\nV systému chybí program, který otevírá dokumenty PDF."_s.arg(
+                        QDir::toNativeSeparators(workFile)));
 }
 
 void TfmKDefTskp::SendPdfByMail()
@@ -829,14 +830,14 @@ void TfmKDefTskp::SendPdfByMail()
     message.Attachments = {workFile};
     QString text;
     switch (shell::HandMailToClient(message, text)) {
-    case shell::TMailHandOver::Handed:
-        break;
-    case shell::TMailHandOver::HandedWithoutAttachments:
-        MsgBoxInfo(windowTitle(), text);
-        break;
-    case shell::TMailHandOver::Failed:
-        MsgBoxError(windowTitle(), text);
-        break;
+        case shell::TMailHandOver::Handed:
+            break;
+        case shell::TMailHandOver::HandedWithoutAttachments:
+            MsgBoxInfo(windowTitle(), text);
+            break;
+        case shell::TMailHandOver::Failed:
+            MsgBoxError(windowTitle(), text);
+            break;
     }
 }
 

@@ -139,10 +139,7 @@ QString TskpBlankPdfPath(const QString& name)
 TTskpBlankPdf::TTskpBlankPdf() = default;
 TTskpBlankPdf::~TTskpBlankPdf() = default;
 
-QString TTskpBlankPdf::Damaged() const
-{
-    return u"Předlohu PDF %1 nelze přečíst, soubor je poškozený."_s.arg(m_name);
-}
+QString TTskpBlankPdf::Damaged() const { return u"Předlohu PDF %1 nelze přečíst, soubor je poškozený."_s.arg(m_name); }
 
 bool TTskpBlankPdf::Load(const QString& fileName, QString& errorText)
 {
@@ -321,8 +318,8 @@ bool TTskpBlankPdf::WriteFilled(const TTskpDefinition& definition, const TTskpPr
                 const QString value = input.Empty || !input.FieldValue ? QString() : input.FieldValue(item);
                 static_cast<Poppler::FormFieldButton*>(field)->setState(TskpFlagTicked(value));
             } else if (field->type() == Poppler::FormField::FormText) {
-                const QString text = input.Empty || item.startsWith(u'$') || !input.FieldText ? QString()
-                                                                                                : input.FieldText(item);
+                const QString text =
+                    input.Empty || item.startsWith(u'$') || !input.FieldText ? QString() : input.FieldText(item);
                 const QString printed = input.Empty ? QString() : PrintFieldValue(f.Field, text, input.Items);
                 static_cast<Poppler::FormFieldText*>(field)->setText(printed);
             } else {

@@ -73,8 +73,10 @@ protected:
         Write(m_blank, test::BlankPdfWithFields());
         Write(QDir(m_forms).filePath(u"dz_P.fdr"_s), kPdfDefinition.toUtf8());
         Write(QDir(m_forms).filePath(u"dz_N.fdr"_s),
-              QString(kPdfDefinition).replace(u"dz_P"_s, u"dz_N"_s).remove(QRegularExpression(u"<Print.*</Print>"_s,
-                                                                        QRegularExpression::DotMatchesEverythingOption)).toUtf8());
+              QString(kPdfDefinition)
+                  .replace(u"dz_P"_s, u"dz_N"_s)
+                  .remove(QRegularExpression(u"<Print.*</Print>"_s, QRegularExpression::DotMatchesEverythingOption))
+                  .toUtf8());
         TfmKDefTskp::SetPdfOpener([this](const QString& file) {
             m_opened << file;
             return m_openWorks;
@@ -172,7 +174,8 @@ TEST_F(TskpPdfWindow, ShowInPdfWritesTheFilledCopyAndOpensIt)
     m_openWorks = false;
     window.miOpenPDF->trigger();
     ASSERT_EQ(m_boxes->Texts.size(), 1);
-    EXPECT_TRUE(m_boxes->Texts[0].startsWith(u"Soubor %1 nelze otevřít."_s.arg(WorkFile(3)))) << m_boxes->Texts[0].toStdString();
+    EXPECT_TRUE(m_boxes->Texts[0].startsWith(u"Soubor %1 nelze otevřít."_s.arg(WorkFile(3))))
+        << m_boxes->Texts[0].toStdString();
     EXPECT_TRUE(QFile::exists(WorkFile(3)));
     for (int n = 1; n <= 3; ++n)
         QFile::remove(WorkFile(n));

@@ -7,8 +7,7 @@ namespace pelorn::forms_official::test {
 QByteArray BlankPdfWithFields(bool formResources)
 {
     const auto stream = [](const QByteArray& dict, const QByteArray& data) {
-        return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
-               "\nendstream";
+        return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
     };
     const QList<QByteArray> objects = {
         // 1 catalogue with the form

@@ -247,10 +247,10 @@ TEST_F(TskpPdfTest, PrintedPagesAreTheBlankWithTheValuesInTheFields)
 
     // An unticked flag prints no mark; the empty form prints the blank alone.
     m_values[u"Platce"_s] = u"FALSE"_s;
-    EXPECT_TRUE(reports::qr::test::ItemsOf(TTskpPagePrinter(Definition(Named()), input, reports::qr::test::Measurer())
-                                               .Sheets()[0],
-                                           u"Platce"_s)
-                    .empty());
+    EXPECT_TRUE(
+        reports::qr::test::ItemsOf(
+            TTskpPagePrinter(Definition(Named()), input, reports::qr::test::Measurer()).Sheets()[0], u"Platce"_s)
+            .empty());
     input.Empty = true;
     const TTskpPagePrinter empty(Definition(Named()), input, reports::qr::test::Measurer());
     ASSERT_EQ(empty.PageCount(), 2);
@@ -324,8 +324,8 @@ TEST(TskpBlankPdfPath, OnlyAPlainFileNameInTheBlanksFolder)
     const QString folder = TskpBlankPdfFolder();
     EXPECT_TRUE(folder.endsWith(u"DanovaKancelar/PredlohyPDF"_s)) << folder.toStdString();
     EXPECT_EQ(TskpBlankPdfPath(u"dphdp3.pdf"_s), QDir(folder).filePath(u"dphdp3.pdf"_s));
-    for (const QString& name : {u""_s, u".."_s, u"../x.pdf"_s, u"a/b.pdf"_s, u"a\\b.pdf"_s, u"c:x.pdf"_s,
-                                u"/etc/passwd"_s, u"a\nb.pdf"_s})
+    for (const QString& name :
+         {u""_s, u".."_s, u"../x.pdf"_s, u"a/b.pdf"_s, u"a\\b.pdf"_s, u"c:x.pdf"_s, u"/etc/passwd"_s, u"a\nb.pdf"_s})
         EXPECT_TRUE(TskpBlankPdfPath(name).isEmpty()) << name.toStdString();
 }
 
