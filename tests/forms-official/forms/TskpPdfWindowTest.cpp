@@ -237,6 +237,24 @@ TEST_F(TskpPdfWindow, AMissingBlankIsReportedAndNothingIsPrintedOrWritten)
     EXPECT_FALSE(QFile::exists(WorkFile(1)));
 }
 
+// Every numbered name of the work file taken: nothing is written over.
+TEST_F(TskpPdfWindow, NoFreeWorkFileNameIsReported)
+{
+    TfmKDefTskp& window = Open(kPdfText);
+    QDir().mkpath(data::CurrentWorkDir());
+    for (int n = 1; n <= 1000; ++n)
+        Write(WorkFile(n), "x");
+    window.miOpenPDF->trigger();
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_EQ(m_boxes->Texts, QStringList{u"Nelze vytvořit pracovní soubor %1."_s.arg(
+                                  QDir::toNativeSeparators(QDir(data::CurrentWorkDir()).filePath(u"dz_P.pdf"_s)))});
+    QFile taken(WorkFile(1));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("x"));
+    for (int n = 1; n <= 1000; ++n)
+        QFile::remove(WorkFile(n));
+}
+
 TEST_F(TskpPdfWindow, AFormWithoutABlankOffersNoPdf)
 {
     TfmKDefTskp& window = Open(QString(kPdfText).replace(u"dz_P"_s, u"dz_N"_s));
