@@ -15,7 +15,7 @@ PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
             lld libgtest-dev libgmock-dev libbenchmark-dev \
             poppler-utils qpdf fonts-liberation2 fonts-dejavu-core libxml2-utils clang-format \
-            qt6-pdf-dev qt6-translations-l10n libical-dev qt6-multimedia-dev libxlsxwriter-dev \
+            qt6-pdf-dev libpoppler-qt6-dev qt6-translations-l10n libical-dev qt6-multimedia-dev libxlsxwriter-dev \
             python3-openpyxl
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
@@ -93,7 +93,7 @@ FUZZ_SECONDS ?= 120
 FUZZ_BUILD_TYPE ?= RelWithDebInfo
 FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue report_description report_template csv datev_ini invoice_xml \
                 hb_abo hb_mbest hb_gemini hb_citibank hb_mt940 hb_xml_csob hb_txt_csob hb_xml_gemb hb_postal warehouse_fand assets_fand \
-                tskp_xml tskp_definition rtf_text xlsx_book xls_book
+                tskp_xml tskp_definition tskp_blank_pdf rtf_text xlsx_book xls_book
 
 fuzz-deps: deps
 	@missing=""; for p in $(FUZZ_PACKAGES); do \

@@ -374,6 +374,7 @@ void InstallModuleServices(TfmMain& main)
             look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
             look.ZeroAsDashes = fmMain->Options().O0P;
             look.EmptyAsDashes = fmMain->Options().NP;
+            look.ItemTexts = fmMain->Options().TI;
         }
         return look;
     };
@@ -382,6 +383,15 @@ void InstallModuleServices(TfmMain& main)
             fmMain->SetStatusText(hint);
     };
     tskpLink.PrinterIndex = [] { return fmMain ? fmMain->PrinterIndex() : -1; };
+    tskpLink.MainIniFile = [] { return fmMain ? fmMain->GetIniFileName() : QString(); };
+    tskpLink.PrinterName = [] { return fmMain ? fmMain->PrinterName() : QString(); };
+    tskpLink.PrinterMakesCopies = [](const QString& printer) {
+        int l = 0, t = 0, r = 0, b = 0, placement = 0;
+        bool copies = false;
+        if (fmMain)
+            fmMain->LoadPrinterSettings(printer, l, t, r, b, placement, copies);
+        return copies;
+    };
     tskpLink.SetPrinterIndex = [](int index) {
         if (fmMain)
             fmMain->SetPrinterIndex(index);

@@ -3,16 +3,21 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
 #include "forms-official/data/QTskpDb.h"
 #include "forms-official/data/QTskpForm.h"
 #include "forms-official/forms/QFKTskpManager.h"
+#include "forms-official/print/QTskpPdf.h"
 #include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/QFColors.h"
 #include "framework/QFMainLink.h"
 #include "framework/QRtfText.h"
+#include "ledger/data/QaLUtils.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +27,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +42,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <utility>
 
 namespace pelorn::forms_official {
@@ -201,7 +208,18 @@ TfmKAbsTskp::TfmKAbsTskp(const TTskpLook& look, QWidget* parent) : shell::TfmAbs
     miTisk->setShortcut(QKeySequence(Qt::Key_F6));
     miTisk->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(miTisk);
-    connect(miTisk, &QAction::triggered, this, [this] { PrintDefaultReport(); });
+    connect(miTisk, &QAction::triggered, this, [this] { PreviewDefaultReport(); });
+    miOpenPDF = pmHotKeys->addAction(u"&Zobrazit v PDF"_s);
+    miOpenPDF->setObjectName(u"miOpenPDF"_s);
+    miOpenPDF->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    miOpenPDF->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    miOpenPDF->setVisible(false);
+    addAction(miOpenPDF);
+    connect(miOpenPDF, &QAction::triggered, this, [this] { OpenPdf(); });
+    miSendViaEmailWithPDF = pmHotKeys->addAction(u"&Odeslat e-mailem v PDF"_s);
+    miSendViaEmailWithPDF->setObjectName(u"miSendViaEmailWithPDF"_s);
+    miSendViaEmailWithPDF->setVisible(false);
+    connect(miSendViaEmailWithPDF, &QAction::triggered, this, [this] { SendPdfByMail(); });
     miVykaz = pmHotKeys->addAction(u"&Načíst z výkazu"_s);
     miVykaz->setObjectName(u"miVykaz"_s);
     miVykaz->setVisible(false);
@@ -216,7 +234,7 @@ TfmKAbsTskp::TfmKAbsTskp(const TTskpLook& look, QWidget* parent) : shell::TfmAbs
     btTisk->setObjectName(u"btTisk"_s);
     btTisk->setVisible(AbsTskpUserMay(kRightTskpPrint));
     miTisk->setVisible(btTisk->isVisibleTo(this));
-    connect(btTisk, &QPushButton::clicked, this, [this] { PrintDefaultReport(); });
+    connect(btTisk, &QPushButton::clicked, this, [this] { PreviewDefaultReport(); });
     header->addWidget(btTisk);
 
     pages = new QStackedWidget(right);
@@ -304,14 +322,55 @@ void TfmKAbsTskp::AddTextPages()
              u"btTiskPoznamky"_s, u"Ti&sk poznámek"_s, rePoznamky, btTiskPoznamky);
 }
 
-void TfmKAbsTskp::PrintText(QTextEdit* edit)
+namespace {
+
+// The text on the printer Name (empty: the system's default).
+bool PrintTextOnPrinter(QTextDocument& document, const QString& name)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    if (!printer.isValid())
+        return false;
+    printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+}
+
+std::function<bool(QTextDocument&, const QString&)>& TextPrinter()
+{
+    static std::function<bool(QTextDocument&, const QString&)> print;
+    return print;
+}
+
+}  // namespace
+
+void TfmKAbsTskp::SetTextPrinter(std::function<bool(QTextDocument&, const QString&)> print)
+{
+    TextPrinter() = std::move(print);
+}
+
+bool TfmKAbsTskp::PrintText(QTextEdit* edit)
 {
     if (!edit || !AbsTskpUserMay(kRightTskpPrint))
-        return;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        edit->document()->print(&printer);
+        return false;
+    const bool notes = edit == rePoznamky;
+    std::unique_ptr<QTextDocument> document(edit->document()->clone());
+    document->setMetaInformation(QTextDocument::DocumentTitle,
+                                 windowTitle() + (notes ? u" - poznámky"_s : u" - textová příloha"_s));
+    bool printed = false;
+    try {
+        const QString printer = TskpCurrentPrinterName();
+        printed = TextPrinter() ? TextPrinter()(*document, printer) : PrintTextOnPrinter(*document, printer);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << e.what();
+    }
+    if (!printed)
+        MsgBoxError(windowTitle(), notes ? u"Poznámky se nepodařilo vytisknout, tiskárna není dostupná."_s
+                                         : u"Přílohu se nepodařilo vytisknout, tiskárna není dostupná."_s);
+    return printed;
 }
 
 void TfmKAbsTskp::SetReadOnly(bool readOnly)
@@ -490,8 +549,54 @@ void TfmKAbsTskp::LastPage()
         ShowEntry(m_map.Count() - 1);
 }
 
+void TfmKAbsTskp::ResetPageObject(QStringList& templates, QString& workFileName) const
+{
+    templates.clear();
+    workFileName.clear();
+}
+
+bool TfmKAbsTskp::FillPdfTemplates(const QStringList&, const QString&, QString& errorText)
+{
+    errorText = u"Tiskopis nemá předlohu PDF."_s;
+    return false;
+}
+
+QString TfmKAbsTskp::ExportToPdf(const QStringList& templates, const QString& fileName, QString& errorText)
+{
+    errorText.clear();
+    QStringList paths;
+    for (const QString& name : templates) {
+        const QString path = TskpBlankPdfPath(name);
+        if (path.isEmpty()) {
+            errorText = u"Předloha PDF %1 nemá platný název souboru."_s.arg(name);
+            return {};
+        }
+        paths.append(path);
+    }
+    const QString folder = data::CurrentWorkDir();
+    QDir().mkpath(folder);
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
+    const QString workFile = ledger::NumberedFileName(folder, info.completeBaseName(), suffix);
+    if (workFile.isEmpty()) {
+        errorText =
+            u"Nelze vytvořit pracovní soubor %1."_s.arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName)));
+        return {};
+    }
+    const TWaitCursorScope wait;
+    if (!FillPdfTemplates(paths, workFile, errorText))
+        return {};
+    return workFile;
+}
+
 void TfmKAbsTskp::UpdatePopupMenu()
 {
+    QStringList templates;
+    QString workFile;
+    ResetPageObject(templates, workFile);
+    const bool pdf = !workFile.isEmpty() && AbsTskpUserMay(kRightTskpPrint);
+    miOpenPDF->setVisible(pdf);
+    miSendViaEmailWithPDF->setVisible(pdf);
     miTisk->setVisible(AbsTskpUserMay(kRightTskpPrint));
     miExport->setVisible(AbsTskpUserMay(kRightTskpExport));
     miImport->setVisible(AbsTskpUserMay(kRightTskpImport));
@@ -585,6 +690,8 @@ void TfmKAbsTskp::ReadSettings(TExIniFile& ini)
     m_dirExport = ini.ReadString(GetLocalIniSection(), u"DirExport"_s, exports);
     m_dirImport = ini.ReadString(GetLocalIniSection(), u"DirImport"_s, exports);
     sbtCalculateEnabled->setChecked(ini.ReadBool(GetIniSection(), u"CalcEn"_s, true));
+    m_copies = std::clamp(ini.ReadInteger(GetIniSection(), u"Kopii"_s, 1), 1, 99);
+    m_colourPrint = ini.ReadBool(GetIniSection(), u"ClrPrn"_s, false);
     const int left = ini.ReadInteger(GetIniSection(), u"paLeft"_s, 200);
     if (left > 0)
         m_splitter->setSizes({left, std::max(width() - left, 1)});
@@ -596,6 +703,8 @@ void TfmKAbsTskp::WriteSettings(TExIniFile& ini)
     ini.WriteString(GetLocalIniSection(), u"DirExport"_s, m_dirExport);
     ini.WriteString(GetLocalIniSection(), u"DirImport"_s, m_dirImport);
     ini.WriteBool(GetIniSection(), u"CalcEn"_s, sbtCalculateEnabled->isChecked());
+    ini.WriteInteger(GetIniSection(), u"Kopii"_s, m_copies);
+    ini.WriteBool(GetIniSection(), u"ClrPrn"_s, m_colourPrint);
     const QList<int> sizes = m_splitter->sizes();
     if (!sizes.isEmpty())
         ini.WriteInteger(GetIniSection(), u"paLeft"_s, sizes.first());

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -18,6 +20,7 @@ class QPrinter;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QTextDocument;
 class QTextEdit;
 class QToolButton;
 class QTreeWidget;
@@ -123,6 +126,18 @@ public:
     // replaced only once the new one is complete. False with the reason.
     bool ExportToPdf(const QString& fileName, QString& errorText) const;
 
+    // The form's official blank PDFs (their names, in order) and the name
+    // of the filled copy ("<name>.pdf"); the base has none. "&Zobrazit v
+    // PDF" and "&Odeslat e-mailem v PDF" show only with a name.
+    virtual void ResetPageObject(QStringList& templates, QString& workFileName) const;
+    // The filled copy of the blanks Templates in the work folder: the
+    // paths of the blanks in "PredlohyPDF" of the tax adviser's reports
+    // folder, the work file FileName numbered ("name(n).pdf", the first n
+    // free) and filled (FillPdfTemplates). Empty with the reason when no
+    // free name results ("Nelze vytvořit pracovní soubor …") or the filling
+    // failed.
+    QString ExportToPdf(const QStringList& templates, const QString& fileName, QString& errorText);
+
     // Amounts with thousands separators or without: the display format of
     // every amount edit gets or loses its leading ",".
     void SetDisplayMode(bool thousands);
@@ -148,6 +163,18 @@ public:
     bool OpenFieldLookup() override;
     bool HasDefaultReport() override { return true; }
 
+    // The copies and the colour choice of the last print dialog, kept in
+    // the window's settings ("Kopii", "ClrPrn").
+    int Copies() const { return m_copies; }
+    bool ColourPrint() const { return m_colourPrint; }
+    // "Ti&sk přílohy" and "Ti&sk poznámek": the text of Edit on the
+    // program's current printer, without a dialog or a preview. A failure
+    // is shown; false then.
+    bool PrintText(QTextEdit* edit);
+    // Where the texts are printed; null for the printer by name (empty:
+    // the system's default) through QTextDocument. Tests record.
+    static void SetTextPrinter(std::function<bool(QTextDocument& document, const QString& printer)> print);
+
     QTreeWidget* twNavig;
     QLabel* laHeader;
     QToolButton* sbtPrior;
@@ -167,6 +194,8 @@ public:
     QAction* miPokyny;
     QAction* miInformace;
     QAction* miTisk;
+    QAction* miOpenPDF;
+    QAction* miSendViaEmailWithPDF;
     QAction* miVykaz;
     QAction* miExport;
     QAction* miImport;
@@ -187,6 +216,12 @@ protected:
     virtual void ShowFieldHelp() {}
     // The function menu's items before it shows.
     virtual void UpdatePopupMenu();
+    // Writes the form's values into the blanks TemplatePaths as the filled
+    // copy WorkFile; false with the reason. The base fills nothing.
+    virtual bool FillPdfTemplates(const QStringList& templatePaths, const QString& workFile, QString& errorText);
+    // "&Zobrazit v PDF" and "&Odeslat e-mailem v PDF"; the base does nothing.
+    virtual void OpenPdf() {}
+    virtual void SendPdfByMail() {}
 
     // Builds the pages: CreatePages, then the two text pages.
     void BuildPages();
@@ -226,6 +261,8 @@ protected:
     void FormDestroy() override;
 
     TTskpLook m_look;
+    int m_copies = 1;
+    bool m_colourPrint = false;
     bool m_readOnly = false;
     bool m_filling = false;  // controls being filled: their notifications wait
     bool m_closing = false;  // closed by Save, Cancel or a missing right: no question
@@ -234,7 +271,6 @@ protected:
 
 private:
     void AddTextPages();
-    void PrintText(QTextEdit* edit);
     bool HandleKey(QKeyEvent* event);
     double EditingDays() const;
 

@@ -7,7 +7,9 @@
 #include "forms-official/data/QXmlTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "forms-official/forms/QFPrintTskpDlg.h"
+#include "forms-official/print/QTskpPdf.h"
 #include "foundation/FExIniFiles.h"
+#include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/QFCalendar.h"
@@ -15,11 +17,15 @@
 #include "framework/QFKalkulacka.h"
 #include "framework/QFMainLink.h"
 #include "framework/QFMsgList.h"
+#include "framework/QMailClient.h"
+#include "framework/QMainOptions.h"
 #include "framework/QRtfText.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFPrepareUcRozvrh.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLWindowHelpers.h"
+#include "reports/forms/QFPreview.h"
+#include "reports/forms/QqrOutput.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
@@ -38,18 +44,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -580,7 +584,96 @@ void TfmKDefTskp::FormActivate()
     shell::TfmAbsMdiData::FormActivate();
 }
 
-int TfmKDefTskp::PageCount() const { return int(m_form.Definition().Pages.size()); }
+namespace {
+
+std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)>& PrintDialogRun()
+{
+    static std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)> run;
+    return run;
+}
+
+// The print resolution of a blank PDF's pages.
+constexpr double kBlankPdfDpi = 150;
+
+std::function<bool(const QString&)>& PdfOpener()
+{
+    static std::function<bool(const QString&)> open;
+    if (!open)
+        open = [](const QString& fileName) { return QProcess::startDetached(u"xdg-open"_s, {fileName}); };
+    return open;
+}
+
+reports::qr::TQrPrintTarget*& PrintTargetHook()
+{
+    static reports::qr::TQrPrintTarget* target = nullptr;
+    return target;
+}
+
+const QString kPrintEmptyKey = u"PrnEmpty"_s;
+
+// "PrnEmpty" of the main window's settings.
+bool PrintEmptyForm()
+{
+    const QString file = TskpMainIniFile();
+    if (file.isEmpty())
+        return false;
+    TExIniFile ini(file);
+    return ini.ReadBool(QString::fromLatin1(shell::kMainSection), kPrintEmptyKey, false);
+}
+
+}  // namespace
+
+void TfmKDefTskp::SetPrintDialogRun(std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)> run)
+{
+    PrintDialogRun() = std::move(run);
+}
+
+void TfmKDefTskp::SetPrintTarget(reports::qr::TQrPrintTarget* target) { PrintTargetHook() = target; }
+
+TTskpPrintInput TfmKDefTskp::PrintInput() const
+{
+    const TTskpDefinition& def = m_form.Definition();
+    TTskpPrintInput input;
+    input.Title = def.Title.isEmpty() ? m_form.DefID() : def.Title;
+    if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()))
+        input.Company = firma->Nazev();
+    input.Period = m_form.Result().Period;
+    input.FilingKindText = TskpFilingKindText(m_form.FilingKind());
+    input.Empty = PrintEmptyForm();
+    input.Items.FilingKind = m_form.FilingKind();
+    input.Items.ItemTexts = m_look.ItemTexts;
+    input.Items.DashForEmpty = m_look.EmptyAsDashes;
+    input.FieldText = [this](const QString& name) { return FieldPrintText(name); };
+    input.FieldValue = [this](const QString& name) { return m_form.Value(name); };
+    return input;
+}
+
+std::optional<TTskpPagePrinter> TfmKDefTskp::PagePrinter(QString* errorText) const
+{
+    const TTskpDefinition& def = m_form.Definition();
+    TTskpPrintInput input = PrintInput();
+    if (!def.Print.BlankPdf.isEmpty()) {
+        QString error;
+        const QString path = TskpBlankPdfPath(def.Print.BlankPdf);
+        TTskpBlankPdf blank;
+        if (path.isEmpty())
+            error = u"Předloha PDF %1 nemá platný název souboru."_s.arg(def.Print.BlankPdf);
+        else if (blank.Load(path, error))
+            blank.PrintPages(def, kBlankPdfDpi, input.Blank, error);
+        if (!error.isEmpty()) {
+            if (errorText)
+                *errorText = error;
+            return std::nullopt;
+        }
+    }
+    return TTskpPagePrinter(def, input, reports::qr::ReportMeasurer());
+}
+
+int TfmKDefTskp::PageCount() const
+{
+    const std::optional<TTskpPagePrinter> printer = PagePrinter();
+    return printer ? printer->PageCount() : 0;
+}
 
 QString TfmKDefTskp::FieldPrintText(const QString& name) const
 {
@@ -601,119 +694,214 @@ QString TfmKDefTskp::FieldPrintText(const QString& name) const
 
 bool TfmKDefTskp::PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const
 {
-    const TTskpDefinition& def = m_form.Definition();
-    const int count = PageCount();
-    QList<int> chosen = pageNumbers;
-    if (chosen.isEmpty())
-        for (int n = 1; n <= count; ++n)
-            chosen << n;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    const std::optional<TTskpPagePrinter> pagePrinter = PagePrinter(&errorText);
+    if (!pagePrinter)
+        return false;
+    std::vector<reports::qr::TQrPage> pages;
+    if (pageNumbers.isEmpty())
+        pagePrinter->AddReports(pages);
+    for (int number : pageNumbers)
+        pagePrinter->PrintPage(number, pages);
+    if (pages.empty() || !reports::qr::PrintOnPrinter(pages, printer, 0, 0)) {
         errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
         return false;
     }
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRectF page(0, 0, area.width(), area.height());
-    QFont base = painter.font();
-    base.setPointSizeF(10);
-    QFont bold = base;
-    bold.setBold(true);
-    QFont title = bold;
-    title.setPointSizeF(14);
-    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
-    const QString company = firma ? firma->Nazev() : QString();
-    const QString period = m_form.Result().Period;
-    const QString kind = TskpFilingKindText(m_form.FilingKind());
-    bool first = true;
-    for (int number : chosen) {
-        if (number < 1 || number > count)
-            continue;
-        if (!first)
-            printer.newPage();
-        first = false;
-        const TTskpPageDef& pageDef = def.Pages[size_t(number - 1)];
-        qreal y = 0;
-        const auto line = [&](const QFont& font, const QString& left, const QString& right = {}) {
-            painter.setFont(font);
-            const qreal height = QFontMetricsF(font, &printer).height() * 1.3;
-            if (y + height > page.height() - 2 * height) {
-                printer.newPage();
-                y = 0;
-            }
-            if (right.isNull()) {
-                painter.drawText(QRectF(0, y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter, left);
-            } else {
-                painter.drawText(QRectF(0, y, page.width() * 0.55, height), Qt::AlignLeft | Qt::AlignVCenter, left);
-                painter.drawText(QRectF(page.width() * 0.55, y, page.width() * 0.45, height),
-                                 Qt::AlignLeft | Qt::AlignVCenter, right);
-            }
-            y += height;
-        };
-        line(title, def.Title.isEmpty() ? m_form.DefID() : def.Title);
-        if (!company.isEmpty())
-            line(base, company);
-        if (!period.isEmpty())
-            line(base, u"Období: "_s + period);
-        if (!kind.isEmpty())
-            line(base, u"Typ: "_s + kind);
-        y += 6;
-        for (const QString& sectionId : pageDef.Sections) {
-            const TTskpSectionDef* section = def.Section(sectionId);
-            line(bold, section ? section->Title : sectionId);
-            for (const TTskpFieldDef& field : def.Fields) {
-                if (field.Section != sectionId)
-                    continue;
-                const QString label = field.Label.isEmpty() ? field.Name : field.Label;
-                line(base, field.Calculated() ? label + u" *"_s : label, FieldPrintText(field.Name));
-            }
-            y += 4;
-        }
-        painter.setFont(base);
-        painter.drawText(
-            QRectF(0, page.height() - 20 * printer.resolution() / 72.0, page.width(), 20 * printer.resolution() / 72.0),
-            Qt::AlignHCenter | Qt::AlignBottom, u"Strana %1 z %2"_s.arg(number).arg(count));
-    }
-    painter.end();
     return true;
 }
 
-void TfmKDefTskp::PrintDefaultReport()
+bool TfmKDefTskp::PrintPageList(const std::optional<QList<int>>& pageList, int copies, const QString& printerName,
+                                QString& errorText)
 {
+    errorText.clear();
+    if (copies < 1)
+        return true;
+    const std::optional<TTskpPagePrinter> pagePrinter = PagePrinter(&errorText);
+    if (!pagePrinter)
+        return false;
+    // One copy of the selection: every page until the page printer ends,
+    // or the pages of the list in its order.
+    std::vector<reports::qr::TQrPage> pages;
+    if (!pageList) {
+        for (int page = 1; pagePrinter->PrintPage(page, pages); ++page) {
+        }
+    } else {
+        for (int page : *pageList)
+            pagePrinter->PrintPage(page, pages);
+    }
+    if (pages.empty())
+        return true;
+    reports::qr::TQrPrintJob job;
+    job.Printer = printerName.isEmpty() ? TskpCurrentPrinterName() : printerName;
+    job.Copies = copies;
+    job.Title = windowTitle();
+    reports::qr::TQrPrinterTarget printer;
+    reports::qr::TQrPrintTarget& target = PrintTargetHook() ? *PrintTargetHook() : printer;
+    // A printer that makes copies gets one job of them all; any other
+    // one job per copy, the selection in its order.
+    const QScopedValueRollback printing(m_printing, true);
+    if (!reports::qr::PrintReportPages(pages, job, TskpPrinterMakesCopies(job.Printer), target)) {
+        errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
+        return false;
+    }
+    return true;
+}
+
+reports::TfmPreview* TfmKDefTskp::PreviewForm()
+{
+    QString errorText;
+    const std::optional<TTskpPagePrinter> pagePrinter = PagePrinter(&errorText);
+    if (!pagePrinter) {
+        MsgBoxError(windowTitle(), errorText);
+        return nullptr;
+    }
+    auto composite = std::make_shared<reports::TPreviewComposite>();
+    composite->Title = windowTitle();
+    pagePrinter->AddReports(composite->Pages);
+    composite->PartPageCounts = {int(composite->Pages.size())};
+    reports::SetPreviewTarget(composite, this, windowTitle());
+    return reports::ShowPendingPreview();
+}
+
+void TfmKDefTskp::ResetPageObject(QStringList& templates, QString& workFileName) const
+{
+    TfmKAbsTskp::ResetPageObject(templates, workFileName);
+    const TTskpDefinition& def = m_form.Definition();
+    if (def.Print.BlankPdf.isEmpty())
+        return;
+    templates.append(def.Print.BlankPdf);
+    workFileName = EncodeFileNameChars(m_form.DefID()) + u".pdf"_s;
+}
+
+bool TfmKDefTskp::FillPdfTemplates(const QStringList& templatePaths, const QString& workFile, QString& errorText)
+{
+    // A form has one blank.
+    if (templatePaths.isEmpty())
+        return TfmKAbsTskp::FillPdfTemplates(templatePaths, workFile, errorText);
+    TTskpBlankPdf blank;
+    if (!blank.Load(templatePaths.first(), errorText))
+        return false;
+    return blank.WriteFilled(m_form.Definition(), PrintInput(), reports::qr::ReportMeasurer(), workFile, errorText);
+}
+
+QString TfmKDefTskp::WritePdfWorkFile()
+{
+    m_pdfWorkFile.clear();
+    const QString caption = m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title;
     if (!TskpUserMay(kRightTskpPrint))
+        return {};
+    // Unsaved changes are stored first, as for printing.
+    if (!m_request.Locked && IsModified() && !Apply())
+        return {};
+    QStringList templates;
+    QString fileName;
+    ResetPageObject(templates, fileName);
+    if (fileName.isEmpty())
+        return {};
+    QString errorText;
+    QString workFile;
+    ReportedCall([&] { workFile = ExportToPdf(templates, fileName, errorText); });
+    if (workFile.isEmpty()) {
+        if (!errorText.isEmpty())
+            MsgBoxError(caption, errorText);
+        return {};
+    }
+    m_pdfWorkFile = workFile;
+    return workFile;
+}
+
+void TfmKDefTskp::OpenPdf()
+{
+    const QString workFile = WritePdfWorkFile();
+    if (workFile.isEmpty())
+        return;
+    if (!PdfOpener()(workFile))
+        MsgBoxError(windowTitle(),
+                    u"Soubor %1 nelze otevřít.\nV systému chybí program, který otevírá dokumenty PDF."_s.arg(
+                        QDir::toNativeSeparators(workFile)));
+}
+
+void TfmKDefTskp::SendPdfByMail()
+{
+    const QString workFile = WritePdfWorkFile();
+    if (workFile.isEmpty())
+        return;
+    shell::TMailMessage message;
+    message.Subject = m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title;
+    message.Attachments = {workFile};
+    QString text;
+    switch (shell::HandMailToClient(message, text)) {
+        case shell::TMailHandOver::Handed:
+            break;
+        case shell::TMailHandOver::HandedWithoutAttachments:
+            MsgBoxInfo(windowTitle(), text);
+            break;
+        case shell::TMailHandOver::Failed:
+            MsgBoxError(windowTitle(), text);
+            break;
+    }
+}
+
+void TfmKDefTskp::SetPdfOpener(std::function<bool(const QString&)> open) { PdfOpener() = std::move(open); }
+
+void TfmKDefTskp::PreviewDefaultReport()
+{
+    if (!TskpUserMay(kRightTskpPrint) || m_printing)
+        return;
+    const QString caption = m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title;
+    btTisk->setEnabled(false);
+    const auto enable = qScopeGuard([this] { btTisk->setEnabled(true); });
+    // Unsaved changes are stored first.
+    if (!m_request.Locked && IsModified() && !Apply())
         return;
     TfmPrintTskpDlg* dialog = nullptr;
     if (!ReportedCall([&] { dialog = shell::CreateForm<TfmPrintTskpDlg>(TskpTypeOfDefinition(m_form.DefID())); }) ||
         !dialog)
         return;
-    dialog->Setup(PageCount(), true, 1, false, false, false, false);
-    const TfmPrintTskpDlg::TResult result = dialog->ShowModal();
+    const QString mainIni = TskpMainIniFile();
+    const QString mainSection = QString::fromLatin1(shell::kMainSection);
+    // "PrnEmpty" holds for this run only, whatever ends it.
+    const auto resetEmpty = qScopeGuard([&] {
+        if (mainIni.isEmpty())
+            return;
+        TExIniFile ini(mainIni);
+        ini.WriteBool(mainSection, kPrintEmptyKey, false);
+    });
+    dialog->Setup(PageCount(), true, m_copies, false, m_colourPrint, true, false);
+    const TfmPrintTskpDlg::TResult result = PrintDialogRun() ? PrintDialogRun()(*dialog) : dialog->ShowModal();
     const std::optional<QList<int>> chosen = dialog->GetPageList();
     const QString printerName = dialog->PrinterName();
-    const int copies = dialog->fseKopii->value();
+    if (result != TfmPrintTskpDlg::Cancelled) {
+        m_copies = dialog->fseKopii->value();
+        m_colourPrint = dialog->fckColorPrint->isChecked();
+        if (!mainIni.isEmpty()) {
+            TExIniFile ini(mainIni);
+            ini.WriteInteger(mainSection, u"Kopii"_s, m_copies);
+            ini.WriteBool(mainSection, u"ClrPrn"_s, m_colourPrint);
+            ini.WriteBool(mainSection, kPrintEmptyKey, dialog->fckPrintEmptyTskp->isChecked());
+        }
+    }
     shell::FreeForm(dialog);
-    if (result == TfmPrintTskpDlg::Cancelled)
-        return;
-    const QList<int> pageNumbers = chosen.value_or(QList<int>());
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.isEmpty())
-        printer.setPrinterName(printerName);
-    printer.setDocName(m_form.Definition().Title);
-    printer.setCopyCount(std::max(copies, 1));
     QString errorText;
     if (result == TfmPrintTskpDlg::Preview) {
-        QPrintPreviewDialog preview(&printer, this);
-        preview.setWindowTitle(u"Náhled - "_s + m_form.Definition().Title);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [&](QPrinter* target) { PrintPages(*target, pageNumbers, errorText); });
-        preview.exec();
-    } else {
-        PrintPages(printer, pageNumbers, errorText);
+        ReportedCall([&] { PreviewForm(); });
+    } else if (result == TfmPrintTskpDlg::Print) {
+        ReportedCall([&] { PrintPageList(chosen, m_copies, printerName, errorText); });
     }
     if (!errorText.isEmpty())
-        MsgBoxError(m_form.Definition().Title, errorText);
+        MsgBoxError(caption, errorText);
 }
 
-void TfmKDefTskp::PreviewDefaultReport() { PrintDefaultReport(); }
+void TfmKDefTskp::PrintDefaultReport()
+{
+    if (!TskpUserMay(kRightTskpPrint) || m_printing)
+        return;
+    if (!m_request.Locked && IsModified() && !Apply())
+        return;
+    QString errorText;
+    ReportedCall([&] { PrintPageList(std::nullopt, 1, TskpCurrentPrinterName(), errorText); });
+    if (!errorText.isEmpty())
+        MsgBoxError(m_form.Definition().Title.isEmpty() ? m_form.DefID() : m_form.Definition().Title, errorText);
+}
 
 bool TfmKDefTskp::Store(bool close)
 {
@@ -795,6 +983,12 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
         StoreWindowTimes();
         shell::TfmAbsMdiData::closeEvent(event);
     };
+    if (m_printing) {
+        MsgBoxInfo(m_form.Definition().Title, u"Prosím vyčkejte až se dokončí tisk."_s);
+        m_closeAccepted = false;
+        event->ignore();
+        return;
+    }
     if (m_closing || m_request.Locked || !IsModified()) {
         accept();
         return;

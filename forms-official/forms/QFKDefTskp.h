@@ -2,8 +2,10 @@
 
 #include "forms-official/data/QTskpFiller.h"
 #include "forms-official/data/QTskpForm.h"
+#include "forms-official/data/QTskpPrint.h"
 #include "forms-official/data/QTskpStatement.h"
 #include "forms-official/forms/QFKAbsTskp.h"
+#include "forms-official/forms/QFPrintTskpDlg.h"
 #include "forms-official/forms/QTskpMainLink.h"
 
 #include <QColor>
@@ -12,7 +14,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -26,6 +30,13 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
 class QPrinter;
+
+namespace pelorn::reports {
+class TfmPreview;
+namespace qr {
+class TQrPrintTarget;
+}
+}  // namespace pelorn::reports
 
 namespace pelorn::forms_official {
 
@@ -88,20 +99,71 @@ public:
     // names. False when cancelled or failed (the failure is shown).
     bool LoadFromStatement();
 
-    // Printing: one printed page per page of the definition (the section
-    // "Ostatní údaje" included), headed by the form's title, the company,
-    // the period and the filing kind, then the page's sections with their
-    // labels and printed values (calculated values marked "*"), and
-    // "Strana n z m" at the foot.
+    // Printing (TTskpPagePrinter): with an authored layout in the
+    // definition each value in its box, otherwise the clean printout, one
+    // or more sheets per page of the definition (the section "Ostatní
+    // údaje" included) headed by the form's title, the company, the period
+    // and the filing kind, the sections with their labels and printed values
+    // (calculated values marked "*"), and "Strana n z m" on every sheet.
+    // The printed pages are the sheets. "PrnEmpty" of the main window's
+    // settings prints the form without its values.
+    //
+    // Over the official blank PDF: when the definition names one (its print
+    // part's BlankPdf in "PredlohyPDF" of the tax adviser's reports
+    // folder), each of its pages is one printed page, drawn under the
+    // values in the blank's fields or at the definition's positions. A
+    // blank that is missing or cannot be read gives no printer (null) and
+    // its Czech message in ErrorText; nothing is printed then.
+    std::optional<TTskpPagePrinter> PagePrinter(QString* errorText = nullptr) const;
+    // What is printed of the form (without the blank's pages).
+    TTskpPrintInput PrintInput() const;
     int PageCount() const override;
     // The printed text of a field: a flag "ano" or "ne", an amount as the
     // window shows it, any other value as it stands.
     QString FieldPrintText(const QString& name) const;
     bool PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const override;
-    // "&Tisk" (right 301): the print dialog of the forms, then the pages on
-    // the chosen printer; the preview of the dialog shows them first.
-    void PrintDefaultReport() override;
+    // The print run: the pages of PageList in its order (every page when
+    // there is none), the whole selection Copies times (one job of them
+    // all on a printer that makes copies), on the printer PrinterName
+    // (empty: the program's current one). Nothing with Copies
+    // below 1 or without pages. False with the reason when the printer
+    // refused the job.
+    bool PrintPageList(const std::optional<QList<int>>& pageList, int copies, const QString& printerName,
+                       QString& errorText);
+    // The preview: every page as one composite page stream in the report
+    // preview, the window its owner.
+    reports::TfmPreview* PreviewForm();
+    // "&Tisk" (F6, right 301): the print dialog of the forms, then the
+    // preview or the print of the chosen pages. Unsaved changes are stored
+    // first. The dialog's copies and colour choice stay with the window
+    // ("Kopii", "ClrPrn") and go with its empty-form box ("PrnEmpty") to
+    // the main window's settings for this run; "PrnEmpty" is cleared after
+    // every run, cancelled or not.
     void PreviewDefaultReport() override;
+    // The main window's print of the basic report: every page once on the
+    // current printer, without the dialog.
+    void PrintDefaultReport() override;
+    bool Printing() const { return m_printing; }
+
+    // The blank PDF of the definition and the filled copy "<DefID>.pdf";
+    // none without a blank.
+    void ResetPageObject(QStringList& templates, QString& workFileName) const override;
+    // "&Zobrazit v PDF" (Shift+F6): the filled copy written to the work
+    // folder, then opened by the desktop (xdg-open) after a successful
+    // write. "&Odeslat e-mailem v PDF": the filled copy handed to the mail
+    // program as an attachment. A failure is shown. The last copy written
+    // is LastPdfWorkFile.
+    void OpenPdf() override;
+    void SendPdfByMail() override;
+    QString LastPdfWorkFile() const { return m_pdfWorkFile; }
+    // Tests: what opens the filled copy (xdg-open by default); false when
+    // it could not be opened.
+    static void SetPdfOpener(std::function<bool(const QString& fileName)> open);
+
+    // Tests: the run of the print dialog in place of its modal showing, and
+    // where print jobs go (not owned; the printer by default).
+    static void SetPrintDialogRun(std::function<TfmPrintTskpDlg::TResult(TfmPrintTskpDlg&)> run);
+    static void SetPrintTarget(reports::qr::TQrPrintTarget* target);
 
     // The period dialog of "&Načíst z výkazu" and the file dialogs of the
     // export and import (Proposed: the export's file in the export folder,
@@ -117,6 +179,7 @@ protected:
     void Recalculate() override;
     bool SaveForm(bool close) override { return Store(close); }
     bool OpenFieldAid(bool amountsOnly) override;
+    bool FillPdfTemplates(const QStringList& templatePaths, const QString& workFile, QString& errorText) override;
     void ShowFieldHelp() override;
     void UpdatePopupMenu() override;
     bool IsNewUnsaved() const override { return m_request.IsNew() && !m_savedOnce; }
@@ -145,6 +208,10 @@ private:
     QPointer<QLineEdit> m_lookupTarget;  // the edit that asked the texts register
     QPointer<shell::TfmAbsMdiData> m_textsWindow;
     bool m_closeTextsWindow = false;  // opened for the lookup: closed after it
+    bool m_printing = false;
+    QString m_pdfWorkFile;
+    // The filled copy written, or empty with the failure shown.
+    QString WritePdfWorkFile();
 };
 
 // Opens a form in a form window of the main window's work area, its Apply

@@ -18,6 +18,8 @@ struct TTskpLook {
     // field as "---" ("NP").
     bool ZeroAsDashes = false;
     bool EmptyAsDashes = false;
+    // Items of printed pages marked "&" print their text ("TI").
+    bool ItemTexts = false;
 };
 
 // What the official forms take from the main window, set by it at start:
@@ -33,12 +35,28 @@ struct TTskpMainLink {
     std::function<int()> PrinterIndex;
     std::function<void(int index)> SetPrinterIndex;
     std::function<QHash<QString, QString>()> AdviserData;
+    // The main window's settings file (its "Main" section holds "Kopii",
+    // "ClrPrn" and "PrnEmpty" for the printed forms).
+    std::function<QString()> MainIniFile;
+    // The current printer's name (empty for the system's default), and
+    // whether a printer makes the copies of a job itself ("UmiKopie" of
+    // its settings).
+    std::function<QString()> PrinterName;
+    std::function<bool(const QString& printer)> PrinterMakesCopies;
 };
 
 void SetTskpMainLink(TTskpMainLink link);
 const TTskpMainLink& TskpMainLink();
 // The look of the main window, the defaults without one.
 TTskpLook TskpMainLook();
+// The main window's settings file; the logged-on user's without a main
+// window.
+QString TskpMainIniFile();
+// The program's current printer; empty for the system's default.
+QString TskpCurrentPrinterName();
+// Whether the printer makes a job's copies itself; false without a main
+// window (each copy is then a job of its own).
+bool TskpPrinterMakesCopies(const QString& printer);
 
 // Lays the shipped form definitions into the local forms folder (a newer
 // installed one is kept); called at start. Errors are only logged.

@@ -4,11 +4,14 @@
 #include "forms-official/data/QTskpDb.h"
 #include "forms-official/data/QTskpDef.h"
 #include "forms-official/data/QXmlTskp.h"
+#include "forms-official/print/QTskpPdf.h"
 #include "framework/QRtfText.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -91,6 +94,54 @@ int FuzzRtfText(const std::uint8_t* data, std::size_t size)
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
     if (ascii && shell::RtfToPlainText(QString::fromLatin1(bytes)) != text)
         __builtin_trap();
+    return 0;
+}
+
+namespace {
+
+// Widths that do not need fonts: the filled fields are not measured.
+class TFixedMeasurer : public reports::qr::TQrTextMeasurer {
+public:
+    double TextWidth(const reports::qr::TQrFont& font, const QString& text) const override
+    {
+        return text.size() * font.Size * 0.2;
+    }
+    double LineHeight(const reports::qr::TQrFont& font) const override { return font.Size * 0.4; }
+    double Ascent(const reports::qr::TQrFont& font) const override { return font.Size * 0.3; }
+};
+
+}  // namespace
+
+int FuzzTskpBlankPdf(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    using namespace forms_official;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TTskpBlankPdf pdf;
+    QString error;
+    if (!pdf.LoadData(bytes, u"fuzz.pdf"_s, error))
+        return 0;  // refused with its message
+    // Every field the blank has is filled with a value, the pages drawn
+    // small, the filled copy written.
+    TTskpDefinition def;
+    def.DefID = u"fuzz"_s;
+    for (const TTskpBlankPdf::TField& f : pdf.Fields()) {
+        if (f.Page < 1 || f.Page > pdf.PageCount())
+            __builtin_trap();
+        def.Print.PdfFields.push_back({f.Name, f.Name, 0, 0, 0});
+    }
+    std::vector<TTskpBlankPage> pages;
+    if (pdf.PrintPages(def, 4, pages, error) && int(pages.size()) != pdf.PageCount())
+        __builtin_trap();
+    TTskpPrintInput input;
+    input.FieldText = [](const QString&) { return u"Žluťoučký kůň"_s; };
+    input.FieldValue = [](const QString&) { return u"TRUE"_s; };
+    static QTemporaryDir dir;
+    static const TFixedMeasurer measurer;
+    // Drawing the pages as vectors takes the fonts of Qt Gui, which the
+    // fuzzing process does not start; filling the form's fields does not.
+    if (!pdf.DrawsFilledCopy(def) || qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        pdf.WriteFilled(def, input, measurer, dir.filePath(u"vyplneno.pdf"_s), error);
     return 0;
 }
 

@@ -99,6 +99,9 @@ int FuzzTskpXml(const std::uint8_t* data, std::size_t size);
 // Official-form definitions: the input is read as a definition; one that
 // loads has its rules run over an empty and a filled form.
 int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size);
+// Official blank PDFs (Poppler): the input is read as a blank; one that
+// loads has its fields filled, its pages drawn and the filled copy written.
+int FuzzTskpBlankPdf(const std::uint8_t* data, std::size_t size);
 // The reader of RTF texts (older texts of the forms' attachment and notes,
 // documents of the text viewer).
 int FuzzRtfText(const std::uint8_t* data, std::size_t size);
@@ -156,6 +159,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"assets_fand", &FuzzAssetsFand},
     {"tskp_xml", &FuzzTskpXml},
     {"tskp_definition", &FuzzTskpDefinition},
+    {"tskp_blank_pdf", &FuzzTskpBlankPdf},
     {"rtf_text", &FuzzRtfText},
     {"survey_code_lists", &FuzzSurveyCodeLists},
     {"sheet_formula", &FuzzSheetFormula},
