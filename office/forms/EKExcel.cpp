@@ -766,7 +766,25 @@ void TfmKExcel::BuildMenus()
     tbFormat->addWidget(cbFont);
     tbFormat->addWidget(cbSize);
     tbFormat->addSeparator();
-    acBold->setText(QStringLiteral("Tučné"));
+    // Short faces on the format bar; the menus and hints keep the captions.
+    const std::pair<QAction*, const char*> faces[] = {
+        {acBold, "T"},         {acItalic, "K"},          {acUnderline, "P"}, {acStrike, "Př"},
+        {acAlignLeft, "Vlevo"}, {acAlignCenter, "Střed"}, {acAlignRight, "Vpravo"},
+    };
+    for (const auto& [action, face] : faces)
+        action->setIconText(QString::fromUtf8(face));
+    QFont face = acBold->font();
+    face.setBold(true);
+    acBold->setFont(face);
+    face = acItalic->font();
+    face.setItalic(true);
+    acItalic->setFont(face);
+    face = acUnderline->font();
+    face.setUnderline(true);
+    acUnderline->setFont(face);
+    face = acStrike->font();
+    face.setStrikeOut(true);
+    acStrike->setFont(face);
     tbFormat->addActions({acBold, acItalic, acUnderline, acStrike});
     tbFormat->addSeparator();
     tbFormat->addActions({acAlignLeft, acAlignCenter, acAlignRight});
