@@ -120,9 +120,9 @@ void ScanAndWrite(benchmark::State& state)
                         break;
                     case db::FieldType::Timestamp: {
                         const QDateTime t = st.timestamp(c);
-                        worksheet_write_number(ws, row, col,
-                                               double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0,
-                                               dateFormat);
+                        worksheet_write_number(
+                            ws, row, col, double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0,
+                            dateFormat);
                         break;
                     }
                     case db::FieldType::String:
@@ -148,7 +148,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("SheetFillAndSave/sqlite", FillAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("ScanAndXlsxwriter/sqlite", ScanAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ScanAndXlsxwriter/sqlite", ScanAndWrite)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

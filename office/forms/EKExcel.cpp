@@ -401,8 +401,8 @@ int PaintSheetPages(const TWorkbook& book, int sheetIndex, QPrinter& printer, bo
 std::function<QString(QWidget*)>& TfmKExcel::AskOpenFileName()
 {
     static std::function<QString(QWidget*)> ask = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Načtení sešitu tabulkového kalkulátoru"),
-                                            QString(), QStringLiteral("Sešit aplikace Excel (*.xlsx *.xls)"));
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Načtení sešitu tabulkového kalkulátoru"), QString(),
+                                            QStringLiteral("Sešit aplikace Excel (*.xlsx *.xls)"));
     };
     return ask;
 }
@@ -411,8 +411,8 @@ std::function<QString(QWidget*)>& TfmKExcel::AskSaveFileName()
 {
     static std::function<QString(QWidget*)> ask = [](QWidget* parent) {
         // The dialog asks before overwriting.
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Uložení sešitu tabulkového kalkulátoru"),
-                                            QString(), QStringLiteral("Sešit aplikace Excel (*.xlsx)"));
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Uložení sešitu tabulkového kalkulátoru"), QString(),
+                                            QStringLiteral("Sešit aplikace Excel (*.xlsx)"));
     };
     return ask;
 }
@@ -421,8 +421,8 @@ std::function<bool(const QString&, QString&)>& TfmKExcel::OpenSavedFile()
 {
     static std::function<bool(const QString&, QString&)> open = [](const QString& fileName, QString& error) {
         // xdg-open hands the file to the desktop's program and ends.
-        const TRunResult run = RunProgramAndWait(QStringLiteral("xdg-open"), {fileName},
-                                                 QFileInfo(fileName).absolutePath(), 60000);
+        const TRunResult run =
+            RunProgramAndWait(QStringLiteral("xdg-open"), {fileName}, QFileInfo(fileName).absolutePath(), 60000);
         if (run.Succeeded())
             return true;
         error = !run.ErrorText.isEmpty() ? run.ErrorText
@@ -510,8 +510,8 @@ TfmKExcel::TfmKExcel(QWidget* parent) : shell::TfmAbsMdiData(parent)
     });
     connect(grSheet->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfmKExcel::SelectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        connect(grSheet->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                &TfmKExcel::SelectionChanged, Qt::UniqueConnection);
+        connect(grSheet->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfmKExcel::SelectionChanged,
+                Qt::UniqueConnection);
     });
     connect(grSheet, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmCell->popup(grSheet->viewport()->mapToGlobal(pos)); });
@@ -590,7 +590,8 @@ void TfmKExcel::BuildActions()
     acAutoRecalc = make("acAutoRecalc", QStringLiteral("Automatické výpočty"));
     acAutoRecalc->setCheckable(true);
     acRecalc = make("acRecalc", QStringLiteral("Zaktualizovat výpočty"));
-    acInsertCells = make("acInsertCells", QStringLiteral("Vložit objekt"), QStringLiteral("Vložit objekt (sloupec, řádek)"));
+    acInsertCells =
+        make("acInsertCells", QStringLiteral("Vložit objekt"), QStringLiteral("Vložit objekt (sloupec, řádek)"));
     acDeleteCells =
         make("acDeleteCells", QStringLiteral("Odstranit objekt"), QStringLiteral("Odstranit objekt (řádek, sloupec)"));
     acInsertRow = make("acInsertRow", QStringLiteral("Řádek"));
@@ -768,7 +769,7 @@ void TfmKExcel::BuildMenus()
     tbFormat->addSeparator();
     // Short faces on the format bar; the menus and hints keep the captions.
     const std::pair<QAction*, const char*> faces[] = {
-        {acBold, "T"},         {acItalic, "K"},          {acUnderline, "P"}, {acStrike, "Př"},
+        {acBold, "T"},          {acItalic, "K"},          {acUnderline, "P"},       {acStrike, "Př"},
         {acAlignLeft, "Vlevo"}, {acAlignCenter, "Střed"}, {acAlignRight, "Vpravo"},
     };
     for (const auto& [action, face] : faces)
@@ -855,8 +856,9 @@ void TfmKExcel::closeEvent(QCloseEvent* event)
 
 bool TfmKExcel::AskToSave()
 {
-    const int answer = MsgBoxQuestion(windowTitle(), QStringLiteral("Obsah dokumentu byl změněn, chcete uložit dokument"),
-                                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer =
+        MsgBoxQuestion(windowTitle(), QStringLiteral("Obsah dokumentu byl změněn, chcete uložit dokument"),
+                       MB_YESNOCANCEL | MB_ICONQUESTION);
     const TSaveAnswer a = answer == IDYES ? TSaveAnswer::Yes : answer == IDNO ? TSaveAnswer::No : TSaveAnswer::Cancel;
     return ProceedAfterSaveQuestion(a, [this] { return SaveBook(); });
 }
@@ -985,12 +987,12 @@ bool TfmKExcel::SaveToFile(const QString& chosen)
     try {
         xlsx::WriteXlsxBook(WorkbookToBook(m_book), fileName);
     } catch (const xlsx::TBookFileError& e) {
-        MsgBoxError(windowTitle(), QStringLiteral("Chyba při uložení souboru:\r\n") + fileName + QStringLiteral("\r\n") +
-                                       (e.detail().isEmpty() ? e.message() : e.detail()));
+        MsgBoxError(windowTitle(), QStringLiteral("Chyba při uložení souboru:\r\n") + fileName +
+                                       QStringLiteral("\r\n") + (e.detail().isEmpty() ? e.message() : e.detail()));
         return false;
     } catch (const std::exception& e) {
-        MsgBoxError(windowTitle(), QStringLiteral("Chyba při uložení souboru:\r\n") + fileName + QStringLiteral("\r\n") +
-                                       QString::fromUtf8(e.what()));
+        MsgBoxError(windowTitle(), QStringLiteral("Chyba při uložení souboru:\r\n") + fileName +
+                                       QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
         return false;
     }
     setProperty("savedFile", fileName);
@@ -1005,8 +1007,8 @@ void TfmKExcel::SaveAndOpen()
     const QString fileName = property("savedFile").toString();
     QString error;
     if (!OpenSavedFile()(fileName, error))
-        MsgBoxError(windowTitle(), QStringLiteral("Chyba při otevření souboru:\r\n") + fileName + QStringLiteral("\r\n") +
-                                       error);
+        MsgBoxError(windowTitle(),
+                    QStringLiteral("Chyba při otevření souboru:\r\n") + fileName + QStringLiteral("\r\n") + error);
 }
 
 void TfmKExcel::PrintPreview()
@@ -1142,9 +1144,9 @@ void TfmKExcel::Paste()
         if (m_clipCut) {
             const int sheet = m_book.SheetIndexOfId(m_clipSheetId);
             if (sheet >= 0)
-                m_book.ClearCells(sheet, TSheetRange{m_clip.sourceRow, m_clip.sourceColumn,
-                                                     m_clip.sourceRow + m_clip.rows - 1,
-                                                     m_clip.sourceColumn + m_clip.columns - 1});
+                m_book.ClearCells(sheet,
+                                  TSheetRange{m_clip.sourceRow, m_clip.sourceColumn, m_clip.sourceRow + m_clip.rows - 1,
+                                              m_clip.sourceColumn + m_clip.columns - 1});
         }
         m_book.PasteCells(m_clip, at.top, at.left);
         m_model->Reach(at.top + m_clip.rows, at.left + m_clip.columns);
@@ -1236,8 +1238,8 @@ void TfmKExcel::FormatCells()
     size->setRange(1, 409);
     size->setValue(style.fontSize > 0 ? style.fontSize : QApplication::font().pointSize());
     auto* align = new QComboBox(&dialog);
-    align->addItems({QStringLiteral("Obecně"), QStringLiteral("Vlevo"), QStringLiteral("Na střed"),
-                     QStringLiteral("Vpravo")});
+    align->addItems(
+        {QStringLiteral("Obecně"), QStringLiteral("Vlevo"), QStringLiteral("Na střed"), QStringLiteral("Vpravo")});
     align->setCurrentIndex(std::clamp(style.hAlign, 0, 3));
     auto* bold = new QCheckBox(QStringLiteral("Tučné"), &dialog);
     bold->setChecked(style.bold);

@@ -79,8 +79,7 @@ class TKSheetDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 signals:
@@ -191,10 +190,9 @@ public:
     QMenu *pmBorders, *pmCell, *pmSheetTab;
     QAction *acNew, *acOpen, *acSave, *acSaveOpen, *acPreview, *acExit, *acCut, *acCopy, *acPaste, *acUndo, *acRedo,
         *acAutoRecalc, *acRecalc, *acInsertCells, *acDeleteCells, *acInsertRow, *acInsertColumn, *acAddSheet,
-        *acRemoveSheet, *acRenameSheet, *acFormat, *acHideCells, *acShowCells, *acHideColumn, *acShowColumn,
-        *acHideRow, *acShowRow, *acMerge, *acSplit, *acSortAsc, *acSortDesc, *acAlignLeft, *acAlignCenter,
-        *acAlignRight, *acBold, *acItalic, *acUnderline, *acStrike, *acDoubleBuffer, *acCaptions, *acGrid,
-        *acHeaders, *acFormulas;
+        *acRemoveSheet, *acRenameSheet, *acFormat, *acHideCells, *acShowCells, *acHideColumn, *acShowColumn, *acHideRow,
+        *acShowRow, *acMerge, *acSplit, *acSortAsc, *acSortDesc, *acAlignLeft, *acAlignCenter, *acAlignRight, *acBold,
+        *acItalic, *acUnderline, *acStrike, *acDoubleBuffer, *acCaptions, *acGrid, *acHeaders, *acFormulas;
     QToolButton* btBorders;
     std::vector<QAction*> acSummary;
     std::vector<QAction*> acBorderPresets;

@@ -15,11 +15,11 @@ TfmKExcelProp::TfmKExcelProp(bool insert, QWidget* parent) : QDialog(parent)
     setWindowTitle(caption);
     gbObjekt = new QGroupBox(caption, this);
     gbObjekt->setObjectName(QStringLiteral("gbObjekt"));
-    rbDoprava = new QRadioButton(insert ? QStringLiteral("Buňka - posun doprava") : QStringLiteral("Buňka - posun doleva"),
-                                 gbObjekt);
+    rbDoprava = new QRadioButton(
+        insert ? QStringLiteral("Buňka - posun doprava") : QStringLiteral("Buňka - posun doleva"), gbObjekt);
     rbDoprava->setObjectName(QStringLiteral("rbDoprava"));
-    rbDolu =
-        new QRadioButton(insert ? QStringLiteral("Buňka - posun dolů") : QStringLiteral("Buňka - posun nahoru"), gbObjekt);
+    rbDolu = new QRadioButton(insert ? QStringLiteral("Buňka - posun dolů") : QStringLiteral("Buňka - posun nahoru"),
+                              gbObjekt);
     rbDolu->setObjectName(QStringLiteral("rbDolu"));
     rbRadek = new QRadioButton(QStringLiteral("Řádek"), gbObjekt);
     rbRadek->setObjectName(QStringLiteral("rbRadek"));

@@ -280,7 +280,8 @@ TEST_P(KExcel, LocalMenuFillsTheSpreadsheetWithTheTrips)
     // A summary of the distances under them, shown with its result.
     w->Select(TSheetRange{2, distance, 5, distance});
     w->acSummary[0]->trigger();
-    EXPECT_EQ(w->Book().EditText(0, 6, distance), u"=SUM(%1)"_s.arg(SheetRangeName(TSheetRange{2, distance, 5, distance})));
+    EXPECT_EQ(w->Book().EditText(0, 6, distance),
+              u"=SUM(%1)"_s.arg(SheetRangeName(TSheetRange{2, distance, 5, distance})));
     EXPECT_EQ(Text(w, 6, distance), u"97"_s);
     EXPECT_EQ(w->Model()->data(w->Model()->index(6, distance)).toString(), u"97"_s);
     w->Select(TSheetRange::Cell(6, distance));
@@ -574,8 +575,8 @@ TEST_P(KExcel, SaveOpenAndSaveAndOpen)
         shell::test::TAnsweringBoxes boxes(IDOK);
         w->acSaveOpen->trigger();
         EXPECT_EQ(opened, QStringList{m_dir.filePath(u"druha.xlsx"_s)});
-        EXPECT_EQ(boxes.Texts,
-                  QStringList{u"Chyba při otevření souboru:\r\n"_s + m_dir.filePath(u"druha.xlsx"_s) + u"\r\nžádný program"_s});
+        EXPECT_EQ(boxes.Texts, QStringList{u"Chyba při otevření souboru:\r\n"_s + m_dir.filePath(u"druha.xlsx"_s) +
+                                           u"\r\nžádný program"_s});
     }
     // A file that is no workbook.
     QFile bad(m_dir.filePath(u"spatny.xlsx"_s));
