@@ -85,6 +85,40 @@ void FillAndSave(benchmark::State& state)
     state.counters["rows"] = written;
 }
 
+// The two halves of ours apart: the fill alone, and the save of a filled workbook.
+void FillOnly(benchmark::State& state)
+{
+    db::Database& database = fixture().get();
+    for (auto _ : state) {
+        dataset::TTable table(&database);
+        table.SetTableName(u"Cdenik.DB"_s);
+        table.Open();
+        std::vector<office::TSheetFillColumn> columns;
+        for (int i = 0; i < kColumns && i < table.FieldCount(); ++i)
+            columns.push_back({table.Fields(i)->FieldName(), i});
+        office::TWorkbook book;
+        const auto rows = office::SheetFillAllRows(table);
+        benchmark::DoNotOptimize(office::FillSheetFromDataSet(book, false, table, columns, *rows, {}));
+    }
+}
+
+void SaveOnly(benchmark::State& state)
+{
+    db::Database& database = fixture().get();
+    const QString path = fixture().dir.filePath(u"saved.xlsx"_s);
+    dataset::TTable table(&database);
+    table.SetTableName(u"Cdenik.DB"_s);
+    table.Open();
+    std::vector<office::TSheetFillColumn> columns;
+    for (int i = 0; i < kColumns && i < table.FieldCount(); ++i)
+        columns.push_back({table.Fields(i)->FieldName(), i});
+    office::TWorkbook book;
+    const auto rows = office::SheetFillAllRows(table);
+    office::FillSheetFromDataSet(book, false, table, columns, *rows, {});
+    for (auto _ : state)
+        xlsx::WriteXlsxBook(office::WorkbookToBook(book), path);
+}
+
 void ScanAndWrite(benchmark::State& state)
 {
     db::Database& database = fixture().get();
@@ -148,6 +182,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("SheetFillAndSave/sqlite", FillAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("SheetFillOnly/sqlite", FillOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("SheetSaveOnly/sqlite", SaveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ScanAndXlsxwriter/sqlite", ScanAndWrite)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
