@@ -374,6 +374,25 @@ TEST_P(KExcel, StopAfterTheFirstReportAndCancelBeforeTheFill)
     EXPECT_EQ(K().taJizdy.CompareBookmarks(K().taJizdy.GetBookmark(), before), 0);
 }
 
+// The main menu's "Tabulkový kalkulátor" opens the one spreadsheet; the
+// opener brings an open one to the front.
+TEST_P(KExcel, MainCommandOpensTheOneSpreadsheet)
+{
+    ASSERT_TRUE(shell::IsMainCommandRegistered(u"miExcel"_s));
+    shell::FindMainCommand(u"miExcel"_s)();
+    Flush();
+    TfmKExcel* w = fmKExcel.data();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Book().SheetCount(), 1);
+    EXPECT_EQ(w->Book().Sheet(0).Name(), u"List 1"_s);
+    EXPECT_FALSE(w->Modified());
+    EXPECT_TRUE(ShowKExcelForm());
+    EXPECT_EQ(fmKExcel.data(), w);
+    EXPECT_EQ(m_main->Area->subWindowList().size(), 1);
+    UninstallKExcelCommand();
+    EXPECT_FALSE(shell::IsMainCommandRegistered(u"miExcel"_s));
+}
+
 // A grid of more than 256 columns goes whole.
 TEST_P(KExcel, GridOfMoreThan256ColumnsGoesWhole)
 {
