@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
@@ -838,6 +839,21 @@ TEST_P(KExcel, PrintRendersTheCellsUnderTheTitle)
     w->SetCellText(1, 1, u"Vzdálenost"_s);
     w->SetCellText(1, 2, u"1234,5"_s);
     w->SetCellText(1, 80, u"konec"_s);
+    // "Náhled tisku" shows the pages in the preview.
+    bool previewed = false;
+    WhenModal([&previewed](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        ASSERT_NE(preview, nullptr);
+        previewed = true;
+        EXPECT_EQ(preview->windowTitle(), u"Náhled tisku"_s);
+        EXPECT_EQ(preview->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+        EXPECT_NEAR(preview->printer()->pageLayout().margins(QPageLayout::Millimeter).left(), 12.7, 0.01);
+        preview->reject();
+    });
+    w->acPreview->trigger();
+    Flush();
+    EXPECT_TRUE(previewed);
+
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = m_dir.filePath(u"tisk.pdf"_s);
