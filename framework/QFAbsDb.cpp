@@ -1362,6 +1362,24 @@ void TfmAbsDb::OpenPivotGrid()
         PivotGridCommand()(*this);
 }
 
+namespace {
+std::function<void(TfmAbsDb&)>& ExcelCommand()
+{
+    static std::function<void(TfmAbsDb&)> command;
+    return command;
+}
+}  // namespace
+
+void TfmAbsDb::SetExcelCommand(std::function<void(TfmAbsDb& form)> command) { ExcelCommand() = std::move(command); }
+
+bool TfmAbsDb::HasExcelCommand() { return bool(ExcelCommand()); }
+
+void TfmAbsDb::OpenExcel()
+{
+    if (ExcelCommand() && GetActiveDataSet())
+        ExcelCommand()(*this);
+}
+
 void TfmAbsDb::DataImport()
 {
     if (DataExchangeCommands().Import && pmEditor()->MayImport())

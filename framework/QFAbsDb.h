@@ -335,6 +335,12 @@ public:
     virtual void OpenPivotGrid();
     static void SetPivotGridCommand(std::function<void(TfmAbsDb& form)> command);
     static bool HasPivotGridCommand();
+    // "Otevřít v tabulkovém kalkulátoru" of the local menu: runs the
+    // command the office module installs over the window's active data
+    // source; without it the item is absent from the menu.
+    virtual void OpenExcel();
+    static void SetExcelCommand(std::function<void(TfmAbsDb& form)> command);
+    static bool HasExcelCommand();
 
     bool CanCloseByEscape() override;
     void FormKeyDown(QKeyEvent* event) override;

@@ -151,7 +151,8 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form)
         QStringLiteral("Import záznamů ze souboru CSV do aktivní tabulky"));
     Add(this, QStringLiteral("miDataExport"), QStringLiteral("&Export"),
         QStringLiteral("Export záznamů aktivní tabulky do souboru CSV"));
-    // Shown only while the office module's command is installed.
+    // Shown only while the office module's commands are installed.
+    Add(this, QStringLiteral("miOpenExcel"), QStringLiteral("Otevřít v tabulkovém kalkulátoru"), QString());
     Add(this, QStringLiteral("miOpenPivotGrid"), QStringLiteral("Otevřít analytickou mřížku"), QString());
 
     addSeparator();
@@ -228,6 +229,8 @@ QAction* TAbsDbMenu::Add(QMenu* menu, const QString& name, const QString& captio
             m_form->DataImport();
         else if (name == QLatin1String("miDataExport"))
             m_form->DataExport();
+        else if (name == QLatin1String("miOpenExcel"))
+            m_form->OpenExcel();
         else if (name == QLatin1String("miOpenPivotGrid"))
             m_form->OpenPivotGrid();
         else if (name == QLatin1String("miOpis"))
@@ -481,6 +484,9 @@ void TAbsDbMenu::UpdateEditorMenu()
     QAction* pivot = Item(QStringLiteral("miOpenPivotGrid"));
     pivot->setVisible(TfmAbsDb::HasPivotGridCommand());
     pivot->setEnabled(m_form->GetActiveDataSet() != nullptr);
+    QAction* excel = Item(QStringLiteral("miOpenExcel"));
+    excel->setVisible(TfmAbsDb::HasExcelCommand());
+    excel->setEnabled(m_form->GetActiveDataSet() != nullptr);
     Item(QStringLiteral("miDuplikovat"))->setEnabled(focused && CanDuplicateField(field));
     Item(QStringLiteral("miNaplnitImplicitne"))->setEnabled(focused);
 

@@ -61,6 +61,7 @@
 #include "reports/forms/QFSestavy.h"
 #include "framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
+#include "office/forms/EKExcel.h"
 #include "office/forms/EfmPivotGrid.h"
 #include "office/forms/QKFormsCommands.h"
 #include "forms-official/forms/QFDPHPruv.h"
@@ -299,6 +300,9 @@ void InstallModuleServices(TfmMain& main)
                                                  });
     // "Otevřít analytickou mřížku" of every agenda window.
     pelorn::office::InstallPivotGridCommand();
+    // "Otevřít v tabulkovém kalkulátoru" of every agenda window, and the
+    // spreadsheet of the main menu.
+    pelorn::office::InstallKExcelCommand();
     // "Soubor / Import": the conversion wizard over the company switch.
     exchange::forms::TImportWizardEnvironment& conversion = exchange::forms::ImportWizardEnvironment();
     conversion.CloseDataForms = [] { return CloseAllDataForms(); };

@@ -118,7 +118,8 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys)
     EXPECT_NE(menu->Item(QStringLiteral("miDataImport")), nullptr);
     ASSERT_NE(menu->Item(QStringLiteral("miOpenPivotGrid")), nullptr);
     EXPECT_EQ(menu->Item(QStringLiteral("miOpenPivotGrid"))->text(), QStringLiteral("Otevřít analytickou mřížku"));
-    EXPECT_EQ(menu->Item(QStringLiteral("miOpenExcel")), nullptr);
+    ASSERT_NE(menu->Item(QStringLiteral("miOpenExcel")), nullptr);
+    EXPECT_EQ(menu->Item(QStringLiteral("miOpenExcel"))->text(), QStringLiteral("Otevřít v tabulkovém kalkulátoru"));
     // The listing sits in the reports submenu.
     EXPECT_EQ(menu->Item(QStringLiteral("miOpis"))->parent(),
               menu->Item(QStringLiteral("miSestavy")) ? menu->Item(QStringLiteral("miSestavy"))->menu() : nullptr);
@@ -707,24 +708,43 @@ TEST_F(AgendaMenu, ImportAndExportRunTheInstalledCommandsOfTheWindow)
     TfmAbsDb::SetDataExchangeCommands({});
 }
 
-// The analysis grid comes from the command the office module installs:
-// without it the item stays hidden, with it the item runs it for the window.
-TEST_F(AgendaMenu, PivotGridRunsTheInstalledCommandOfTheWindow)
+// The analysis grid and the spreadsheet come from the commands the office
+// module installs: without one its item stays hidden, with it the item runs
+// it for the window.
+TEST_F(AgendaMenu, OfficeCommandsRunTheInstalledCommandOfTheWindow)
 {
-    menu->UpdatePopupMenu();
-    EXPECT_FALSE(menu->Item(u"miOpenPivotGrid"_s)->isVisible());
-    QStringList calls;
-    dataset::TDataSet* over = nullptr;
-    TfmAbsDb::SetPivotGridCommand([&calls, &over](TfmAbsDb& f) {
-        calls << f.objectName();
-        over = f.GetActiveDataSet();
-    });
-    const auto uninstall = qScopeGuard([] { TfmAbsDb::SetPivotGridCommand({}); });
-    menu->UpdatePopupMenu();
-    EXPECT_TRUE(menu->Item(u"miOpenPivotGrid"_s)->isVisible());
-    Click("miOpenPivotGrid");
-    EXPECT_EQ(calls, QStringList{form->objectName()});
-    EXPECT_EQ(over, &data.taBanky);
+    struct Case {
+        const char* item;
+        void (*install)(std::function<void(TfmAbsDb&)>);
+    };
+    const Case cases[] = {
+        {"miOpenPivotGrid", &TfmAbsDb::SetPivotGridCommand},
+        {"miOpenExcel", &TfmAbsDb::SetExcelCommand},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString item = QString::fromLatin1(c.item);
+        menu->UpdatePopupMenu();
+        EXPECT_FALSE(menu->Item(item)->isVisible());
+        QStringList calls;
+        dataset::TDataSet* over = nullptr;
+        c.install([&calls, &over](TfmAbsDb& f) {
+            calls << f.objectName();
+            over = f.GetActiveDataSet();
+        });
+        const auto uninstall = qScopeGuard([&c] { c.install({}); });
+        menu->UpdatePopupMenu();
+        EXPECT_TRUE(menu->Item(item)->isVisible());
+        // Only the installed command's item shows.
+        for (const Case& other : cases) {
+            if (&other != &c) {
+                EXPECT_FALSE(menu->Item(QString::fromLatin1(other.item))->isVisible()) << other.item;
+            }
+        }
+        Click(c.item);
+        EXPECT_EQ(calls, QStringList{form->objectName()});
+        EXPECT_EQ(over, &data.taBanky);
+    }
 }
 
 }  // namespace
