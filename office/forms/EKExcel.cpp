@@ -449,6 +449,16 @@ TfmKExcel::TfmKExcel(QWidget* parent) : shell::TfmAbsMdiData(parent)
     grSheet->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grSheet->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
+    // Enter closes a cell's editor with what was typed and goes to the cell
+    // below, so that a column is typed one value after another.
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache)
+                    return;
+                const QModelIndex current = grSheet->currentIndex();
+                if (current.isValid() && current.row() + 1 < m_model->rowCount())
+                    grSheet->setCurrentIndex(current.sibling(current.row() + 1, current.column()));
+            });
     grSheet->verticalHeader()->setMinimumWidth(50);
     grSheet->verticalHeader()->setDefaultSectionSize(grSheet->fontMetrics().height() + 6);
     grSheet->horizontalHeader()->setDefaultSectionSize(80);

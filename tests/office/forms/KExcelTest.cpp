@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -488,6 +489,41 @@ TEST_P(KExcel, TypedInputAndTheContentField)
     Flush();
     EXPECT_FALSE(w->CellEditing());
     EXPECT_TRUE(w->acUndo->isEnabled());
+
+    // Typed into the grid, Enter enters the value and goes one cell down,
+    // so a column is typed value after value; Escape keeps the cell. The
+    // key that opens the editor is its first character, Czech ones too.
+    const auto type = [&](const QString& text, Qt::Key last) {
+        for (int i = 0; i < text.size(); ++i) {
+            QWidget* target = i == 0 ? w->grSheet : w->grSheet->indexWidget(w->grSheet->currentIndex());
+            if (!target)
+                return false;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
+            QApplication::sendEvent(target, &release);
+            Flush();
+        }
+        QWidget* editor = w->grSheet->indexWidget(w->grSheet->currentIndex());
+        if (!editor)
+            return false;
+        QTest::keyClick(editor, last);
+        Flush();
+        return true;
+    };
+    w->grSheet->setFocus();
+    w->grSheet->setCurrentIndex(w->Model()->index(6, 3));
+    for (const QString& typed : {u"12,5"_s, u"30"_s, u"=SUM(D7:D8)"_s})
+        ASSERT_TRUE(type(typed, Qt::Key_Return)) << typed.toStdString();
+    EXPECT_EQ(Text(w, 6, 3), u"12,5"_s);
+    EXPECT_EQ(Text(w, 7, 3), u"30"_s);
+    EXPECT_EQ(Text(w, 8, 3), u"42,5"_s);
+    EXPECT_EQ(w->grSheet->currentIndex(), w->Model()->index(9, 3));
+    ASSERT_TRUE(type(u"7"_s, Qt::Key_Escape));
+    EXPECT_EQ(w->grSheet->currentIndex(), w->Model()->index(9, 3));
+    EXPECT_EQ(Text(w, 9, 3), QString());
+    ASSERT_TRUE(type(u"Žluťoučký kůň"_s, Qt::Key_Return));
+    EXPECT_EQ(Text(w, 9, 3), u"Žluťoučký kůň"_s);
 }
 
 // Automatic calculation off: the formulas wait for "Zaktualizovat výpočty".
