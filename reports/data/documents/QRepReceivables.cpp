@@ -567,7 +567,17 @@ bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QStrin
         completed = StepRunner().Run(walk);
     }
     if (completed) {
+        // Each document is written back by its key: without an index every
+        // write would read the whole table.
+        work.exec(u"create index "_s + db::quoteIdentifier(table + u"_klic"_s) + u" on "_s +
+                  db::quoteIdentifier(table) + u" ("_s + db::quoteIdentifier(u"DoklSRada"_s) + u", "_s +
+                  db::quoteIdentifier(u"DoklSCislo"_s) + u")"_s);
         auto tx = work.begin();
+        db::Statement update = work.prepare(
+            u"update "_s + db::quoteIdentifier(table) + u" set "_s + db::quoteIdentifier(u"Uhrazeno"_s) +
+            u" = ?, "_s + db::quoteIdentifier(u"UhrazVlastni"_s) + u" = ?, "_s + db::quoteIdentifier(u"StavUhrad"_s) +
+            u" = ? where "_s + db::quoteIdentifier(u"DoklSRada"_s) + u" = ? and "_s +
+            db::quoteIdentifier(u"DoklSCislo"_s) + u" = ?"_s);
         TStepWalk walk;
         walk.Caption = u"Probíhá příprava dat pro sestavu"_s;
         walk.Action = actions.at(6);
@@ -578,10 +588,11 @@ bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QStrin
             const double settled = uhrazeno + r.Zalohy + r.UhrazenoDrive;
             const QString state =
                 pelorn::documents::PaymentStateCode(r.TypDokladu, r.UhrazenoVse, r.Celkem - settled, settled);
-            work.exec(db::SqlBuilder::update(
-                table, {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s},
-                {uhrazeno, double(r.UhrazVlastni) / 100.0, state},
-                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.DoklSRada, r.DoklSCislo})));
+            const QVariantList values{uhrazeno, double(r.UhrazVlastni) / 100.0, state, r.DoklSRada, r.DoklSCislo};
+            for (int i = 0; i < values.size(); ++i)
+                update.bind(i + 1, values.at(i));
+            update.exec();
+            update.reset();
             return true;
         };
         completed = StepRunner().Run(walk);
