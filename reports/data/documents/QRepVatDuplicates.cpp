@@ -167,7 +167,12 @@ bool PrepareVatDuplicatesReport(TrppInfo& info, const QStringList& columns)
     for (int i = 0; i < columns.size(); ++i) {
         const QString key = u"k%1"_s.arg(i);
         keys << Compared(work, "tG", columns.at(i)) + u" as "_s + db::quoteIdentifier(key);
-        matches << NullSafeEquals(work, Col("tD", key), Compared(work, "tA", columns.at(i)));
+        // An amount is compared as a number that is never null: a plain
+        // equality, which the server can match by hashing.
+        if (kAmounts.contains(columns.at(i)))
+            matches << Col("tD", key) + u" = "_s + Compared(work, "tA", columns.at(i));
+        else
+            matches << NullSafeEquals(work, Col("tD", key), Compared(work, "tA", columns.at(i)));
         order << Compared(work, "tA", columns.at(i));
     }
     QStringList grouped;
