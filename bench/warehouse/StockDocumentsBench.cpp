@@ -7,6 +7,8 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
+#include "data/QAccessEntities.h"
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
@@ -81,6 +83,9 @@ struct Company : bench::TWarehouseCompany {
             tx.commit();
         }
         OpenModules();
+        // The user writes the stock documents, as one with the right does.
+        data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
+        data::CurrentUser->SetRight(data::FirmaAll, data::EntitySkladoveOperace, true, data::RightFull);
         ledger::TdmL::SetSelectDoklRadaHandler(
             [](const QString&, const QStringList&, const QStringList&, QString& rada) {
                 rada = S("VYD");
