@@ -1,12 +1,15 @@
 #pragma once
 
+#include "bench/BenchCompany.h"
 #include "framework/QAllFormList.h"
 #include "framework/QFMainLink.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QTemporaryDir>
 #include <QWidget>
 
 // What the window benchmarks share: the events a window posts handled, and
@@ -66,5 +69,19 @@ public:
     QMdiArea* Area;
     shell::TAllFormList List;
 };
+
+// The main of a window benchmark: RunBenchmarks with a QApplication, on
+// the offscreen platform unless another is asked for, the windows'
+// settings kept in a folder of this run.
+template <class Register, class Release>
+int RunWindowBenchmarks(int argc, char** argv, Register registerBenches, Release release)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    return RunBenchmarks<QApplication>(argc, argv, registerBenches, release);
+}
 
 }  // namespace pelorn::bench

@@ -6,6 +6,7 @@
 // the parts of a generation on their own: the plans computed with their
 // rate lookups and yearly sums, the deletes of the unapplied rows and the
 // recounts of the cards' stored totals.
+#include "bench/BenchCompany.h"
 #include "assets/data/DataModJ.h"
 #include "assets/data/QJCalc.h"
 #include "assets/data/QJPlans.h"
@@ -37,6 +38,9 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
 
 namespace {
 
@@ -45,10 +49,6 @@ const int kAssets = [] {
     const int n = qEnvironmentVariableIntValue("PELORN_BENCH_ASSETS");
     return n > 0 ? n : 10000;
 }();
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 // The card of asset n: groups 1 to 3 mostly and every tenth in group 4;
 // straight-line and accelerated tax plans; accounting straight-line,
@@ -75,32 +75,10 @@ TCard Card(int n)
     return c;
 }
 
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s + quoted.join(u", "_s) +
-                      u") values ("_s + marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
-
 // A double-entry company with the fixed-assets module open on its 10,000
 // cards, and the program's general data with the shipped depreciation
 // groups of 2007 and 2008.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared, general;
+struct Company : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<assets::TdmJ> dmJ;
@@ -110,14 +88,6 @@ struct Company {
         dmJ.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 
     // Every fifth card has appreciation of 30 % of its price included in its
@@ -177,33 +147,11 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->general = std::make_unique<db::Database>(u"PelornG"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG2(*c->general);
+    c->OpenLocal(u"PelornLL"_s);
+    c->OpenGeneral();
     data::LoadShippedRegisters(*c->general, data::TShippedPart::Shared);
-    data::SetGeneralDatabases(c->local.get(), c->general.get());
-    c->shared = std::make_unique<db::Database>(u"PelornJS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_assets_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenShared(engine, u"PelornJS"_s, bench::NumberedSchema(engine, u"assets"_s));
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesJ(*c->shared);
     tables::MakeTablesM(*c->shared);
@@ -228,14 +176,7 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
 
 std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return MakeCompany(engine); });
 }
 
 int StoredRows(db::Database& db)
@@ -459,33 +400,16 @@ void BM_PartCardWalk(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const std::string& name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(1);
-    };
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_GeneratePlans" + suffix, BM_GeneratePlans, engine);
-        add("BM_PlainSqlFloor" + suffix, BM_PlainSqlFloor, engine);
-        add("BM_PlainSqlFloorUnitAPlan" + suffix, BM_PlainSqlFloorUnitAPlan, engine);
-        add("BM_PartLookups" + suffix, BM_PartLookups, engine);
-        add("BM_PartDeletes" + suffix, BM_PartDeletes, engine);
-        add("BM_PartRecounts" + suffix, BM_PartRecounts, engine);
-        add("BM_PartCardWalk" + suffix, BM_PartCardWalk, engine);
-    }
+    bench::RegisterOnEngines({{"BM_GeneratePlans", BM_GeneratePlans},
+                              {"BM_PlainSqlFloor", BM_PlainSqlFloor},
+                              {"BM_PlainSqlFloorUnitAPlan", BM_PlainSqlFloorUnitAPlan},
+                              {"BM_PartLookups", BM_PartLookups},
+                              {"BM_PartDeletes", BM_PartDeletes},
+                              {"BM_PartRecounts", BM_PartRecounts},
+                              {"BM_PartCardWalk", BM_PartCardWalk}},
+                             1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, Register); }

@@ -4,6 +4,7 @@
 // recounts, in units of a few hundred events with a savepoint an event;
 // against plain SQL inserting the same document rows and journal lines in
 // one transaction, and that with the markers written too.
+#include "bench/BenchCompany.h"
 #include "assets/data/DataModJ.h"
 
 #include "data/QAccessEntities.h"
@@ -33,6 +34,9 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
 
 namespace {
 
@@ -42,40 +46,14 @@ const int kAssets = [] {
     return n > 0 ? n : 10000;
 }();
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
 QString InvCislo(int n) { return u"M%1"_s.arg(n, 6, 10, QChar(u'0')); }
 double Odpis(int n) { return 100.0 + (n % 97) * 10.5; }
 QDate MonthEnd(int month) { return QDate(2008, month, 1).addMonths(1).addDays(-1); }
 
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s + quoted.join(u", "_s) +
-                      u") values ("_s + marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
-
 // A double-entry company with the ledger, documents and fixed-assets
 // modules open; 10,000 cards with twelve unposted accounting depreciation
 // rows of 2008 each.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared, general;
+struct Company : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<documents::TdmC> dmC;
@@ -87,14 +65,6 @@ struct Company {
         dmC.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 
     void Fill()
@@ -144,33 +114,11 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->general = std::make_unique<db::Database>(u"PelornG"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG2(*c->general);
+    c->OpenLocal(u"PelornLL"_s);
+    c->OpenGeneral();
     data::LoadShippedRegisters(*c->general, data::TShippedPart::Shared);
-    data::SetGeneralDatabases(c->local.get(), c->general.get());
-    c->shared = std::make_unique<db::Database>(u"PelornJS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_posting_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenShared(engine, u"PelornJS"_s, bench::NumberedSchema(engine, u"posting"_s));
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesC(*c->shared);
     tables::MakeTablesJ(*c->shared);
@@ -201,14 +149,7 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
 
 std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return MakeCompany(engine); });
 }
 
 int Count(db::Database& db, const QString& table)
@@ -294,29 +235,12 @@ void BM_PlainSqlWithMarkers(benchmark::State& state, Engine engine) { PlainSql(s
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const std::string& name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(1);
-    };
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_PostDepreciation" + suffix, BM_PostDepreciation, engine);
-        add("BM_PlainSqlFloor" + suffix, BM_PlainSqlFloor, engine);
-        add("BM_PlainSqlWithMarkers" + suffix, BM_PlainSqlWithMarkers, engine);
-    }
+    bench::RegisterOnEngines({{"BM_PostDepreciation", BM_PostDepreciation},
+                              {"BM_PlainSqlFloor", BM_PlainSqlFloor},
+                              {"BM_PlainSqlWithMarkers", BM_PlainSqlWithMarkers}},
+                             1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, Register); }

@@ -1,5 +1,6 @@
 #include "platform/dataset/TTable.h"
 
+#include "bench/BenchCompany.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -24,9 +25,8 @@ namespace {
 // The engines the layer runs on: a SQLite file, and (with PELORN_TEST_PG set
 // to a libpq connection string) a schema of its own on a PostgreSQL server,
 // dropped at the end of the run.
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+using bench::benchServer;
+using bench::Engine;
 
 db::TableDef firmyDef()
 {

@@ -7,6 +7,7 @@
 // items are stored one by one (Post) and in the batch form of the items.
 #include "documents/data/DataModC.h"
 
+#include "bench/documents/BankBenchSupport.h"
 #include "bench/ledger/BenchChart.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -37,14 +38,13 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
+using pelorn::bench::Insert;
 
 namespace {
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-constexpr int kReceivables = 10000;
+constexpr int kReceivables = bench::kBankReceivables;
 constexpr int kStatementItems = 10000;
 constexpr int kLookAhead = 256;
 
@@ -63,34 +63,11 @@ public:
 // series "BU" (rules) and "BS" (floor) of the account 100001 and 10,000
 // open receivables of 1,210 each with the variable symbols 8000001 to
 // 8010000.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local;
-    std::unique_ptr<db::Database> shared;
-    std::unique_ptr<data::TBoFirma> firma;
-    std::unique_ptr<data::TdmLsys> dmLsys;
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<documents::TdmC> dmC;
+struct Company : bench::TBankCompany {
     dataset::TDataSource series;
     // The statements and items the floor has written in earlier runs
     // (repetitions): each run goes on with new numbers and keys.
     int floorStatements = 0, floorItems = 0;
-
-    ~Company()
-    {
-        dmC.reset();
-        dmL.reset();
-        dmLsys.reset();
-        data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
-    }
 };
 
 std::map<Engine, std::unique_ptr<Company>>& companies()
@@ -99,89 +76,23 @@ std::map<Engine, std::unique_ptr<Company>>& companies()
     return c;
 }
 
-void insert(db::Database& database, const QString& table, const QStringList& fields, const QVariantList& values)
-{
-    database.exec(db::SqlBuilder::insert(database.requireTable(table), fields, values));
-}
-
 Company& company(Engine engine)
 {
     auto& c = companies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = u"pelorn_bench_bankitems_%1"_s.arg(QCoreApplication::applicationPid());
-        // A run that was stopped before its end leaves its schema behind; a
-        // later run of the same process number (a container numbers its
-        // processes alike every time) would find its statements and
-        // receivables there and store them again.
-        {
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(c->schema) + u" cascade"_s);
-        }
-        c->shared->setServer(benchServer(), c->schema);
-    } else
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    c->shared->open();
-    db::Database& s = *c->shared;
-    tables::MakeTablesL(s);
-    tables::MakeTablesC(s);
-    bench::fillChart(s);
-    insert(s, u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s},
-           {u"PR"_s, u"P"_s, u"100001"_s, u"110001"_s});
-    for (const char* rada : {"BU", "BS"})
-        insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"Ucet"_s},
-               {QString::fromLatin1(rada), u"Banka"_s, u"1"_s, u"B"_s, u"100001"_s});
-    insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
-           {u"FV"_s, u"Faktury"_s, u"1"_s, u"PZ"_s});
-    {
-        db::Transaction tx(s);
-        for (int i = 1; i <= kReceivables; ++i)
-            s.queue(db::SqlBuilder::insert(
-                s.requireTable(u"CPZ.DB"_s),
-                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
-                 u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
-                {u"FV"_s, QString::number(i), u"FV"_s + QString::number(i), u"PZ"_s, u"P"_s, u"F"_s,
-                 QString::number(8000000 + i), u"Prodej"_s, 1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s,
-                 u"110001"_s, u"160001"_s}));
-        tx.commit();
-    }
-    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-    data::SetCurrentFirma(c->firma.get());
-    data::CurrentUser->SetFirmaAccess(c->firma->ID(), true);
-    for (int firmaId : {data::FirmaAll, c->firma->ID()})
-        for (int entity : {1020, 1050, 1070}) {
-            data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
-            data::CurrentUser->SetRight(firmaId, entity, true, 260);
-        }
-    QString error;
-    // The key generators of the items, as the program has them open.
-    c->dmLsys = std::make_unique<data::TdmLsys>();
-    c->dmLsys->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmL = std::make_unique<ledger::TdmL>();
-    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmL->SetFirmaKind(u"P"_s);
-    s.exec(db::SqlBuilder::update(s.requireTable(u"LFIRMA.DB"_s), {u"Mena"_s, u"ImplZpusobUctovani"_s},
-                                  {u"CZK"_s, u"A"_s}));
-    c->dmL->taFirma.Refresh();
-    c->dmC = std::make_unique<documents::TdmC>();
-    c->dmC->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmC->SetTableConfirmations(false, false);
+    c->OpenLocal(u"PelornLL"_s);
+    const QString schema = bench::ProcessSchema(u"bankitems"_s);
+    // A run that was stopped before its end leaves its schema behind; a
+    // later run of the same process number (a container numbers its
+    // processes alike every time) would find its statements and
+    // receivables there and store them again.
+    if (engine == Engine::Postgres)
+        bench::DropServerSchema(schema);
+    c->OpenShared(engine, u"PelornLS"_s, schema);
+    c->FillStatementCompany(u"1"_s);
+    c->OpenModules({1020, 1050, 1070});
     c->series.SetDataSet(&c->dmL->taDoklRady);
     return *c;
 }
@@ -365,17 +276,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    companies().clear();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { companies().clear(); });
 }

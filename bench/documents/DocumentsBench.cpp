@@ -1,5 +1,6 @@
 #include "documents/data/DataModC.h"
 
+#include "bench/BenchCompany.h"
 #include "bench/ledger/BenchChart.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -24,20 +25,13 @@
 #include <vector>
 
 using namespace pelorn;
+using pelorn::bench::Engine;
 
 namespace {
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
 // A double-entry VAT payer with the chart of 500 accounts, a kind and a VAT
 // type, the ledger and the documents modules open on it; made once per engine.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local;
-    std::unique_ptr<db::Database> shared;
+struct Company : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<documents::TdmC> dmC;
@@ -47,14 +41,6 @@ struct Company {
         dmC.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), QStringLiteral("public"));
-            admin.open();
-            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) +
-                       QStringLiteral(" cascade"));
-        }
     }
 };
 
@@ -69,25 +55,9 @@ Company& company(Engine engine)
     auto& c = companies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(QStringLiteral("PelornLL"));
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(QStringLiteral("Pelorn-L.db")));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = QStringLiteral("pelorn_bench_documents_%1").arg(QCoreApplication::applicationPid());
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(QStringLiteral("Pelorn-S.db")));
-    }
-    c->shared->open();
+    c->OpenLocal(QStringLiteral("PelornLL"));
+    c->OpenShared(engine, QStringLiteral("PelornLS"), bench::ProcessSchema(QStringLiteral("documents")));
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesC(*c->shared);
     bench::fillChart(*c->shared);
@@ -431,17 +401,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    companies().clear();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { companies().clear(); });
 }

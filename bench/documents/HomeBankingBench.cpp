@@ -5,6 +5,7 @@
 #include "documents/data/DataModC.h"
 #include "documents/homebanking/QCHBImport.h"
 
+#include "bench/documents/BankBenchSupport.h"
 #include "bench/ledger/BenchChart.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -35,14 +36,13 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
+using pelorn::bench::Insert;
 
 namespace {
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-constexpr int kReceivables = 10000;
+constexpr int kReceivables = bench::kBankReceivables;
 constexpr int kItemsPerStatement = 250;
 
 class SilentBoxes : public TMsgBoxHandler {
@@ -68,31 +68,7 @@ public:
 // series "BU" of the own account 1234567890 read as ABO, the series "BS" of
 // the floor and 10,000 open receivables of 1,210 each with the variable
 // symbols 8000001 to 8010000.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local;
-    std::unique_ptr<db::Database> shared;
-    std::unique_ptr<data::TBoFirma> firma;
-    std::unique_ptr<data::TdmLsys> dmLsys;
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<documents::TdmC> dmC;
-
-    ~Company()
-    {
-        dmC.reset();
-        dmL.reset();
-        dmLsys.reset();
-        data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
-    }
-};
+struct Company : bench::TBankCompany {};
 
 std::map<Engine, std::unique_ptr<Company>>& companies()
 {
@@ -100,82 +76,19 @@ std::map<Engine, std::unique_ptr<Company>>& companies()
     return c;
 }
 
-void insert(db::Database& database, const QString& table, const QStringList& fields, const QVariantList& values)
-{
-    database.exec(db::SqlBuilder::insert(database.requireTable(table), fields, values));
-}
-
 Company& company(Engine engine)
 {
     auto& c = companies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = u"pelorn_bench_homebanking_%1"_s.arg(QCoreApplication::applicationPid());
-        c->shared->setServer(benchServer(), c->schema);
-    } else
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    c->shared->open();
-    db::Database& s = *c->shared;
-    tables::MakeTablesL(s);
-    tables::MakeTablesC(s);
-    bench::fillChart(s);
-    insert(s, u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s},
-           {u"PR"_s, u"P"_s, u"100001"_s, u"110001"_s});
-    for (const char* rada : {"BU", "BS"})
-        insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"Ucet"_s},
-               {QString::fromLatin1(rada), u"Banka"_s, u"08001"_s, u"B"_s, u"100001"_s});
-    insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
-           {u"FV"_s, u"Faktury"_s, u"1"_s, u"PZ"_s});
-    insert(s, u"LFIRMAUC.DB"_s,
+    c->OpenLocal(u"PelornLL"_s);
+    c->OpenShared(engine, u"PelornLS"_s, bench::ProcessSchema(u"homebanking"_s));
+    c->FillStatementCompany(u"08001"_s);
+    Insert(*c->shared, u"LFIRMAUC.DB"_s,
            {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s},
            {u"BU"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BU"_s});
-    {
-        db::Transaction tx(s);
-        for (int i = 1; i <= kReceivables; ++i)
-            s.queue(db::SqlBuilder::insert(
-                s.requireTable(u"CPZ.DB"_s),
-                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
-                 u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
-                {u"FV"_s, QString::number(i), u"FV"_s + QString::number(i), u"PZ"_s, u"P"_s, u"F"_s,
-                 QString::number(8000000 + i), u"Prodej"_s, 1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s,
-                 u"110001"_s, u"160001"_s}));
-        tx.commit();
-    }
-    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-    data::SetCurrentFirma(c->firma.get());
-    data::CurrentUser->SetFirmaAccess(c->firma->ID(), true);
-    for (int firmaId : {data::FirmaAll, c->firma->ID()})
-        for (int entity : {1010, 1020, 1050, 1070}) {
-            data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
-            data::CurrentUser->SetRight(firmaId, entity, true, 260);
-        }
-    QString error;
-    // The key generators of the items, as the program has them open.
-    c->dmLsys = std::make_unique<data::TdmLsys>();
-    c->dmLsys->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmL = std::make_unique<ledger::TdmL>();
-    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmL->SetFirmaKind(u"P"_s);
-    s.exec(db::SqlBuilder::update(s.requireTable(u"LFIRMA.DB"_s), {u"Mena"_s, u"ImplZpusobUctovani"_s},
-                                  {u"CZK"_s, u"A"_s}));
-    c->dmL->taFirma.Refresh();
-    c->dmC = std::make_unique<documents::TdmC>();
-    c->dmC->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmC->SetTableConfirmations(false, false);
+    c->OpenModules({1010, 1020, 1050, 1070});
     return *c;
 }
 
@@ -412,20 +325,18 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RegisterBenchmark("ReadAboFile", ReadAbo)->Arg(100000)->Unit(benchmark::kMillisecond);
-    // One small statement (the size of a fuzz input) and a large file.
-    benchmark::RegisterBenchmark("ReadXmlCsobFile", ReadXmlCsob)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    companies().clear();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(
+        argc, argv,
+        [](Engine engine) {
+            if (engine == Engine::Sqlite) {
+                benchmark::RegisterBenchmark("ReadAboFile", ReadAbo)->Arg(100000)->Unit(benchmark::kMillisecond);
+                // One small statement (the size of a fuzz input) and a large file.
+                benchmark::RegisterBenchmark("ReadXmlCsobFile", ReadXmlCsob)
+                    ->Arg(10)
+                    ->Arg(100000)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+            registerAll(engine);
+        },
+        [] { companies().clear(); });
 }

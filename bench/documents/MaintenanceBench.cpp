@@ -25,7 +25,7 @@ using namespace pelorn;
 
 namespace {
 
-enum class Engine { Sqlite, Postgres };
+using bench::Engine;
 
 using bench::benchServer;
 using bench::findDef;
@@ -208,15 +208,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    fixture().clear();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { fixture().clear(); });
 }

@@ -6,6 +6,7 @@
 // in euros, and 300,000 payments.
 #include "documents/data/QCSettlements.h"
 
+#include "bench/BenchCompany.h"
 #include "bench/ledger/BenchJournal.h"
 
 #include "data/QBoFirma.h"
@@ -30,10 +31,9 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 using bench::benchServer;
 
@@ -49,29 +49,11 @@ QString Name(const QString& name) { return db::quoteIdentifier(name); }
 // documents, the bank items, the internal documents and the items of cash
 // and internal summary documents, a few of them after the date; the rate of
 // the date 25.500.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
-
+struct Company : bench::TBenchCompany {
     explicit Company(Engine engine)
     {
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        local = std::make_unique<db::Database>(u"PelornLL"_s);
-        local->setOptions(o);
-        local->setPath(dir.filePath(u"Pelorn-L.db"_s));
-        local->open();
-        tables::MakeTablesLsys(*local);
-        shared = std::make_unique<db::Database>(u"PelornLS"_s);
-        shared->setOptions(o);
-        if (engine == Engine::Postgres) {
-            schema = u"pelorn_bench_revaluation_%1"_s.arg(QCoreApplication::applicationPid());
-            shared->setServer(benchServer(), schema);
-        } else {
-            shared->setPath(dir.filePath(u"Pelorn-S.db"_s));
-        }
-        shared->open();
+        OpenLocal(u"PelornLL"_s);
+        OpenShared(engine, u"PelornLS"_s, bench::ProcessSchema(u"revaluation"_s));
         tables::MakeTablesL(*shared);
         tables::MakeTablesC(*shared);
         db::Database& db = *shared;
@@ -182,16 +164,7 @@ struct Company {
             bench::analyzeOwnTables(db);
     }
 
-    ~Company()
-    {
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
-    }
+    ~Company() {}
 };
 
 // The revaluation asks nothing while it only computes.
@@ -215,8 +188,6 @@ struct Modules {
 
     explicit Modules(Company& c)
     {
-        if (!data::CurrentUser)
-            data::CreateDataGlobals();
         firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         data::SetCurrentFirma(firma.get());
         data::CurrentUser->SetFirmaAccess(firma->ID(), true);
@@ -299,11 +270,8 @@ void RevaluationPostgres(benchmark::State& state) { Revaluation(state, Engine::P
 BENCHMARK(RevaluationSqlite)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(RevaluationPostgres)->Iterations(3)->Unit(benchmark::kSecond);
 
+// The benchmarks register themselves.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {});
 }

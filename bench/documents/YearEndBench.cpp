@@ -6,6 +6,7 @@
 // company, on 100,000 and 1,000,000 journal lines.
 #include "documents/data/DataModC.h"
 
+#include "bench/BenchCompany.h"
 #include "bench/ledger/BenchChart.h"
 #include "bench/ledger/BenchJournal.h"
 
@@ -31,10 +32,9 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 using bench::benchServer;
 
@@ -47,29 +47,12 @@ QString Name(const QString& name) { return db::quoteIdentifier(name); }
 // ledger benchmark's builder with every line an internal document of its
 // own (series "ID"), every 100th line paying one of 1,000 receivables, the
 // company accounts of the closing set.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
-
+struct Company : bench::TBenchCompany {
     Company(Engine engine, int rows, const QString& name)
     {
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        local = std::make_unique<db::Database>(u"PelornLL"_s + name);
-        local->setOptions(o);
-        local->setPath(dir.filePath(u"Pelorn-L.db"_s));
-        local->open();
-        tables::MakeTablesLsys(*local);
-        shared = std::make_unique<db::Database>(u"PelornLS"_s + name);
-        shared->setOptions(o);
-        if (engine == Engine::Postgres) {
-            schema = u"pelorn_bench_yearend_%1_%2_%3"_s.arg(QCoreApplication::applicationPid()).arg(rows).arg(name);
-            shared->setServer(benchServer(), schema);
-        } else {
-            shared->setPath(dir.filePath(u"Pelorn-S.db"_s));
-        }
-        shared->open();
+        OpenLocal(u"PelornLL"_s + name);
+        OpenShared(engine, u"PelornLS"_s + name,
+                   u"pelorn_bench_yearend_%1_%2_%3"_s.arg(QCoreApplication::applicationPid()).arg(rows).arg(name));
         tables::MakeTablesL(*shared);
         tables::MakeTablesC(*shared);
         bench::fillChart(*shared);
@@ -117,16 +100,7 @@ struct Company {
             bench::analyzeOwnTables(db);
     }
 
-    ~Company()
-    {
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
-    }
+    ~Company() {}
 };
 
 // The ledger and the documents modules open on a company, with the right
@@ -138,8 +112,6 @@ struct Modules {
 
     explicit Modules(Company& c)
     {
-        if (!data::CurrentUser)
-            data::CreateDataGlobals();
         firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         data::SetCurrentFirma(firma.get());
         data::CurrentUser->SetFirmaAccess(firma->ID(), true);
@@ -261,11 +233,8 @@ void YearEndPostgres(benchmark::State& state) { YearEnd(state, Engine::Postgres)
 BENCHMARK(YearEndSqlite)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(YearEndPostgres)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The benchmarks register themselves.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {});
 }

@@ -1,6 +1,7 @@
 // The CSV import of 10,000 address-book rows through the ledger data
 // module's rules against posting the same 10,000 records through the same
 // table in code, one unit of work per record in both.
+#include "bench/BenchCompany.h"
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -26,11 +27,12 @@ namespace {
 
 constexpr int kRows = 10000;
 
-struct Company {
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> local;
-    std::unique_ptr<db::Database> shared;
+// A company on SQLite with the ledger module open; its tables go before
+// the engine's sessions do.
+struct Company : bench::TBenchCompany {
     std::unique_ptr<ledger::TdmL> dm;
+
+    ~Company() { dm.reset(); }
 };
 
 std::unique_ptr<Company>& companyHolder()
@@ -47,17 +49,8 @@ Company& company()
     data::CreateDataGlobals();
     data::CreateCheckLists();
     c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(QStringLiteral("PelornLL"));
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(QStringLiteral("Pelorn-L.db")));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
-    c->shared->setOptions(o);
-    c->shared->setPath(c->dir.filePath(QStringLiteral("Pelorn-S.db")));
-    c->shared->open();
+    c->OpenLocal(QStringLiteral("PelornLL"));
+    c->OpenShared(bench::Engine::Sqlite, QStringLiteral("PelornLS"), QString());
     tables::MakeTablesL(*c->shared);
     c->dm = std::make_unique<ledger::TdmL>();
     QString error;
@@ -132,18 +125,6 @@ BENCHMARK(BM_CsvImportAddressBook)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    // The company's tables go before the engine's sessions do.
-    if (companyHolder()) {
-        companyHolder()->dm.reset();
-        companyHolder().reset();
-    }
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(
+        argc, argv, [] {}, [] { companyHolder().reset(); });
 }

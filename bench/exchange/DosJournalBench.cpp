@@ -4,6 +4,7 @@
 // FAND files through the module's steps in one unit of work (each record in
 // its own record unit), against plain SQL inserting the same document rows
 // and journal lines in one transaction.
+#include "bench/BenchCompany.h"
 #include "bench/ledger/BenchChart.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
@@ -37,12 +38,9 @@
 using namespace pelorn;
 using namespace pelorn::exchange::conversion::test;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 const TLayout kMoneyJournal = {
     {u"Datum", 'D'},      {u"Doklad1", 'A', 12}, {u"Doklad2", 'A', 12}, {u"PárZn", 'A', 12},    {u"Symboly", 'A', 20},
@@ -77,11 +75,8 @@ TBenchLine LineOf(int i)
 
 // A double-entry company with the chart of 500 accounts and the series of
 // the three agendas, and the old installation with the two files.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
+struct Company : bench::TBenchCompany {
     int records = 0;
-    std::unique_ptr<db::Database> general, local, shared;
     std::unique_ptr<data::TdmG> dmG;
     std::unique_ptr<data::TdmLsys> dmLsys;
     std::unique_ptr<ledger::TdmL> dmL;
@@ -93,14 +88,6 @@ struct Company {
         dmL.reset();
         dmLsys.reset();
         dmG.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 };
 
@@ -126,12 +113,9 @@ Company& company(Engine engine, int n)
     auto& c = companies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
     c->records = n;
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
+    const db::DatabaseOptions o = bench::CreateOptions();
     c->general = std::make_unique<db::Database>(u"PelornGL"_s);
     c->general->setOptions(o);
     c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
@@ -140,26 +124,11 @@ Company& company(Engine engine, int n)
     tables::MakeTablesG2(*c->general);
     data::SetGeneralDatabases(c->general.get(), c->general.get());
     c->dmG = std::make_unique<data::TdmG>();
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = u"pelorn_bench_dosjournal_%1"_s.arg(QCoreApplication::applicationPid());
-        {
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(c->schema) + u" cascade"_s);
-        }
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenLocal(u"PelornLL"_s);
+    const QString schema = bench::ProcessSchema(u"dosjournal"_s);
+    if (engine == Engine::Postgres)
+        bench::DropServerSchema(schema);
+    c->OpenShared(engine, u"PelornLS"_s, schema);
     db::Database& s = *c->shared;
     tables::MakeTablesL(s);
     tables::MakeTablesC(s);
@@ -379,17 +348,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    companies().clear();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { companies().clear(); });
 }

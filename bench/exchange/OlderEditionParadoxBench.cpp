@@ -8,6 +8,7 @@
 // layout, as the tests write theirs.
 #include "platform/paradox/ParadoxTestFiles.h"
 
+#include "bench/BenchCompany.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -42,14 +43,11 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
+using pelorn::bench::InsertStatement;
+using pelorn::bench::Table;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
-
-QString BenchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-QString Table(db::Database& db, const QString& name) { return db::quoteIdentifier(db.requireTable(name)); }
 
 int Rows(db::Database& db, const QString& table)
 {
@@ -57,10 +55,7 @@ int Rows(db::Database& db, const QString& table)
 }
 
 // A company with the ledger open on its shared part, on either engine.
-struct TCompany {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared, general;
+struct TCompany : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<data::TdmLsys> dmLsys;
     std::unique_ptr<ledger::TdmL> dmL;
@@ -70,45 +65,15 @@ struct TCompany {
         dmL.reset();
         dmLsys.reset();
         data::SetCurrentFirma(nullptr);
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(BenchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 };
 
 std::unique_ptr<TCompany> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<TCompany>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    const auto open = [&](std::unique_ptr<db::Database>& database, const QString& name, const QString& file) {
-        database = std::make_unique<db::Database>(name);
-        database->setOptions(o);
-        database->setPath(c->dir.filePath(file));
-        database->open();
-    };
-    open(c->local, u"PelornLL"_s, u"Pelorn-L.db"_s);
-    tables::MakeTablesLsys(*c->local);
-    open(c->general, u"PelornG"_s, u"Pelorn-G.db"_s);
-    tables::MakeTablesG2(*c->general);
-    data::SetGeneralDatabases(c->local.get(), c->general.get());
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_paradox_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(BenchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenLocal(u"PelornLL"_s);
+    c->OpenGeneral();
+    c->OpenShared(engine, u"PelornLS"_s, bench::NumberedSchema(engine, u"paradox"_s));
     tables::MakeTablesL(*c->shared);
     c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
     data::SetCurrentFirma(c->firma.get());
@@ -123,25 +88,7 @@ std::unique_ptr<TCompany> MakeCompany(Engine engine)
 
 std::unique_ptr<TCompany> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
-}
-
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(u"insert into "_s + Table(db, table) + u" ("_s + quoted.join(u", "_s) + u") values ("_s +
-                      marks.join(u", "_s) + u")"_s);
+    return bench::MakeOrSkip(state, [engine] { return MakeCompany(engine); });
 }
 
 // 1,000,000 rows; PELORN_BENCH_ROWS asks for another number.
@@ -282,21 +229,8 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("BM_ParadoxRead", BM_ParadoxRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-    // Each on SQLite and, when the test server is given, on the server.
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && BenchServer().isEmpty())
-            continue;
-        for (const auto& [bench, run] :
-             {std::pair{"BM_ParadoxCopy", &BM_ParadoxCopy}, std::pair{"BM_PlainSqlFloor", &BM_PlainSqlFloor}})
-            benchmark::RegisterBenchmark((std::string(bench) + "/" + name).c_str(), run, engine)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        benchmark::RegisterBenchmark("BM_ParadoxRead", BM_ParadoxRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+        bench::RegisterOnEngines({{"BM_ParadoxCopy", BM_ParadoxCopy}, {"BM_PlainSqlFloor", BM_PlainSqlFloor}}, 3);
+    });
 }

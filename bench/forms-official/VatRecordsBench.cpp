@@ -7,6 +7,7 @@
 #include "forms-official/data/QDphRadky.h"
 #include "forms-official/data/QDphZaznamy.h"
 
+#include "bench/BenchCompany.h"
 #include "data/tables/MakeTables.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -24,35 +25,19 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 constexpr int kCash = 20000, kBank = 15000, kInternal = 15000;
 constexpr int kInvoices = 10000;  // of each direction
 constexpr int kItems = 5;
 const QDate kFrom(2008, 1, 1), kTo(2008, 3, 31);
 
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> shared;
+struct Company : bench::TBenchCompany {
     std::unique_ptr<db::WorkDatabase> work;
 
-    ~Company()
-    {
-        work.reset();
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
-    }
+    ~Company() { work.reset(); }
 };
 
 std::map<Engine, std::unique_ptr<Company>>& companies()
@@ -126,22 +111,10 @@ Company& company(Engine engine)
     if (c)
         return *c;
     c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = u"pelorn_bench_vat_%1"_s.arg(QCoreApplication::applicationPid());
-        {
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(c->schema) + u" cascade"_s);
-        }
-        c->shared->setServer(benchServer(), c->schema);
-    } else
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    c->shared->open();
+    const QString schema = bench::ProcessSchema(u"vat"_s);
+    if (engine == Engine::Postgres)
+        bench::DropServerSchema(schema);
+    c->OpenShared(engine, u"PelornLS"_s, schema);
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesC(*c->shared);
     tables::MakeTablesS(*c->shared);
@@ -278,15 +251,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    companies().clear();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { companies().clear(); });
 }

@@ -53,10 +53,8 @@ QString Rada(int i) { return i % 2 == 0 ? u"FP"_s : u"FX"_s; }
 QString Cislo(int i) { return QString::asprintf("%07d", i / 2 + 1); }
 QString DokladS(int i) { return Rada(i) + Cislo(i); }
 
-struct Company {
+struct Company : bench::TBenchCompany {
     int invoices = 0;
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> local, shared;
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<invoicing::TdmS> dmS;
@@ -152,22 +150,12 @@ Company& company(int invoices)
     if (c && c->invoices == invoices)
         return *c;
     c.reset();
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
     c->invoices = invoices;
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
+    db::DatabaseOptions o = bench::CreateOptions();
     o.cacheKiB = 262144;
-    c->local = std::make_unique<db::Database>(u"PelornSL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornSS"_s);
-    c->shared->setOptions(o);
-    c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    c->shared->open();
+    c->OpenLocal(u"PelornSL"_s, o);
+    c->OpenShared(bench::Engine::Sqlite, u"PelornSS"_s, QString(), o);
     tables::MakeTablesL(*c->shared);
     if (!tables::MakeTablesS(*c->shared) || !tables::MakeTablesC(*c->shared))
         throw std::runtime_error("bench: tables");
@@ -385,46 +373,37 @@ void Floor(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The windows' settings go to a folder of this run.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    invoicing::forms::RegisterInvoicingFormsServices();
-    // Grouped by size, so that each company is made once: the small book,
-    // then the large one.
-    const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {{"Open", Open},
-                                                                         {"RootSeries", RootSeries},
-                                                                         {"Last", Last},
-                                                                         {"LocateByNumber", LocateByNumber},
-                                                                         {"ScrollPages", ScrollPages},
-                                                                         {"ItemsOfLast", ItemsOfLast},
-                                                                         {"Floor", Floor}};
-    // Every step the same number of timed iterations on both books, so that
-    // a step slower on the large book is not measured over fewer of them;
-    // repeated (PELORN_BENCH_REPETITIONS, 5 by default) for medians.
-    const int large = qEnvironmentVariableIntValue("PELORN_BENCH_INVOICES");
-    const int repetitions = qEnvironmentVariableIntValue("PELORN_BENCH_REPETITIONS");
-    for (const int invoices : {kSmallBook, large > 0 ? large : 100000})
-        for (const auto& [name, fn] : steps)
-            benchmark::RegisterBenchmark(name, fn)
-                ->Arg(invoices)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(fn == Open    ? 5
-                             : fn == Floor ? 200
-                                           : 20)
-                ->Repetitions(repetitions > 0 ? repetitions : 5)
-                ->ReportAggregatesOnly(true);
-    benchmark::RunSpecifiedBenchmarks();
-    invoicing::forms::UnregisterInvoicingFormsServices();
-    current().reset();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWindowBenchmarks(
+        argc, argv,
+        [] {
+            invoicing::forms::RegisterInvoicingFormsServices();
+            // Grouped by size, so that each company is made once: the small book,
+            // then the large one.
+            const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {{"Open", Open},
+                                                                                 {"RootSeries", RootSeries},
+                                                                                 {"Last", Last},
+                                                                                 {"LocateByNumber", LocateByNumber},
+                                                                                 {"ScrollPages", ScrollPages},
+                                                                                 {"ItemsOfLast", ItemsOfLast},
+                                                                                 {"Floor", Floor}};
+            // Every step the same number of timed iterations on both books, so that
+            // a step slower on the large book is not measured over fewer of them;
+            // repeated (PELORN_BENCH_REPETITIONS, 5 by default) for medians.
+            const int large = qEnvironmentVariableIntValue("PELORN_BENCH_INVOICES");
+            const int repetitions = qEnvironmentVariableIntValue("PELORN_BENCH_REPETITIONS");
+            for (const int invoices : {kSmallBook, large > 0 ? large : 100000})
+                for (const auto& [name, fn] : steps)
+                    benchmark::RegisterBenchmark(name, fn)
+                        ->Arg(invoices)
+                        ->Unit(benchmark::kMillisecond)
+                        ->Iterations(fn == Open    ? 5
+                                     : fn == Floor ? 200
+                                                   : 20)
+                        ->Repetitions(repetitions > 0 ? repetitions : 5)
+                        ->ReportAggregatesOnly(true);
+        },
+        [] {
+            invoicing::forms::UnregisterInvoicingFormsServices();
+            current().reset();
+        });
 }

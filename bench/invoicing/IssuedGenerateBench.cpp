@@ -10,6 +10,7 @@
 #include "invoicing/data/QSIssuedCommands.h"
 #include "invoicing/data/QSIssuedRows.h"
 
+#include "bench/BenchCompany.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -33,15 +34,16 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
+using pelorn::bench::RegisterOnEngines;
 
 namespace {
 
 constexpr int kAdvances = 1000;
 constexpr int kItems = 10;
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 const QStringList kHeaderFields = {u"DoklSRada"_s,     u"DoklSCislo"_s,   u"DokladS"_s,       u"Agenda"_s,
                                    u"TypDokladu"_s,    u"Firma"_s,        u"KdyVyhotUD"_s,    u"KdyUskutUP"_s,
@@ -65,31 +67,9 @@ QVariantList ItemValues(const QString& rada, const QString& cislo, int klic)
     return {rada, cislo, klic, klic, u"Položka %1"_s.arg(klic), 1.0, 1.0, 100.0, 100.0, 19.0, 19.0, false};
 }
 
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QString sql = u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s;
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(sql + quoted.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
-
 // A double-entry company with the series "ZF" (advances) and "FV"
 // (invoices) and 1,000 paid advance invoices of 10 items each.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
+struct Company : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<invoicing::TdmS> dmS;
@@ -100,13 +80,6 @@ struct Company {
         dmS.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 
     void Fill()
@@ -152,26 +125,9 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_issued_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenLocal(u"PelornLL"_s);
+    c->OpenShared(engine, u"PelornLS"_s, bench::NumberedSchema(engine, u"issued"_s));
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesC(*c->shared);
     tables::MakeTablesS(*c->shared);
@@ -331,28 +287,12 @@ void BM_PlainSqlAllRows(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const char* name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name, bench, engine)->Unit(benchmark::kMillisecond)->Iterations(3);
-    };
-    add("BM_FinalInvoicesFromAdvances/sqlite", BM_FinalInvoicesFromAdvances, Engine::Sqlite);
-    add("BM_PlainSqlFloor/sqlite", BM_PlainSqlFloor, Engine::Sqlite);
-    add("BM_PlainSqlAllRows/sqlite", BM_PlainSqlAllRows, Engine::Sqlite);
-    if (!benchServer().isEmpty()) {
-        add("BM_FinalInvoicesFromAdvances/postgres", BM_FinalInvoicesFromAdvances, Engine::Postgres);
-        add("BM_PlainSqlFloor/postgres", BM_PlainSqlFloor, Engine::Postgres);
-        add("BM_PlainSqlAllRows/postgres", BM_PlainSqlAllRows, Engine::Postgres);
-    }
+    RegisterOnEngines({{"BM_FinalInvoicesFromAdvances", BM_FinalInvoicesFromAdvances},
+                       {"BM_PlainSqlFloor", BM_PlainSqlFloor},
+                       {"BM_PlainSqlAllRows", BM_PlainSqlAllRows}},
+                      3);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, Register); }

@@ -7,6 +7,7 @@
 #include "invoicing/data/DataModS.h"
 
 #include "admin/data/QGUdrzbaItem.h"
+#include "bench/BenchCompany.h"
 #include "bench/ledger/BenchChart.h"
 #include "bench/ledger/BenchJournal.h"
 #include "data/QBoFirma.h"
@@ -31,12 +32,12 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 class BenchItem : public admin::TUdrzbaItem {
 public:
@@ -51,11 +52,8 @@ protected:
 // documents and the invoicing modules open, and N invoices posted
 // automatically: half received, half issued, 1 to 10 items each over three
 // posting groups (item types L, Z and S), every fifth invoice rounded.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
+struct Company : bench::TBenchCompany {
     int invoices = 0;
-    std::unique_ptr<db::Database> local, shared;
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<documents::TdmC> dmC;
@@ -67,13 +65,6 @@ struct Company {
         dmC.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 
     void Fill()
@@ -104,19 +95,10 @@ struct Company {
                                         u"JednCena"_s,   u"SazbaDPH"_s,   u"ZakladDPH"_s, u"CelkemDPH"_s,
                                         u"Zaloha"_s,     u"UcetMD"_s,     u"UcetDal"_s,   u"Druh"_s,
                                         u"TypPolozky"_s, u"TypSazby"_s,   u"TypDPH"_s,    u"ZpracovatDPH"_s};
-        const auto insertStatement = [&db](const QString& table, const QStringList& fields) {
-            QString sql = u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s;
-            QStringList quoted, marks;
-            for (const QString& f : fields) {
-                quoted << db::quoteIdentifier(f);
-                marks << u"?"_s;
-            }
-            return db.prepare(sql + quoted.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u")"_s);
-        };
-        db::Statement spfh = insertStatement(u"SPFH.DB"_s, headerFields);
-        db::Statement svfh = insertStatement(u"SVFH.DB"_s, headerFields);
-        db::Statement spfp = insertStatement(u"SPFP.DB"_s, itemFields);
-        db::Statement svfp = insertStatement(u"SVFP.DB"_s, itemFields);
+        db::Statement spfh = InsertStatement(db, u"SPFH.DB"_s, headerFields);
+        db::Statement svfh = InsertStatement(db, u"SVFH.DB"_s, headerFields);
+        db::Statement spfp = InsertStatement(db, u"SPFP.DB"_s, itemFields);
+        db::Statement svfp = InsertStatement(db, u"SVFP.DB"_s, itemFields);
         const QDate date(2008, 3, 15);
         static const char* const kTypes[] = {"L", "Z", "S"};
         static const char* const kKinds[] = {"K1", "K2", "K3"};
@@ -150,10 +132,7 @@ struct Company {
                                              basic ? u"Z"_s : u"S"_s,
                                              received ? u"P"_s : u"U"_s,
                                              false};
-                for (int i = 0; i < values.size(); ++i)
-                    items.bind(i + 1, values.at(i));
-                items.exec();
-                items.reset();
+                Exec(items, values);
             }
             const double rounding = n % 5 == 0 ? -0.2 : 0.0;
             const double total = zaklZ + zaklS + dphz + dphs + rounding;
@@ -186,11 +165,7 @@ struct Company {
                                          19.0,
                                          9.0,
                                          u"B"_s};
-            db::Statement& header = received ? spfh : svfh;
-            for (int i = 0; i < values.size(); ++i)
-                header.bind(i + 1, values.at(i));
-            header.exec();
-            header.reset();
+            Exec(received ? spfh : svfh, values);
         }
         tx.commit();
     }
@@ -198,26 +173,10 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine, int invoices)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
     c->invoices = invoices;
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = u"pelorn_bench_repost_%1"_s.arg(QCoreApplication::applicationPid());
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenLocal(u"PelornLL"_s);
+    c->OpenShared(engine, u"PelornLS"_s, bench::ProcessSchema(u"repost"_s));
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesC(*c->shared);
     tables::MakeTablesS(*c->shared);
@@ -344,11 +303,8 @@ void RepostPostgres(benchmark::State& state) { Repost(state, Engine::Postgres); 
 BENCHMARK(RepostSqlite)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(RepostPostgres)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The benchmarks register themselves.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/BenchCompany.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
@@ -11,10 +12,6 @@
 
 // The journal of the benchmark companies, and what their fixtures share.
 namespace pelorn::bench {
-
-// The PostgreSQL server of the run (a libpq connection string), empty for
-// none.
-inline QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 // The definition of a table among the defs of a module.
 inline const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const QString& name)

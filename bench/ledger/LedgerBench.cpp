@@ -44,7 +44,7 @@ namespace {
 // The engines: a SQLite company file, and (with PELORN_TEST_PG set to a
 // libpq connection string) a schema of its own on a PostgreSQL server,
 // dropped at the end of the run.
-enum class Engine { Sqlite, Postgres };
+using bench::Engine;
 
 using bench::benchServer;
 using bench::findDef;
@@ -387,11 +387,7 @@ void GeneralLedgerFloor(benchmark::State& state, Engine engine)
 // A company for the saves: every ledger table, the ledger data module open
 // on it with its rules, and the chart of 100 synthetic accounts with four
 // analytic ones each; made once per engine.
-struct SaveCompany {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local;
-    std::unique_ptr<db::Database> shared;
+struct SaveCompany : bench::TBenchCompany {
     std::unique_ptr<ledger::TdmL> dm;
 };
 
@@ -411,23 +407,8 @@ SaveCompany& saveCompany(Engine engine)
         data::CurrentUser->SetRight(data::FirmaAll, 1110, true, data::RightFull);
     }
     c = std::make_unique<SaveCompany>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(QStringLiteral("PelornLL"));
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(QStringLiteral("Pelorn-L.db")));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = QStringLiteral("pelorn_bench_save_%1").arg(QCoreApplication::applicationPid());
-        c->shared->setServer(benchServer(), c->schema);
-        fixture().schemas << c->schema;
-    } else {
-        c->shared->setPath(c->dir.filePath(QStringLiteral("Pelorn-S.db")));
-    }
-    c->shared->open();
+    c->OpenLocal(QStringLiteral("PelornLL"));
+    c->OpenShared(engine, QStringLiteral("PelornLS"), bench::ProcessSchema(QStringLiteral("save")));
     tables::MakeTablesL(*c->shared);
     bench::fillChart(*c->shared);
     c->dm = std::make_unique<ledger::TdmL>();
@@ -525,18 +506,8 @@ int main(int argc, char** argv)
     // The reports lay out their text without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    saveCompanies().clear();
-    fixture().clear();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks<QGuiApplication>(argc, argv, registerAll, [] {
+        saveCompanies().clear();
+        fixture().clear();
+    });
 }

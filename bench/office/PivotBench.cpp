@@ -29,7 +29,7 @@ const int kLines = [] {
     return n > 0 ? n : 1000000;
 }();
 
-enum class Engine { Sqlite, Postgres };
+using bench::Engine;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -42,11 +42,9 @@ struct Fixture {
         if (it != dbs.end())
             return *it->second;
         auto database = std::make_unique<db::Database>(u"PelornPivot"_s);
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        database->setOptions(o);
+        database->setOptions(bench::CreateOptions());
         if (engine == Engine::Postgres) {
-            const QString schema = u"pelorn_bench_pivot_%1"_s.arg(QCoreApplication::applicationPid());
+            const QString schema = bench::ProcessSchema(u"pivot"_s);
             database->setServer(bench::benchServer(), schema);
             schemas << schema;
         } else {
@@ -62,16 +60,14 @@ struct Fixture {
         return *dbs.emplace(engine, std::move(database)).first->second;
     }
 
-    ~Fixture()
+    // The databases closed and the server's schemas dropped while the
+    // application (and the server driver) still lives.
+    void clear()
     {
         dbs.clear();
-        if (!schemas.isEmpty()) {
-            db::Database admin;
-            admin.setServer(bench::benchServer(), u"public"_s);
-            admin.open();
-            for (const QString& s : schemas)
-                admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(s) + u" cascade"_s);
-        }
+        for (const QString& s : schemas)
+            bench::DropServerSchema(s);
+        schemas.clear();
     }
 };
 
@@ -158,6 +154,7 @@ int main(int argc, char** argv)
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    fixture().clear();
     benchmark::Shutdown();
     return 0;
 }

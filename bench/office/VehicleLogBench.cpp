@@ -6,6 +6,7 @@
 // ordered scan of the same trips and the same updates (readings and key of
 // every trip, the totals of every vehicle) by prepared statements in one
 // transaction.
+#include "bench/BenchCompany.h"
 #include "office/data/DataModK.h"
 
 #include "admin/data/QGUdrzbaItem.h"
@@ -38,6 +39,9 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
 
 namespace {
 
@@ -48,30 +52,7 @@ const int kTrips = [] {
 }();
 const int kVehicles = 50;
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
 QString Vehicle(int n) { return u"V%1"_s.arg(n, 2, 10, QChar(u'0')); }
-
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s + quoted.join(u", "_s) +
-                      u") values ("_s + marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
 
 // The data phase alone, never cancelled, with no folder or rule module.
 class TBenchItem : public admin::TUdrzbaItem {
@@ -91,10 +72,7 @@ protected:
 // A company with the office module open on its 50 vehicles and their trips:
 // dates over 2008 with a departure time, keys drawn at random, readings
 // that do not follow.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
+struct Company : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<data::TdmLsys> dmLsys;
     std::unique_ptr<ledger::TdmL> dmL;
@@ -107,13 +85,6 @@ struct Company {
         dmLsys.reset();
         data::SetCurrentFirma(nullptr);
         data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 
     void Fill()
@@ -154,27 +125,10 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
+    c->OpenLocal(u"PelornLL"_s);
     data::SetGeneralDatabases(c->local.get(), c->local.get());
-    c->shared = std::make_unique<db::Database>(u"PelornKS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_office_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenShared(engine, u"PelornKS"_s, bench::NumberedSchema(engine, u"office"_s));
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesK(*c->shared);
     c->Fill();
@@ -198,14 +152,7 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
 
 std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return MakeCompany(engine); });
 }
 
 // The vehicles' stored kilometres, which both paths bring to the sum of
@@ -317,29 +264,12 @@ void BM_PlainSqlFloorUnitAVehicle(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const std::string& name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(3);
-    };
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_RecalcJizdy" + suffix, BM_RecalcJizdy, engine);
-        add("BM_PlainSqlFloor" + suffix, BM_PlainSqlFloor, engine);
-        add("BM_PlainSqlFloorUnitAVehicle" + suffix, BM_PlainSqlFloorUnitAVehicle, engine);
-    }
+    bench::RegisterOnEngines({{"BM_RecalcJizdy", BM_RecalcJizdy},
+                              {"BM_PlainSqlFloor", BM_PlainSqlFloor},
+                              {"BM_PlainSqlFloorUnitAVehicle", BM_PlainSqlFloorUnitAVehicle}},
+                             3);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, Register); }

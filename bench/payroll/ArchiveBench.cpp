@@ -155,29 +155,12 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const std::string& name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(1);
-    };
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_ArchiveWages" + suffix, BM_ArchiveWages, engine);
-        add("BM_ArchiveWagesLocked" + suffix, BM_ArchiveWagesLocked, engine);
-        add("BM_PlainSqlFloor" + suffix, BM_PlainSqlFloor, engine);
-    }
+    RegisterOnEngines({{"BM_ArchiveWages", BM_ArchiveWages},
+                       {"BM_ArchiveWagesLocked", BM_ArchiveWagesLocked},
+                       {"BM_PlainSqlFloor", BM_PlainSqlFloor}},
+                      1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, Register); }

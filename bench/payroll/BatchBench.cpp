@@ -73,11 +73,6 @@ struct TBatchCompany {
     }
 };
 
-void Insert(db::Database& db, const QString& table, const QStringList& fields, const QVariantList& values)
-{
-    db.exec(db::SqlBuilder::insert(db.requireTable(table), fields, values));
-}
-
 const TBatchOptions& November()
 {
     static const TBatchOptions options = [] {
@@ -101,10 +96,8 @@ void Fill(TBatchCompany& b)
     tables::MakeTablesC(db, {}, &failures);
     if (!failures.isEmpty())
         throw std::runtime_error(failures.join(u'\n').toStdString());
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
     b.Registers = std::make_unique<db::Database>(u"PelornGL"_s);
-    b.Registers->setOptions(o);
+    b.Registers->setOptions(bench::CreateOptions());
     b.Registers->setPath(c.dir.filePath(u"Pelorn-GL.db"_s));
     b.Registers->open();
     tables::MakeTablesG1(*b.Registers);
@@ -654,17 +647,14 @@ void BM_TransferFinishPlainSql(benchmark::State& s, Engine e) { BM_FinishPlainSq
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    RegisterOnEngines({{"BM_PostingStages", BM_PostingStages},
-                       {"BM_PostingStagesPlainSql", BM_PostingStagesPlainSql},
-                       {"BM_PostingFinish", BM_PostingFinish},
-                       {"BM_PostingFinishPlainSql", BM_PostingFinishPlainSql},
-                       {"BM_TransferStages", BM_TransferStages},
-                       {"BM_TransferStagesPlainSql", BM_TransferStagesPlainSql},
-                       {"BM_TransferFinish", BM_TransferFinish},
-                       {"BM_TransferFinishPlainSql", BM_TransferFinishPlainSql}});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [] {
+        RegisterOnEngines({{"BM_PostingStages", BM_PostingStages},
+                           {"BM_PostingStagesPlainSql", BM_PostingStagesPlainSql},
+                           {"BM_PostingFinish", BM_PostingFinish},
+                           {"BM_PostingFinishPlainSql", BM_PostingFinishPlainSql},
+                           {"BM_TransferStages", BM_TransferStages},
+                           {"BM_TransferStagesPlainSql", BM_TransferStagesPlainSql},
+                           {"BM_TransferFinish", BM_TransferFinish},
+                           {"BM_TransferFinishPlainSql", BM_TransferFinishPlainSql}});
+    });
 }

@@ -306,19 +306,20 @@ void BM_MaintLeavePlainSql(benchmark::State& state, Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    RegisterOnEngines({{"BM_MaintConcurrent", BM_MaintConcurrent},
-                       {"BM_MaintConcurrentPlainSql", BM_MaintConcurrentPlainSql},
-                       {"BM_MaintYearlyBases", BM_MaintYearlyBases},
-                       {"BM_MaintYearlyBasesPlainSql", BM_MaintYearlyBasesPlainSql},
-                       {"BM_MaintLeave", BM_MaintLeave},
-                       {"BM_MaintLeavePlainSql", BM_MaintLeavePlainSql},
-                       {"BM_MaintWages", BM_MaintWages},
-                       {"BM_MaintWagesPlainSql", BM_MaintWagesPlainSql}});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (std::unique_ptr<Company>& c : g_companies)
-        c.reset();
-    return 0;
+    return RunBenchmarks(
+        argc, argv,
+        [] {
+            RegisterOnEngines({{"BM_MaintConcurrent", BM_MaintConcurrent},
+                               {"BM_MaintConcurrentPlainSql", BM_MaintConcurrentPlainSql},
+                               {"BM_MaintYearlyBases", BM_MaintYearlyBases},
+                               {"BM_MaintYearlyBasesPlainSql", BM_MaintYearlyBasesPlainSql},
+                               {"BM_MaintLeave", BM_MaintLeave},
+                               {"BM_MaintLeavePlainSql", BM_MaintLeavePlainSql},
+                               {"BM_MaintWages", BM_MaintWages},
+                               {"BM_MaintWagesPlainSql", BM_MaintWagesPlainSql}});
+        },
+        [] {
+            for (std::unique_ptr<Company>& c : g_companies)
+                c.reset();
+        });
 }

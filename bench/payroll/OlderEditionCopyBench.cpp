@@ -259,10 +259,7 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    RegisterOnEngines({{"BM_CopyModuleM", BM_CopyModuleM}, {"BM_PlainSqlFloor", BM_PlainSqlFloor}});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [] {
+        RegisterOnEngines({{"BM_CopyModuleM", BM_CopyModuleM}, {"BM_PlainSqlFloor", BM_PlainSqlFloor}});
+    });
 }

@@ -454,53 +454,45 @@ void Guarded(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The windows' settings go to a folder of this run.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    payroll::RegisterPayrollFormsCommands();
-    // Grouped by size, so that each company is made once: the small
-    // personnel company, the large one, then the wages of each size.
-    const int employees = qEnvironmentVariableIntValue("PELORN_BENCH_EMPLOYEES");
-    const int wageEmployees = qEnvironmentVariableIntValue("PELORN_BENCH_WAGE_EMPLOYEES");
-    const TSize personnel[] = {{100, 0}, {employees > 0 ? employees : 10000, 0}};
-    const TSize wages[] = {{100, 1}, {wageEmployees > 0 ? wageEmployees : 1000, 10}};
-    const auto add = [](const char* name, void (*fn)(benchmark::State&), const TSize& size,
-                        std::optional<int> tab = std::nullopt) {
-        std::vector<int64_t> args{size.employees, size.years};
-        if (tab)
-            args.push_back(*tab);
-        benchmark::RegisterBenchmark(name, fn)->Args(args)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    };
-    for (const auto* sizes : {personnel, wages}) {
-        for (int i = 0; i < 2; ++i) {
-            const TSize& size = sizes[i];
-            const bool isPersonnel = size.years == 0;
-            add(isPersonnel ? "PersonnelOpen" : "WagesOpen", Guarded<WindowOpen>, size);
-            add(isPersonnel ? "PersonnelLast" : "WagesLast", Guarded<WindowLast>, size);
-            const int tabs = isPersonnel ? payroll::TfmMZamest::kLowerTabCount : payroll::TfmMMzdy::tabDavky + 1;
-            for (int tab = 1; tab < tabs; ++tab)
-                add(isPersonnel ? "PersonnelTab" : "WagesTab", Guarded<WindowTab>, size, tab);
-            if (isPersonnel) {
-                add("NewLeaveYearCommand", Guarded<NewLeaveYearCommand>, size);
-                add("NewLeaveYearSql", Guarded<NewLeaveYearSql>, size);
-            } else {
-                add("LockWagesCommand", Guarded<LockWagesCommand>, size);
-                add("LockWagesSql", Guarded<LockWagesSql>, size);
+    return bench::RunWindowBenchmarks(
+        argc, argv,
+        [] {
+            payroll::RegisterPayrollFormsCommands();
+            // Grouped by size, so that each company is made once: the small
+            // personnel company, the large one, then the wages of each size.
+            const int employees = qEnvironmentVariableIntValue("PELORN_BENCH_EMPLOYEES");
+            const int wageEmployees = qEnvironmentVariableIntValue("PELORN_BENCH_WAGE_EMPLOYEES");
+            const TSize personnel[] = {{100, 0}, {employees > 0 ? employees : 10000, 0}};
+            const TSize wages[] = {{100, 1}, {wageEmployees > 0 ? wageEmployees : 1000, 10}};
+            const auto add = [](const char* name, void (*fn)(benchmark::State&), const TSize& size,
+                                std::optional<int> tab = std::nullopt) {
+                std::vector<int64_t> args{size.employees, size.years};
+                if (tab)
+                    args.push_back(*tab);
+                benchmark::RegisterBenchmark(name, fn)->Args(args)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            };
+            for (const auto* sizes : {personnel, wages}) {
+                for (int i = 0; i < 2; ++i) {
+                    const TSize& size = sizes[i];
+                    const bool isPersonnel = size.years == 0;
+                    add(isPersonnel ? "PersonnelOpen" : "WagesOpen", Guarded<WindowOpen>, size);
+                    add(isPersonnel ? "PersonnelLast" : "WagesLast", Guarded<WindowLast>, size);
+                    const int tabs =
+                        isPersonnel ? payroll::TfmMZamest::kLowerTabCount : payroll::TfmMMzdy::tabDavky + 1;
+                    for (int tab = 1; tab < tabs; ++tab)
+                        add(isPersonnel ? "PersonnelTab" : "WagesTab", Guarded<WindowTab>, size, tab);
+                    if (isPersonnel) {
+                        add("NewLeaveYearCommand", Guarded<NewLeaveYearCommand>, size);
+                        add("NewLeaveYearSql", Guarded<NewLeaveYearSql>, size);
+                    } else {
+                        add("LockWagesCommand", Guarded<LockWagesCommand>, size);
+                        add("LockWagesSql", Guarded<LockWagesSql>, size);
+                    }
+                }
             }
-        }
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    payroll::UnregisterPayrollFormsCommands();
-    current().reset();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+        },
+        [] {
+            payroll::UnregisterPayrollFormsCommands();
+            current().reset();
+        });
 }

@@ -8,6 +8,7 @@
 //   plain GROUP BY of the same rows;
 // - the premium overview: the figures of every wage by the report's grouped
 //   query, against one plain grouped query giving the same figures.
+#include "bench/payroll/PayrollReportsBenchSupport.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
@@ -35,6 +36,12 @@
 using namespace pelorn;
 using namespace pelorn::reports::wages;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
+using pelorn::bench::RegisterOnEngines;
+using pelorn::bench::RunBenchmarks;
+using pelorn::bench::Table;
 
 namespace {
 
@@ -44,64 +51,20 @@ const int kEmployees = [] {
     return n > 0 ? n : 1000;
 }();
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-QString Table(db::Database& db, const QString& name) { return db::quoteIdentifier(db.requireTable(name)); }
-
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(u"insert into "_s + table + u" ("_s + quoted.join(u", "_s) + u") values ("_s +
-                      marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
-
 // The payroll tables of a company with the wages of 2007 and the report
 // work database.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, general, shared;
-    std::unique_ptr<db::WorkDatabase> work;
-
-    ~Company()
-    {
-        reports::ClearReportDatabases();
-        work.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
-    }
-
+struct Company : bench::TPayrollReportsCompany {
     void Fill()
     {
         db::Database& db = *shared;
         db::Transaction tx = db.begin();
         db::Statement wages =
-            InsertStatement(db, Table(db, u"MMZDY.DB"_s),
+            InsertStatement(db, u"MMZDY.DB"_s,
                             {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"HodTarif"_s, u"HodinovaMzdaH"_s,
                              u"HodVMes"_s, u"HrubaMzda"_s, u"CistaMzda"_s, u"ZaklSP"_s, u"SPZa"_s, u"ZaklZP"_s,
                              u"ZPZa"_s, u"TypDan"_s, u"Dan"_s, u"Odvod"_s});
         const auto detail = [&db](const char* table, const QStringList& fields) {
-            return InsertStatement(db, Table(db, QString::fromLatin1(table)), fields);
+            return InsertStatement(db, QString::fromLatin1(table), fields);
         };
         db::Statement supplements =
             detail("MPRIPL.DB", {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"TypSkladby"_s, u"Hod"_s, u"Sazba"_s});
@@ -144,52 +107,15 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->general = std::make_unique<db::Database>(u"PelornG"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG2(*c->general);
-    data::SetGeneralDatabases(c->local.get(), c->general.get());
-    c->shared = std::make_unique<db::Database>(u"PelornMS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_recap_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
-    tables::MakeTablesL(*c->shared);
-    tables::MakeTablesM(*c->shared);
-    c->work = engine == Engine::Postgres ? std::make_unique<db::WorkDatabase>(*c->shared)
-                                         : std::make_unique<db::WorkDatabase>(c->dir.path());
-    reports::SetReportDatabase(QString(), c->shared.get());
-    reports::SetReportDatabase(u"WORK"_s, &c->work->database());
+    c->OpenReportTables(engine, u"recap"_s);
     c->Fill();
     return c;
 }
 
 std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return MakeCompany(engine); });
 }
 
 TSRepParOpis YearOf2007()
@@ -352,32 +278,15 @@ void BM_PlainPremiumQuery(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const std::string& name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(1);
-    };
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_RecapRows" + suffix, BM_RecapRows, engine);
-        add("BM_PlainInsertRows" + suffix, BM_PlainInsertRows, engine);
-        add("BM_RecapGrouping" + suffix, BM_RecapGrouping, engine);
-        add("BM_PlainGroupBy" + suffix, BM_PlainGroupBy, engine);
-        add("BM_PremiumOverview" + suffix, BM_PremiumOverview, engine);
-        add("BM_PlainPremiumQuery" + suffix, BM_PlainPremiumQuery, engine);
-    }
+    RegisterOnEngines({{"BM_RecapRows", BM_RecapRows},
+                       {"BM_PlainInsertRows", BM_PlainInsertRows},
+                       {"BM_RecapGrouping", BM_RecapGrouping},
+                       {"BM_PlainGroupBy", BM_PlainGroupBy},
+                       {"BM_PremiumOverview", BM_PremiumOverview},
+                       {"BM_PlainPremiumQuery", BM_PlainPremiumQuery}},
+                      1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, Register); }

@@ -3,6 +3,7 @@
 // passes (the wages with the tax and credits of every month, the yearly
 // amounts, the totals) against one plain grouped query giving the same sums
 // without the tax computation.
+#include "bench/payroll/PayrollReportsBenchSupport.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
 #include "data/QReportsIni.h"
@@ -28,6 +29,12 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
+using pelorn::bench::RegisterOnEngines;
+using pelorn::bench::RunBenchmarks;
+using pelorn::bench::Table;
 
 namespace {
 
@@ -37,63 +44,17 @@ const int kEmployees = [] {
     return n > 0 ? n : 1000;
 }();
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-QString Table(db::Database& db, const QString& name) { return db::quoteIdentifier(db.requireTable(name)); }
-
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(u"insert into "_s + table + u" ("_s + quoted.join(u", "_s) + u") values ("_s +
-                      marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
-
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, general, shared;
-    std::unique_ptr<db::WorkDatabase> work;
-
-    ~Company()
-    {
-        reports::ClearReportDatabases();
-        work.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
-    }
-
+struct Company : bench::TPayrollReportsCompany {
     void Fill()
     {
         db::Database& db = *shared;
         db::Transaction tx = db.begin();
-        db::Statement employees =
-            InsertStatement(db, Table(db, u"MZAMEST.DB"_s), {u"Prac"_s, u"Prijmeni"_s, u"Prohlaseni"_s});
+        db::Statement employees = InsertStatement(db, u"MZAMEST.DB"_s, {u"Prac"_s, u"Prijmeni"_s, u"Prohlaseni"_s});
         db::Statement wages =
-            InsertStatement(db, Table(db, u"MMZDY.DB"_s),
+            InsertStatement(db, u"MMZDY.DB"_s,
                             {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"HrubaMzda"_s, u"ZPZa"_s, u"SPZa"_s,
                              u"ZaklDan"_s, u"ZaklDanSn"_s, u"TypDan"_s, u"Dan"_s, u"Prohlaseni"_s, u"DanZvyh"_s});
-        db::Statement items =
-            InsertStatement(db, Table(db, u"MNEZDC.DB"_s), {u"Klic"_s, u"KlicMzdy"_s, u"Typ"_s, u"Castka"_s});
+        db::Statement items = InsertStatement(db, u"MNEZDC.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Typ"_s, u"Castka"_s});
         int klic = 0;
         for (int n = 1; n <= kEmployees; ++n) {
             const QString prac = u"P%1"_s.arg(n, 5, 10, QChar(u'0'));
@@ -113,38 +74,8 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->general = std::make_unique<db::Database>(u"PelornG"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG2(*c->general);
-    data::SetGeneralDatabases(c->local.get(), c->general.get());
-    c->shared = std::make_unique<db::Database>(u"PelornMS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_settlement_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
-    tables::MakeTablesL(*c->shared);
-    tables::MakeTablesM(*c->shared);
-    c->work = engine == Engine::Postgres ? std::make_unique<db::WorkDatabase>(*c->shared)
-                                         : std::make_unique<db::WorkDatabase>(c->dir.path());
-    reports::SetReportDatabase(QString(), c->shared.get());
-    reports::SetReportDatabase(u"WORK"_s, &c->work->database());
+    c->OpenReportTables(engine, u"settlement"_s);
     // The run period is kept in the user's Reports.Ini.
     data::SetReportsIniFileName(c->dir.filePath(u"Pelorn.Reports.Ini"_s));
     c->Fill();
@@ -153,14 +84,7 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
 
 std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return MakeCompany(engine); });
 }
 
 void BM_SettlementData(benchmark::State& state, Engine engine)
@@ -214,28 +138,9 @@ void BM_PlainGroupedQuery(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const std::string& name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(1);
-    };
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_SettlementData" + suffix, BM_SettlementData, engine);
-        add("BM_PlainGroupedQuery" + suffix, BM_PlainGroupedQuery, engine);
-    }
+    RegisterOnEngines({{"BM_SettlementData", BM_SettlementData}, {"BM_PlainGroupedQuery", BM_PlainGroupedQuery}}, 1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, Register); }

@@ -272,30 +272,13 @@ void BM_CreatePeriodSqlFloor(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const auto add = [](const std::string& name, TBench bench, Engine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(1);
-    };
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_ComputeWages" + suffix, BM_ComputeWages, engine);
-        add("BM_ComputeWagesSqlFloor" + suffix, BM_ComputeWagesSqlFloor, engine);
-        add("BM_CreatePeriod" + suffix, BM_CreatePeriod, engine);
-        add("BM_CreatePeriodSqlFloor" + suffix, BM_CreatePeriodSqlFloor, engine);
-    }
+    RegisterOnEngines({{"BM_ComputeWages", BM_ComputeWages},
+                       {"BM_ComputeWagesSqlFloor", BM_ComputeWagesSqlFloor},
+                       {"BM_CreatePeriod", BM_CreatePeriod},
+                       {"BM_CreatePeriodSqlFloor", BM_CreatePeriodSqlFloor}},
+                      1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, Register); }

@@ -5,6 +5,7 @@
 // INSERT ... SELECT writing the same rows into a work table of the same
 // columns.
 #include "assets/data/DataModJ.h"
+#include "bench/BenchCompany.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -33,6 +34,8 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
 
 namespace {
 
@@ -43,18 +46,11 @@ const int kPlanAssets = [] {
 }();
 constexpr int kTaxYears = 5, kAccountingYears = 4;
 
-enum class PlanEngine { Sqlite, Postgres };
-
-QString PlanBenchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
 QString Q(const QString& identifier) { return db::quoteIdentifier(identifier); }
 
 // A company with the fixed-assets module open on its assets, and the work
 // database of the instance.
-struct TPlanCompany {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared, general;
+struct TPlanCompany : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<assets::TdmJ> dmJ;
@@ -66,14 +62,6 @@ struct TPlanCompany {
         dmJ.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(PlanBenchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + Q(schema) + u" cascade"_s);
-        }
     }
 
     // Asset n: placed in 2005, its price between 40,000 and 140,000, five
@@ -128,39 +116,24 @@ struct TPlanCompany {
     }
 };
 
-TPlanCompany& PlanCompany(PlanEngine engine)
+std::map<Engine, std::unique_ptr<TPlanCompany>>& PlanCompanies()
 {
-    static std::map<PlanEngine, std::unique_ptr<TPlanCompany>> companies;
-    auto& c = companies[engine];
+    static std::map<Engine, std::unique_ptr<TPlanCompany>> companies;
+    return companies;
+}
+
+TPlanCompany& PlanCompany(Engine engine)
+{
+    auto& c = PlanCompanies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<TPlanCompany>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
+    db::DatabaseOptions o = bench::CreateOptions();
     o.cacheKiB = 262144;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->general = std::make_unique<db::Database>(u"PelornG"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG2(*c->general);
+    c->OpenLocal(u"PelornLL"_s, o);
+    c->OpenGeneral(o);
     data::LoadShippedRegisters(*c->general, data::TShippedPart::Shared);
-    data::SetGeneralDatabases(c->local.get(), c->general.get());
-    c->shared = std::make_unique<db::Database>(u"PelornJS"_s);
-    c->shared->setOptions(o);
-    if (engine == PlanEngine::Postgres) {
-        c->schema = u"pelorn_bench_plan_report_%1"_s.arg(QCoreApplication::applicationPid());
-        c->shared->setServer(PlanBenchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenShared(engine, u"PelornJS"_s, bench::ProcessSchema(u"plan_report"_s), o);
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesJ(*c->shared);
     tables::MakeTablesM(*c->shared);
@@ -174,22 +147,15 @@ TPlanCompany& PlanCompany(PlanEngine engine)
     c->dmJ = std::make_unique<assets::TdmJ>(*c->dmL);
     if (!c->dmJ->OpenData(c->local.get(), c->shared.get(), false, error))
         throw std::runtime_error(error.toStdString());
-    c->work = engine == PlanEngine::Postgres ? std::make_unique<db::WorkDatabase>(*c->shared)
-                                             : std::make_unique<db::WorkDatabase>(c->dir.path());
+    c->work = engine == Engine::Postgres ? std::make_unique<db::WorkDatabase>(*c->shared)
+                                         : std::make_unique<db::WorkDatabase>(c->dir.path());
     c->work->attachTo(*c->shared);
     return *c;
 }
 
-TPlanCompany* PlanCompanyOrSkip(benchmark::State& state, PlanEngine engine)
+TPlanCompany* PlanCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return &PlanCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return &PlanCompany(engine); });
 }
 
 int PlanRows(db::Database& work, const QString& table)
@@ -198,7 +164,7 @@ int PlanRows(db::Database& work, const QString& table)
 }
 
 // The report's plan table filled by the walk of the module's tables.
-void BM_PlanTableByWalk(benchmark::State& state, PlanEngine engine)
+void BM_PlanTableByWalk(benchmark::State& state, Engine engine)
 {
     TPlanCompany* c = PlanCompanyOrSkip(state, engine);
     if (!c)
@@ -226,7 +192,7 @@ void BM_PlanTableByWalk(benchmark::State& state, PlanEngine engine)
 // The floor: one INSERT ... SELECT of the same rows and values (the
 // increased prices, the residual values, the rate of each depreciation and
 // the four differences) from the asset and its three kinds of rows.
-void BM_PlanTableFloor(benchmark::State& state, PlanEngine engine)
+void BM_PlanTableFloor(benchmark::State& state, Engine engine)
 {
     TPlanCompany* c = PlanCompanyOrSkip(state, engine);
     if (!c)
@@ -256,7 +222,9 @@ void BM_PlanTableFloor(benchmark::State& state, PlanEngine engine)
                m + Q(u"InvCislo"_s) + u" = "_s + r + Q(u"InvCislo"_s);
     };
     const QString zero = u"0"_s;
-    const QString zhod = u"(case when "_s + r + Q(u"ZahrnoutDoCeny"_s) + u" then "_s + castka + u" else 0 end)"_s;
+    // The flag is a number on the server, which takes no number for a
+    // condition.
+    const QString zhod = u"(case when "_s + r + Q(u"ZahrnoutDoCeny"_s) + u" <> 0 then "_s + castka + u" else 0 end)"_s;
     const QString select = part(u"JDANODPISY.DB"_s, zero, castka, sazba, zero, zero) + u" union all "_s +
                            part(u"JUCODPISY.DB"_s, zero, zero, zero, castka, sazba) + u" union all "_s +
                            part(u"JTECHZHOD.DB"_s, zhod, zero, zero, zero, zero);
@@ -278,29 +246,12 @@ void BM_PlanTableFloor(benchmark::State& state, PlanEngine engine)
 
 void RegisterPlanBenchmarks()
 {
-    using TBench = void (*)(benchmark::State&, PlanEngine);
-    const auto add = [](const std::string& name, TBench bench, PlanEngine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(3);
-    };
-    const std::pair<PlanEngine, const char*> engines[] = {{PlanEngine::Sqlite, "sqlite"},
-                                                          {PlanEngine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == PlanEngine::Postgres && PlanBenchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_PlanTableByWalk" + suffix, BM_PlanTableByWalk, engine);
-        add("BM_PlanTableFloor" + suffix, BM_PlanTableFloor, engine);
-    }
+    bench::RegisterOnEngines({{"BM_PlanTableByWalk", BM_PlanTableByWalk}, {"BM_PlanTableFloor", BM_PlanTableFloor}}, 3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    RegisterPlanBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, RegisterPlanBenchmarks, [] { PlanCompanies().clear(); });
 }

@@ -1,3 +1,4 @@
+#include "bench/BenchCompany.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
@@ -34,12 +35,10 @@
 
 using namespace pelorn;
 using namespace Qt::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
-
-QString BenchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 constexpr int kAccounts = 1000;
 constexpr int kPartners = 2000;
@@ -78,7 +77,7 @@ struct Company {
         data::CurrentUser->SetRight(data::FirmaAll, 1110, true, data::RightFull);
         local = Open(u"PelornLL"_s, u"Pelorn-L.db"_s);
         if (engine == Engine::Postgres) {
-            schema = u"pelorn_bench_report_functions_%1"_s.arg(QCoreApplication::applicationPid());
+            schema = bench::ProcessSchema(u"report_functions"_s);
             shared = Open(u"PelornLS"_s, QString(), schema);
         } else {
             shared = Open(u"PelornLS"_s, u"Pelorn-S.db"_s);
@@ -110,24 +109,19 @@ struct Company {
         data::FreeDataGlobals();
         if (shared && !schema.isEmpty()) {
             shared->close();
-            db::Database admin;
-            admin.setServer(BenchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+            bench::DropServerSchema(schema);
         }
     }
 
     // A file of the folder, or the schema on the server.
     std::unique_ptr<db::Database> Open(const QString& name, const QString& file, const QString& serverSchema = {})
     {
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
         auto d = std::make_unique<db::Database>(name);
-        d->setOptions(o);
+        d->setOptions(bench::CreateOptions());
         if (serverSchema.isEmpty())
             d->setPath(dir.filePath(file));
         else
-            d->setServer(BenchServer(), serverSchema);
+            d->setServer(benchServer(), serverSchema);
         d->open();
         return d;
     }
@@ -272,7 +266,7 @@ void Register()
 {
     const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, ""}, {Engine::Postgres, "Postgres"}};
     for (const auto& [engine, suffix] : engines) {
-        if (engine == Engine::Postgres && BenchServer().isEmpty())
+        if (engine == Engine::Postgres && benchServer().isEmpty())
             continue;
         benchmark::RegisterBenchmark((std::string("BM_FunctionsPerRow") + suffix).c_str(), BM_FunctionsPerRow, engine)
             ->DenseRange(-1, 3)
@@ -289,13 +283,5 @@ void Register()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Register();
-    benchmark::RunSpecifiedBenchmarks();
-    CompanySlot().reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, Register, [] { CompanySlot().reset(); });
 }

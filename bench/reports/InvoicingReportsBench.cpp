@@ -4,6 +4,7 @@
 // - the check of the issued invoices (2820) over 50,000 invoices with
 //   250,000 items, against the same record checks over the same rows
 //   without writing the check table.
+#include "bench/BenchCompany.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -41,6 +42,8 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
 
 namespace {
 
@@ -57,18 +60,11 @@ const int kInvoices = SizeOr("PELORN_BENCH_INVOICES", 50000);
 constexpr int kItemsPerInvoice = 5;
 const QDate kStateDate(2008, 7, 1);
 
-enum class ReportEngine { Sqlite, Postgres };
-
-QString ReportsBenchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
 // The company: the price list in two warehouses, the movements over 2008
 // (receipts and issues, units of 1 and 12, some transfers), the issued
 // invoices of one series with their items; the invoicing module open on
 // it, the reports folder with the two descriptions and the work database.
-struct TReportsCompany {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
+struct TReportsCompany : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<invoicing::TdmS> dmS;
@@ -84,13 +80,6 @@ struct TReportsCompany {
         dmS.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(ReportsBenchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 
     void FillStock()
@@ -172,43 +161,28 @@ struct TReportsCompany {
 
 // The companies live until main ends them: the report registries they
 // unhook are statics of their own, gone when the program's statics go.
-std::map<ReportEngine, std::unique_ptr<TReportsCompany>>& Companies()
+std::map<Engine, std::unique_ptr<TReportsCompany>>& Companies()
 {
-    static std::map<ReportEngine, std::unique_ptr<TReportsCompany>> companies;
+    static std::map<Engine, std::unique_ptr<TReportsCompany>> companies;
     return companies;
 }
 
-TReportsCompany& ReportsCompany(ReportEngine engine)
+TReportsCompany& ReportsCompany(Engine engine)
 {
     auto& c = Companies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<TReportsCompany>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
+    db::DatabaseOptions o = bench::CreateOptions();
     o.cacheKiB = 262144;
-    c->local = std::make_unique<db::Database>(u"PelornSL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornSS"_s);
-    c->shared->setOptions(o);
-    if (engine == ReportEngine::Postgres) {
-        c->schema = u"pelorn_bench_invoicing_reports_%1"_s.arg(QCoreApplication::applicationPid());
-        c->shared->setServer(ReportsBenchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenLocal(u"PelornSL"_s, o);
+    c->OpenShared(engine, u"PelornSS"_s, bench::ProcessSchema(u"invoicing_reports"_s), o);
     tables::MakeTablesL(*c->shared);
     if (!tables::MakeTablesS(*c->shared))
         throw std::runtime_error("bench: warehouse tables");
     c->FillStock();
     c->FillInvoices();
-    if (engine == ReportEngine::Postgres)
+    if (engine == Engine::Postgres)
         for (const QString& table : {u"SCENIK.DB"_s, u"SPOHYBY.DB"_s, u"SVFH.DB"_s, u"SVFP.DB"_s})
             c->shared->exec(u"vacuum analyze "_s + db::quoteIdentifier(c->shared->requireTable(table)));
     c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
@@ -220,8 +194,8 @@ TReportsCompany& ReportsCompany(ReportEngine engine)
     c->dmS = std::make_unique<invoicing::TdmS>(*c->dmL);
     if (!c->dmS->OpenData(c->local.get(), c->shared.get(), false, error))
         throw std::runtime_error("bench: " + error.toStdString());
-    c->work = engine == ReportEngine::Postgres ? std::make_unique<db::WorkDatabase>(*c->shared)
-                                               : std::make_unique<db::WorkDatabase>(c->dir.path());
+    c->work = engine == Engine::Postgres ? std::make_unique<db::WorkDatabase>(*c->shared)
+                                         : std::make_unique<db::WorkDatabase>(c->dir.path());
 
     reports::RegisterFrameworkReportTypes();
     reports::invoicing::RegisterInvoicingReportTypes();
@@ -238,16 +212,9 @@ TReportsCompany& ReportsCompany(ReportEngine engine)
     return *c;
 }
 
-TReportsCompany* ReportsCompanyOrSkip(benchmark::State& state, ReportEngine engine)
+TReportsCompany* ReportsCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return &ReportsCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return &ReportsCompany(engine); });
 }
 
 // One preparation of the report of the file, as the reports manager asks
@@ -276,7 +243,7 @@ int PrepareReport(benchmark::State& state, TReportsCompany& c, const QString& fi
 }
 
 // The inventory state at the date through the report.
-void BM_StockStateReport(benchmark::State& state, ReportEngine engine)
+void BM_StockStateReport(benchmark::State& state, Engine engine)
 {
     TReportsCompany* c = ReportsCompanyOrSkip(state, engine);
     if (!c)
@@ -288,7 +255,7 @@ void BM_StockStateReport(benchmark::State& state, ReportEngine engine)
 }
 
 // Its floor: the warehouse's stock at the same date alone.
-void BM_StockStateFloor(benchmark::State& state, ReportEngine engine)
+void BM_StockStateFloor(benchmark::State& state, Engine engine)
 {
     TReportsCompany* c = ReportsCompanyOrSkip(state, engine);
     if (!c)
@@ -304,7 +271,7 @@ void BM_StockStateFloor(benchmark::State& state, ReportEngine engine)
 }
 
 // The check of every issued invoice and item through the report.
-void BM_IssuedCheckReport(benchmark::State& state, ReportEngine engine)
+void BM_IssuedCheckReport(benchmark::State& state, Engine engine)
 {
     TReportsCompany* c = ReportsCompanyOrSkip(state, engine);
     if (!c)
@@ -317,7 +284,7 @@ void BM_IssuedCheckReport(benchmark::State& state, ReportEngine engine)
 
 // Its floor: the same record checks over the same rows, the tables walked
 // as the report walks them, and the messages only counted.
-void BM_IssuedCheckFloor(benchmark::State& state, ReportEngine engine)
+void BM_IssuedCheckFloor(benchmark::State& state, Engine engine)
 {
     TReportsCompany* c = ReportsCompanyOrSkip(state, engine);
     if (!c)
@@ -354,32 +321,16 @@ void BM_IssuedCheckFloor(benchmark::State& state, ReportEngine engine)
 
 void RegisterReportBenchmarks()
 {
-    using TBench = void (*)(benchmark::State&, ReportEngine);
-    const auto add = [](const std::string& name, TBench bench, ReportEngine engine) {
-        benchmark::RegisterBenchmark(name.c_str(), bench, engine)->Unit(benchmark::kMillisecond)->Iterations(3);
-    };
-    const std::pair<ReportEngine, const char*> engines[] = {{ReportEngine::Sqlite, "sqlite"},
-                                                            {ReportEngine::Postgres, "postgres"}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == ReportEngine::Postgres && ReportsBenchServer().isEmpty())
-            continue;
-        const std::string suffix = std::string("/") + name;
-        add("BM_StockStateReport" + suffix, BM_StockStateReport, engine);
-        add("BM_StockStateFloor" + suffix, BM_StockStateFloor, engine);
-        add("BM_IssuedCheckReport" + suffix, BM_IssuedCheckReport, engine);
-        add("BM_IssuedCheckFloor" + suffix, BM_IssuedCheckFloor, engine);
-    }
+    bench::RegisterOnEngines({{"BM_StockStateReport", BM_StockStateReport},
+                              {"BM_StockStateFloor", BM_StockStateFloor},
+                              {"BM_IssuedCheckReport", BM_IssuedCheckReport},
+                              {"BM_IssuedCheckFloor", BM_IssuedCheckFloor}},
+                             3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    RegisterReportBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Companies().clear();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, RegisterReportBenchmarks, [] { Companies().clear(); });
 }

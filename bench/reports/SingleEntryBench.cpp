@@ -6,6 +6,7 @@
 // plain GROUP BY of the same sums; the statement of assets and liabilities
 // (2412) over 100,000 receivables and payables and 1,000,000 payments
 // against one GROUP BY of the payments per paid document.
+#include "bench/BenchCompany.h"
 #include "bench/ledger/BenchJournal.h"
 
 #include "data/QBoFirma.h"
@@ -37,10 +38,9 @@
 using namespace pelorn;
 using namespace pelorn::reports;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 using bench::benchServer;
 
@@ -83,30 +83,13 @@ void Fill(db::Database& db, const QString& table, const QStringList& fields, int
 // 30, ten kinds, the journal lines in cash and bank spread over the year
 // and the columns, every twentieth a credit note; receivables and payables
 // paid by cash documents, bank items and internal documents.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
+struct Company : bench::TBenchCompany {
     std::unique_ptr<data::TBoFirma> firma;
 
     explicit Company(Engine engine)
     {
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        local = std::make_unique<db::Database>(u"PelornLL"_s);
-        local->setOptions(o);
-        local->setPath(dir.filePath(u"Pelorn-L.db"_s));
-        local->open();
-        tables::MakeTablesLsys(*local);
-        shared = std::make_unique<db::Database>(u"PelornLS"_s);
-        shared->setOptions(o);
-        if (engine == Engine::Postgres) {
-            schema = u"pelorn_bench_single_entry_%1"_s.arg(QCoreApplication::applicationPid());
-            shared->setServer(benchServer(), schema);
-        } else {
-            shared->setPath(dir.filePath(u"Pelorn-S.db"_s));
-        }
-        shared->open();
+        OpenLocal(u"PelornLL"_s);
+        OpenShared(engine, u"PelornLS"_s, bench::ProcessSchema(u"single_entry"_s));
         tables::MakeTablesL(*shared);
         tables::MakeTablesC(*shared);
         tables::MakeTablesJ(*shared);
@@ -199,8 +182,6 @@ struct Company {
         tx.commit();
         if (engine == Engine::Postgres)
             bench::analyzeOwnTables(db);
-        if (!data::CurrentUser)
-            data::CreateDataGlobals();
         firma = std::make_unique<data::TBoFirma>(nullptr);
         firma->SetTypOrganizace(u"J"_s);
         firma->SetPlatDPH(true);
@@ -215,13 +196,6 @@ struct Company {
         AttachReportWorkDatabase(nullptr);
         ClearReportDatabases();
         data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 };
 
@@ -408,11 +382,8 @@ BENCHMARK(KindOverviewPostgres)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(AssetsLiabilitiesSqlite)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(AssetsLiabilitiesPostgres)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The benchmarks register themselves.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {});
 }

@@ -5,6 +5,7 @@
 #include "warehouse/commands/QSCenikBulk.h"
 #include "warehouse/commands/QSStockPostingA.h"
 
+#include "bench/warehouse/WarehouseBenchSupport.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -28,12 +29,10 @@
 #include <stdexcept>
 
 using namespace pelorn;
+using pelorn::bench::Engine;
 
 namespace {
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 QString S(const char* text) { return QString::fromLatin1(text); }
 
 // 100,000 items in 10 warehouses; the month's movements, 10 per stock
@@ -50,29 +49,10 @@ int Movements()
 }
 constexpr int kPerDocument = 10;
 
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
-    std::unique_ptr<data::TBoFirma> firma;
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<invoicing::TdmS> dmS;
+struct Company : bench::TWarehouseCompany {
     std::unique_ptr<documents::TdmC> dmC;
 
-    ~Company()
-    {
-        dmC.reset();
-        dmS.reset();
-        dmL.reset();
-        data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), S("public"));
-            admin.open();
-            admin.exec(S("drop schema if exists ") + db::quoteIdentifier(schema) + S(" cascade"));
-        }
-    }
+    ~Company() { dmC.reset(); }
 };
 
 std::map<Engine, std::unique_ptr<Company>>& companies()
@@ -139,28 +119,9 @@ Company& company(Engine engine)
     auto& c = companies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    o.cacheKiB = 262144;
-    c->local = std::make_unique<db::Database>(S("PelornSL"));
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(S("Pelorn-L.db")));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(S("PelornSS"));
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = S("pelorn_bench_cenik_posting_%1").arg(QCoreApplication::applicationPid());
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(S("Pelorn-S.db")));
-    }
-    c->shared->open();
-    tables::MakeTablesL(*c->shared);
-    if (!tables::MakeTablesS(*c->shared) || !tables::MakeTablesC(*c->shared))
+    c->MakeTables(engine, bench::ProcessSchema(S("cenik_posting")));
+    if (!tables::MakeTablesC(*c->shared))
         throw std::runtime_error("bench: tables");
     c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(S("SPARAMSKL.DB")), {S("Sklad"), S("MetodaSkladu")},
                                            {S("00001"), S("A")}));
@@ -396,17 +357,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    companies().clear();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { companies().clear(); });
 }

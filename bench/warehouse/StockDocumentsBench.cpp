@@ -1,11 +1,14 @@
 #include "invoicing/data/DataModS.h"
 
+#include "bench/warehouse/WarehouseBenchSupport.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
+#include "data/QAccessEntities.h"
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
@@ -26,12 +29,10 @@
 #include <stdexcept>
 
 using namespace pelorn;
+using pelorn::bench::Engine;
 
 namespace {
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int kItems = 5000;
@@ -49,42 +50,14 @@ QString ItemCode(int k) { return QString::asprintf("P%05d", k); }
 // A company with 5,000 price-list items of one warehouse, plenty of stock
 // each, an issue series and the issue movement type; made anew for every
 // run, so that each run issues into the same stock.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
-    std::unique_ptr<data::TdmLsys> lsys;
-    std::unique_ptr<data::TBoFirma> firma;
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<invoicing::TdmS> dmS;
+struct Company : bench::TWarehouseCompany {
     // The record locks of the price-list items, as a station logged on
     // takes them.
     std::unique_ptr<db::RecordLocks> locks;
 
     explicit Company(Engine engine)
     {
-        if (!data::CurrentUser)
-            data::CreateDataGlobals();
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        o.cacheKiB = 262144;
-        local = std::make_unique<db::Database>(S("PelornSL"));
-        local->setOptions(o);
-        local->setPath(dir.filePath(S("Pelorn-L.db")));
-        local->open();
-        tables::MakeTablesLsys(*local);
-        shared = std::make_unique<db::Database>(S("PelornSS"));
-        shared->setOptions(o);
-        if (engine == Engine::Postgres) {
-            schema = S("pelorn_bench_stockdocs_%1").arg(QCoreApplication::applicationPid());
-            shared->setServer(benchServer(), schema);
-        } else {
-            shared->setPath(dir.filePath(S("Pelorn-S.db")));
-        }
-        shared->open();
-        tables::MakeTablesL(*shared);
-        if (!tables::MakeTablesS(*shared))
-            throw std::runtime_error("bench: warehouse tables");
+        MakeTables(engine, bench::ProcessSchema(S("stockdocs")));
         db::Database& d = *shared;
         d.exec(db::SqlBuilder::insert(d.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")},
                                       {S("00001"), S("Zboží")}));
@@ -109,17 +82,10 @@ struct Company {
                                            {S("00001"), ItemCode(k), S("Z"), S("Zboží"), S("ks"), true, 1.0e6, 10.0}));
             tx.commit();
         }
-        lsys = std::make_unique<data::TdmLsys>();
-        QString error;
-        if (!lsys->OpenData(local.get(), shared.get(), false, error))
-            throw std::runtime_error("bench: key generators " + error.toStdString());
-        firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-        data::SetCurrentFirma(firma.get());
-        dmL = std::make_unique<ledger::TdmL>();
-        dmL->OpenData(local.get(), shared.get(), false, error);
-        dmS = std::make_unique<invoicing::TdmS>(*dmL);
-        if (!dmS->OpenData(local.get(), shared.get(), false, error))
-            throw std::runtime_error("bench: " + error.toStdString());
+        OpenModules();
+        // The user writes the stock documents, as one with the right does.
+        data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
+        data::CurrentUser->SetRight(data::FirmaAll, data::EntitySkladoveOperace, true, data::RightFull);
         ledger::TdmL::SetSelectDoklRadaHandler(
             [](const QString&, const QStringList&, const QStringList&, QString& rada) {
                 rada = S("VYD");
@@ -140,17 +106,6 @@ struct Company {
         if (dmS)
             dmS->taCenik.SetRecordLocks(nullptr);
         locks.reset();
-        dmS.reset();
-        dmL.reset();
-        lsys.reset();
-        data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), S("public"));
-            admin.open();
-            admin.exec(S("drop schema if exists ") + db::quoteIdentifier(schema) + S(" cascade"));
-        }
     }
 };
 
@@ -325,18 +280,4 @@ void registerAll(Engine engine)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, registerAll); }

@@ -1,5 +1,6 @@
 #include "invoicing/data/DataModS.h"
 
+#include "bench/warehouse/WarehouseBenchSupport.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -22,12 +23,9 @@
 #include <stdexcept>
 
 using namespace pelorn;
+using pelorn::bench::Engine;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 constexpr int kItems = 10000;
 constexpr int kMovements = 1000000;
@@ -39,29 +37,10 @@ QString S(const char* text) { return QString::fromLatin1(text); }
 // 1,000,000 movements over 2008 (receipts and issues, units of 1 and 12,
 // some prices 0, some transfers), valued once so that the stored values are
 // right; made once per engine.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
-    std::unique_ptr<data::TBoFirma> firma;
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<invoicing::TdmS> dmS;
+struct Company : bench::TWarehouseCompany {
     std::unique_ptr<db::WorkDatabase> work;
 
-    ~Company()
-    {
-        work.reset();
-        dmS.reset();
-        dmL.reset();
-        data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), S("public"));
-            admin.open();
-            admin.exec(S("drop schema if exists ") + db::quoteIdentifier(schema) + S(" cascade"));
-        }
-    }
+    ~Company() { work.reset(); }
 };
 
 std::map<Engine, std::unique_ptr<Company>>& companies()
@@ -108,29 +87,8 @@ Company& company(Engine engine)
     auto& c = companies()[engine];
     if (c)
         return *c;
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    o.cacheKiB = 262144;
-    c->local = std::make_unique<db::Database>(S("PelornSL"));
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(S("Pelorn-L.db")));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(S("PelornSS"));
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        c->schema = S("pelorn_bench_warehouse_%1").arg(QCoreApplication::applicationPid());
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(S("Pelorn-S.db")));
-    }
-    c->shared->open();
-    tables::MakeTablesL(*c->shared);
-    if (!tables::MakeTablesS(*c->shared))
-        throw std::runtime_error("bench: warehouse tables");
+    c->MakeTables(engine, bench::ProcessSchema(S("warehouse")));
     c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(S("SPARAMSKL.DB")),
                                            {S("Sklad"), S("MetodaSkladu"), S("OceneniSkladu")},
                                            {S("00001"), S("B"), true}));
@@ -330,17 +288,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    companies().clear();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { companies().clear(); });
 }

@@ -1,5 +1,6 @@
 #include "invoicing/data/DataModS.h"
 
+#include "bench/warehouse/WarehouseBenchSupport.h"
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -24,12 +25,10 @@
 #include <stdexcept>
 
 using namespace pelorn;
+using pelorn::bench::Engine;
 
 namespace {
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int kItems = 10000;
@@ -66,39 +65,10 @@ private:
 
 // A company with 10,000 items of one warehouse and the stock documents
 // stored as rows: receipts and issues alternating, ten lines each.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared;
-    std::unique_ptr<data::TdmLsys> lsys;
-    std::unique_ptr<data::TBoFirma> firma;
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<invoicing::TdmS> dmS;
-
+struct Company : bench::TWarehouseCompany {
     explicit Company(Engine engine)
     {
-        if (!data::CurrentUser)
-            data::CreateDataGlobals();
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        o.cacheKiB = 262144;
-        local = std::make_unique<db::Database>(S("PelornSL"));
-        local->setOptions(o);
-        local->setPath(dir.filePath(S("Pelorn-L.db")));
-        local->open();
-        tables::MakeTablesLsys(*local);
-        shared = std::make_unique<db::Database>(S("PelornSS"));
-        shared->setOptions(o);
-        if (engine == Engine::Postgres) {
-            schema = S("pelorn_bench_whmaint_%1").arg(QCoreApplication::applicationPid());
-            shared->setServer(benchServer(), schema);
-        } else {
-            shared->setPath(dir.filePath(S("Pelorn-S.db")));
-        }
-        shared->open();
-        tables::MakeTablesL(*shared);
-        if (!tables::MakeTablesS(*shared))
-            throw std::runtime_error("bench: warehouse tables");
+        MakeTables(engine, bench::ProcessSchema(S("whmaint")));
         db::Database& d = *shared;
         d.exec(db::SqlBuilder::insert(d.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")},
                                       {S("00001"), S("Zboží")}));
@@ -165,31 +135,7 @@ struct Company {
             }
             tx.commit();
         }
-        lsys = std::make_unique<data::TdmLsys>();
-        QString error;
-        if (!lsys->OpenData(local.get(), shared.get(), false, error))
-            throw std::runtime_error("bench: key generators " + error.toStdString());
-        firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-        data::SetCurrentFirma(firma.get());
-        dmL = std::make_unique<ledger::TdmL>();
-        dmL->OpenData(local.get(), shared.get(), false, error);
-        dmS = std::make_unique<invoicing::TdmS>(*dmL);
-        if (!dmS->OpenData(local.get(), shared.get(), false, error))
-            throw std::runtime_error("bench: " + error.toStdString());
-    }
-    ~Company()
-    {
-        dmS.reset();
-        dmL.reset();
-        lsys.reset();
-        data::SetCurrentFirma(nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), S("public"));
-            admin.open();
-            admin.exec(S("drop schema if exists ") + db::quoteIdentifier(schema) + S(" cascade"));
-        }
+        OpenModules();
     }
 };
 
@@ -298,17 +244,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty())
-        registerAll(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    g_company.reset();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { g_company.reset(); });
 }

@@ -59,10 +59,8 @@ QString Nazev(int k)
     return S(words[k % 3]) + QString::asprintf(" %06d", k);
 }
 
-struct Company {
+struct Company : bench::TBenchCompany {
     int items = 0, movements = 0;
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> local, shared;
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<invoicing::TdmS> dmS;
@@ -159,23 +157,13 @@ Company& company(int items, int movements)
     if (c && c->items == items && c->movements == movements)
         return *c;
     c.reset();
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     c = std::make_unique<Company>();
     c->items = items;
     c->movements = movements;
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
+    db::DatabaseOptions o = bench::CreateOptions();
     o.cacheKiB = 262144;
-    c->local = std::make_unique<db::Database>(S("PelornSL"));
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(S("Pelorn-L.db")));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(S("PelornSS"));
-    c->shared->setOptions(o);
-    c->shared->setPath(c->dir.filePath(S("Pelorn-S.db")));
-    c->shared->open();
+    c->OpenLocal(S("PelornSL"), o);
+    c->OpenShared(bench::Engine::Sqlite, S("PelornSS"), QString(), o);
     tables::MakeTablesL(*c->shared);
     if (!tables::MakeTablesS(*c->shared))
         throw std::runtime_error("bench: tables");
@@ -414,48 +402,39 @@ void Guarded(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The windows' settings go to a folder of this run.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    invoicing::forms::RegisterInvoicingFormsServices();
-    warehouse::registers::RegisterWarehouseRegisters();
-    warehouse::forms::RegisterCenikFormServices();
-    warehouse::forms::RegisterWarehouseFormsServices();
-    // Grouped by size, so that each company is made once: the small one
-    // (100 items, 1,000 movements), then the large one.
-    const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
-        {"MovementsBrowser", Guarded<MovementsBrowser>},
-        {"PriceListOpen", Guarded<PriceListOpen>},
-        {"PriceListSwitch", Guarded<PriceListSwitch>},
-        {"PriceListSearch", Guarded<PriceListSearch>},
-        {"PriceListLocate", Guarded<PriceListLocate>},
-        {"PriceListLast", Guarded<PriceListLast>},
-        {"PriceListMovementsTab", Guarded<PriceListMovementsTab>},
-        {"StockDocumentsLast", Guarded<StockDocumentsLast>},
-        {"StockDocumentsPages", Guarded<StockDocumentsPages>}};
-    const int large = qEnvironmentVariableIntValue("PELORN_BENCH_MOVEMENTS");
-    const std::pair<int, int> sizes[] = {{100, 1000}, {100000, large > 0 ? large : 1000000}};
-    for (const auto& [items, movements] : sizes)
-        for (const auto& [name, fn] : steps)
-            benchmark::RegisterBenchmark(name, fn)
-                ->Args({items, movements})
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.5);
-    benchmark::RunSpecifiedBenchmarks();
-    warehouse::forms::UnregisterWarehouseFormsServices();
-    warehouse::forms::UnregisterCenikFormServices();
-    warehouse::registers::UnregisterWarehouseRegisters();
-    invoicing::forms::UnregisterInvoicingFormsServices();
-    current().reset();
-    if (data::CurrentUser)
-        data::FreeDataGlobals();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWindowBenchmarks(
+        argc, argv,
+        [] {
+            invoicing::forms::RegisterInvoicingFormsServices();
+            warehouse::registers::RegisterWarehouseRegisters();
+            warehouse::forms::RegisterCenikFormServices();
+            warehouse::forms::RegisterWarehouseFormsServices();
+            // Grouped by size, so that each company is made once: the small one
+            // (100 items, 1,000 movements), then the large one.
+            const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
+                {"MovementsBrowser", Guarded<MovementsBrowser>},
+                {"PriceListOpen", Guarded<PriceListOpen>},
+                {"PriceListSwitch", Guarded<PriceListSwitch>},
+                {"PriceListSearch", Guarded<PriceListSearch>},
+                {"PriceListLocate", Guarded<PriceListLocate>},
+                {"PriceListLast", Guarded<PriceListLast>},
+                {"PriceListMovementsTab", Guarded<PriceListMovementsTab>},
+                {"StockDocumentsLast", Guarded<StockDocumentsLast>},
+                {"StockDocumentsPages", Guarded<StockDocumentsPages>}};
+            const int large = qEnvironmentVariableIntValue("PELORN_BENCH_MOVEMENTS");
+            const std::pair<int, int> sizes[] = {{100, 1000}, {100000, large > 0 ? large : 1000000}};
+            for (const auto& [items, movements] : sizes)
+                for (const auto& [name, fn] : steps)
+                    benchmark::RegisterBenchmark(name, fn)
+                        ->Args({items, movements})
+                        ->Unit(benchmark::kMillisecond)
+                        ->MinTime(0.5);
+        },
+        [] {
+            warehouse::forms::UnregisterWarehouseFormsServices();
+            warehouse::forms::UnregisterCenikFormServices();
+            warehouse::registers::UnregisterWarehouseRegisters();
+            invoicing::forms::UnregisterInvoicingFormsServices();
+            current().reset();
+        });
 }

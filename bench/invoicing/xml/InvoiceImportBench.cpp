@@ -6,6 +6,7 @@
 // SQL inserting the same headers, items and payables in one transaction.
 #include "invoicing/orderxml/SInvoiceImport.h"
 
+#include "bench/BenchCompany.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -35,15 +36,15 @@
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::Engine;
+using pelorn::bench::Exec;
+using pelorn::bench::InsertStatement;
+using pelorn::bench::RegisterOnEngines;
 
 namespace {
 
 constexpr int kInvoices = 1000;
 constexpr int kRows = 10;
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 const QDate kIssued(2008, 11, 10);
 
@@ -84,31 +85,11 @@ QByteArray Document(int n)
     return d + "</Rows></Document>";
 }
 
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
-{
-    QString sql = u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s;
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(sql + quoted.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
-
 // A double-entry VAT payer in CZK with the received-invoice series "FP",
 // the kind "NM", the VAT-rate registers and one warehouse; the pack file.
-struct Company {
-    QTemporaryDir dir;
-    QString schema, pack;
-    std::unique_ptr<db::Database> generalLocal, generalShared, local, shared;
+struct Company : bench::TBenchCompany {
+    QString pack;
+    std::unique_ptr<db::Database> generalLocal, generalShared;
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<invoicing::TdmS> dmS;
@@ -119,13 +100,6 @@ struct Company {
         dmL.reset();
         data::SetCurrentFirma(nullptr);
         data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
-        }
     }
 
     void Fill()
@@ -176,11 +150,8 @@ struct Company {
 
 std::unique_ptr<Company> MakeCompany(Engine engine)
 {
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
     auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
+    const db::DatabaseOptions o = bench::CreateOptions();
     c->generalLocal = std::make_unique<db::Database>(u"PelornGL"_s);
     c->generalLocal->setOptions(o);
     c->generalLocal->setPath(c->dir.filePath(u"Pelorn-GL.db"_s));
@@ -194,21 +165,8 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
     tables::MakeTablesG2(*c->generalShared);
     data::LoadShippedRegisters(*c->generalShared, data::TShippedPart::Shared);
     data::SetGeneralDatabases(c->generalLocal.get(), c->generalShared.get());
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_import_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
+    c->OpenLocal(u"PelornLL"_s);
+    c->OpenShared(engine, u"PelornLS"_s, bench::NumberedSchema(engine, u"import"_s));
     tables::MakeTablesL(*c->shared);
     tables::MakeTablesC(*c->shared);
     tables::MakeTablesS(*c->shared);
@@ -247,14 +205,7 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
 
 std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
 {
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    return bench::MakeOrSkip(state, [engine] { return MakeCompany(engine); });
 }
 
 invoicing::xml::TInvoiceImportOptions Options()
@@ -467,31 +418,12 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    const struct {
-        const char* name;
-        void (*run)(benchmark::State&, Engine);
-    } benches[] = {{"BM_ImportPack", BM_ImportPack},
-                   {"BM_DataModulePath", BM_DataModulePath},
-                   {"BM_PlainSqlFloor", BM_PlainSqlFloor}};
-    for (const auto& b : benches) {
-        benchmark::RegisterBenchmark((std::string(b.name) + "/sqlite").c_str(), b.run, Engine::Sqlite)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        if (!benchServer().isEmpty())
-            benchmark::RegisterBenchmark((std::string(b.name) + "/postgres").c_str(), b.run, Engine::Postgres)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-    }
+    RegisterOnEngines({{"BM_ImportPack", BM_ImportPack},
+                       {"BM_DataModulePath", BM_DataModulePath},
+                       {"BM_PlainSqlFloor", BM_PlainSqlFloor}},
+                      3);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, Register); }

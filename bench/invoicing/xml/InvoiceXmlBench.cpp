@@ -1,6 +1,7 @@
 #include "invoicing/xml/QXmlClasses.h"
 #include "invoicing/xml/SInvoiceXML.h"
 
+#include "bench/BenchCompany.h"
 #include "data/QBoFirma.h"
 #include "data/tables/MakeTables.h"
 #include "platform/dataset/TDataSource.h"
@@ -25,6 +26,8 @@
 using namespace pelorn;
 using namespace pelorn::invoicing::xml;
 using namespace Qt::Literals::StringLiterals;
+using pelorn::bench::benchServer;
+using pelorn::bench::Engine;
 
 namespace {
 
@@ -45,10 +48,6 @@ const QStringList kHeaderColumns = {
 const QStringList kLineColumns = {u"Sklad"_s,    u"PolozkaSkladu"_s, u"CarovyKod"_s,  u"Text"_s,      u"Mnozstvi"_s,
                                   u"Jednotka"_s, u"JednCena"_s,      u"RecyklPopl"_s, u"ProcSlevy"_s, u"ZakladDPH"_s,
                                   u"SazbaDPH"_s, u"CelkemDPH"_s,     u"AOdmenyN"_s};
-
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 // Appends rows by one prepared insert of kBatch rows at a time (the last
 // batch by a statement of its own): the same SQL on both engines, and few
@@ -113,11 +112,9 @@ struct Fixture {
     explicit Fixture(Engine engine)
     {
         database = std::make_unique<db::Database>(u"PelornSS"_s);
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        database->setOptions(o);
+        database->setOptions(bench::CreateOptions());
         if (engine == Engine::Postgres) {
-            schema = u"pelorn_bench_xml_%1"_s.arg(QCoreApplication::applicationPid());
+            schema = bench::ProcessSchema(u"xml"_s);
             database->setServer(benchServer(), schema);
         } else {
             database->setPath(dir.filePath(u"Pelorn-S.db"_s));
@@ -171,10 +168,7 @@ struct Fixture {
         header.reset();
         if (database && !schema.isEmpty()) {
             database->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+            bench::DropServerSchema(schema);
         }
     }
 
