@@ -573,11 +573,11 @@ bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QStrin
                   db::quoteIdentifier(table) + u" ("_s + db::quoteIdentifier(u"DoklSRada"_s) + u", "_s +
                   db::quoteIdentifier(u"DoklSCislo"_s) + u")"_s);
         auto tx = work.begin();
-        db::Statement update = work.prepare(
-            u"update "_s + db::quoteIdentifier(table) + u" set "_s + db::quoteIdentifier(u"Uhrazeno"_s) +
-            u" = ?, "_s + db::quoteIdentifier(u"UhrazVlastni"_s) + u" = ?, "_s + db::quoteIdentifier(u"StavUhrad"_s) +
-            u" = ? where "_s + db::quoteIdentifier(u"DoklSRada"_s) + u" = ? and "_s +
-            db::quoteIdentifier(u"DoklSCislo"_s) + u" = ?"_s);
+        db::Statement update =
+            work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s + db::quoteIdentifier(u"Uhrazeno"_s) +
+                         u" = ?, "_s + db::quoteIdentifier(u"UhrazVlastni"_s) + u" = ?, "_s +
+                         db::quoteIdentifier(u"StavUhrad"_s) + u" = ? where "_s + db::quoteIdentifier(u"DoklSRada"_s) +
+                         u" = ? and "_s + db::quoteIdentifier(u"DoklSCislo"_s) + u" = ?"_s);
         TStepWalk walk;
         walk.Caption = u"Probíhá příprava dat pro sestavu"_s;
         walk.Action = actions.at(6);
