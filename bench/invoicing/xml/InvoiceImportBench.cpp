@@ -325,7 +325,7 @@ void BM_DataModulePath(benchmark::State& state, Engine engine)
                     error = "invoice " + std::to_string(n) + ":";
                     for (const QString& f : {u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"SazbaDPHz"_s, u"TypDPH"_s,
                                              u"ZpracovatDPH"_s, u"CenySDPH"_s})
-                        error += " " + f.toStdString() + "=" + h.FieldByName(f)->AsString().toStdString();
+                        error += (u" "_s + f + u"="_s + h.FieldByName(f)->AsString()).toStdString();
                 }
             }
         } catch (const std::exception& e) {
