@@ -1,3 +1,4 @@
+#include "FuzzMeasurer.h"
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 
@@ -96,21 +97,6 @@ int FuzzRtfText(const std::uint8_t* data, std::size_t size)
         __builtin_trap();
     return 0;
 }
-
-namespace {
-
-// Widths that do not need fonts: the filled fields are not measured.
-class TFixedMeasurer : public reports::qr::TQrTextMeasurer {
-public:
-    double TextWidth(const reports::qr::TQrFont& font, const QString& text) const override
-    {
-        return text.size() * font.Size * 0.2;
-    }
-    double LineHeight(const reports::qr::TQrFont& font) const override { return font.Size * 0.4; }
-    double Ascent(const reports::qr::TQrFont& font) const override { return font.Size * 0.3; }
-};
-
-}  // namespace
 
 int FuzzTskpBlankPdf(const std::uint8_t* data, std::size_t size)
 {

@@ -1,4 +1,6 @@
 #include "FuzzTargets.h"
+#include "FuzzFiles.h"
+#include "FuzzMeasurer.h"
 #include "FuzzSupport.h"
 
 #include "admin/data/QGObnova.h"
@@ -49,21 +51,6 @@ namespace pelorn::fuzz {
 
 namespace {
 
-// A private folder per input; removed with everything in it.
-QTemporaryDir& Folder()
-{
-    static std::unique_ptr<QTemporaryDir> dir;
-    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelorn-fuzz-XXXXXX"));
-    return *dir;
-}
-
-bool WriteBytes(const QString& path, const char* data, qsizetype size)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data, size) == size;
-}
-
 // Runs one reader; its own refusals end the input quietly.
 template <typename Work>
 int Guarded(Work&& work)
@@ -85,9 +72,9 @@ int Guarded(Work&& work)
 int FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QString file = dir.filePath(QStringLiteral("Pelorn.ini"));
-    WriteBytes(file, reinterpret_cast<const char*>(data), qsizetype(size));
+    WriteInputBytes(file, reinterpret_cast<const char*>(data), qsizetype(size));
     return Guarded([&] {
         TExIniFile ini(file);
         QStringList sections;
@@ -109,7 +96,7 @@ int FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
 int FuzzReportDescription(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype eol = bytes.indexOf('\n');
     const QString name = QString::fromUtf8(eol < 0 ? bytes : bytes.left(eol));
@@ -121,7 +108,7 @@ int FuzzReportDescription(const std::uint8_t* data, std::size_t size)
         (void)again.Title();
         reports::SetReportsRootDir(dir.path());
         const QString file = dir.filePath(QStringLiteral("00010OS@Fuzz.txt"));
-        WriteBytes(file, content.constData(), content.size());
+        WriteInputBytes(file, content.constData(), content.size());
         const reports::TReportRec report(QStringLiteral("00010OS@Fuzz.txt"), nullptr);
         (void)report.GetTypeNumber();
         (void)report.ReadTemplateFile();
@@ -138,22 +125,6 @@ int FuzzReportDescription(const std::uint8_t* data, std::size_t size)
     });
 }
 
-namespace {
-
-// Text as wide as its characters and as tall as its font: enough for the
-// band walk to break lines and pages without a display.
-class FixedMeasurer : public reports::qr::TQrTextMeasurer {
-public:
-    double TextWidth(const reports::qr::TQrFont& font, const QString& text) const override
-    {
-        return text.size() * font.Size * 0.2;
-    }
-    double LineHeight(const reports::qr::TQrFont& font) const override { return font.Size * 0.4; }
-    double Ascent(const reports::qr::TQrFont& font) const override { return font.Size * 0.3; }
-};
-
-}  // namespace
-
 int FuzzReportTemplate(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
@@ -163,7 +134,7 @@ int FuzzReportTemplate(const std::uint8_t* data, std::size_t size)
         const QByteArray written = reports::qr::WriteTemplateXml(report);
         if (!(reports::qr::ReadTemplateXml(written, QStringLiteral("Fuzz.qr2")) == report))
             __builtin_trap();
-        FixedMeasurer measurer;
+        TFixedMeasurer measurer;
         reports::qr::TQrDataSources sources;
         reports::qr::TQrLayout layout(report, measurer, sources);
         layout.SetIncompleteText(QStringLiteral("Sestava není úplná."));
@@ -176,15 +147,15 @@ int FuzzReportTemplate(const std::uint8_t* data, std::size_t size)
 int FuzzFandFile(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf(QByteArray("\xFF\xFEMEMO", 6));
     const QByteArray dataFile = split < 0 ? input : input.left(split);
     const QByteArray memoFile = split < 0 ? QByteArray() : input.mid(split + 6);
-    WriteBytes(dir.filePath(QStringLiteral("X.DAT")), dataFile.constData(), dataFile.size());
+    WriteInputBytes(dir.filePath(QStringLiteral("X.DAT")), dataFile.constData(), dataFile.size());
     if (split >= 0) {
         const QString memo = exchange::TFandData::MemoFileNameOf(dir.filePath(QStringLiteral("X.DAT")));
-        WriteBytes(memo, memoFile.constData(), memoFile.size());
+        WriteInputBytes(memo, memoFile.constData(), memoFile.size());
     }
     return Guarded([&] {
         using namespace exchange;
@@ -222,14 +193,14 @@ int FuzzFandFile(const std::uint8_t* data, std::size_t size)
 int FuzzParadoxTable(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf(QByteArray("\xFF\xFEMEMO", 6));
     const QByteArray table = split < 0 ? input : input.left(split);
-    WriteBytes(dir.filePath(QStringLiteral("X.DB")), table.constData(), table.size());
+    WriteInputBytes(dir.filePath(QStringLiteral("X.DB")), table.constData(), table.size());
     if (split >= 0) {
         const QByteArray memo = input.mid(split + 6);
-        WriteBytes(dir.filePath(QStringLiteral("X.MB")), memo.constData(), memo.size());
+        WriteInputBytes(dir.filePath(QStringLiteral("X.MB")), memo.constData(), memo.size());
     }
     // The maintenance's header check, then the reader, which checks every
     // length and offset itself whatever the header check said.
@@ -251,7 +222,7 @@ int FuzzParadoxTable(const std::uint8_t* data, std::size_t size)
 int FuzzFandLayout(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     qsizetype at = 0;
     struct TLayoutRow {
@@ -267,12 +238,12 @@ int FuzzFandLayout(const std::uint8_t* data, std::size_t size)
     const QByteArray rest = input.mid(at);
     const qsizetype split = rest.indexOf(QByteArray("\xFF\xFEMEMO", 6));
     const QByteArray dataFile = split < 0 ? rest : rest.left(split);
-    WriteBytes(dir.filePath(QStringLiteral("L.DAT")), dataFile.constData(), dataFile.size());
+    WriteInputBytes(dir.filePath(QStringLiteral("L.DAT")), dataFile.constData(), dataFile.size());
     const QString memo = exchange::TFandData::MemoFileNameOf(dir.filePath(QStringLiteral("L.DAT")));
     QFile::remove(memo);
     if (split >= 0) {
         const QByteArray memoFile = rest.mid(split + 6);
-        WriteBytes(memo, memoFile.constData(), memoFile.size());
+        WriteInputBytes(memo, memoFile.constData(), memoFile.size());
     }
     return Guarded([&] {
         using namespace exchange;
@@ -328,19 +299,19 @@ int FuzzFandLayout(const std::uint8_t* data, std::size_t size)
 int FuzzFandCatalog(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QDir root(dir.path());
     root.mkpath(QStringLiteral("DATAPRG"));
     root.mkpath(QStringLiteral("{GLOB}"));
     root.mkpath(QStringLiteral("{DATA}"));
     const char* bytes = reinterpret_cast<const char*>(data);
     const qsizetype length = qsizetype(size);
-    WriteBytes(root.filePath(QStringLiteral("S.CAT")), bytes, length);
-    WriteBytes(root.filePath(QStringLiteral("DATAPRG/FIRMY.000")), bytes, length);
-    WriteBytes(root.filePath(QStringLiteral("FIRMY.000")), bytes, length);
-    WriteBytes(root.filePath(QStringLiteral("{GLOB}/FIRMY.000")), bytes, length);
+    WriteInputBytes(root.filePath(QStringLiteral("S.CAT")), bytes, length);
+    WriteInputBytes(root.filePath(QStringLiteral("DATAPRG/FIRMY.000")), bytes, length);
+    WriteInputBytes(root.filePath(QStringLiteral("FIRMY.000")), bytes, length);
+    WriteInputBytes(root.filePath(QStringLiteral("{GLOB}/FIRMY.000")), bytes, length);
     for (int year = 1998; year <= 2007; ++year)
-        WriteBytes(root.filePath(exchange::TVormCatalog::CatalogFileOfYear(year)), bytes, length);
+        WriteInputBytes(root.filePath(exchange::TVormCatalog::CatalogFileOfYear(year)), bytes, length);
     const auto walk = [&](exchange::TFandCatalog& catalog) {
         catalog.SetActive(true);
         if (!catalog.Active())
@@ -420,9 +391,9 @@ int FuzzConversionText(const std::uint8_t* data, std::size_t size)
 int FuzzBackupArchive(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QString zip = dir.filePath(QStringLiteral("zaloha.zip"));
-    WriteBytes(zip, reinterpret_cast<const char*>(data), qsizetype(size));
+    WriteInputBytes(zip, reinterpret_cast<const char*>(data), qsizetype(size));
     Guarded([&] {
         for (const archive::ZipEntryInfo& entry : archive::ZipEntries(zip)) {
             try {
@@ -443,9 +414,9 @@ int FuzzBackupArchive(const std::uint8_t* data, std::size_t size)
 int FuzzUpdateArchive(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QString zip = dir.filePath(QStringLiteral("aktualizace.zip"));
-    WriteBytes(zip, reinterpret_cast<const char*>(data), qsizetype(size));
+    WriteInputBytes(zip, reinterpret_cast<const char*>(data), qsizetype(size));
     data::TGUpdateTables tables;
     admin::TUpdateContext ctx(tables, admin::TUpdateFolders::UnderRoot(dir.filePath(QStringLiteral("data")),
                                                                        dir.filePath(QStringLiteral("prog"))));
@@ -456,10 +427,10 @@ int FuzzUpdateArchive(const std::uint8_t* data, std::size_t size)
 int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QString source = dir.filePath(QStringLiteral("zdroj/"));
     for (const char* name : {admin::kFormsCatalogue, admin::kListsCatalogue, admin::kProgramCatalogue})
-        WriteBytes(source + QString::fromLatin1(name), reinterpret_cast<const char*>(data), qsizetype(size));
+        WriteInputBytes(source + QString::fromLatin1(name), reinterpret_cast<const char*>(data), qsizetype(size));
     data::TGUpdateTables tables;
     const admin::TUpdateFolders folders =
         admin::TUpdateFolders::UnderRoot(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("prog")));
@@ -534,9 +505,9 @@ int FuzzDatevIni(const std::uint8_t* data, std::size_t size)
 int FuzzInvoiceXml(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const QString path = dir.filePath(QStringLiteral("Faktura.xml"));
-    if (!WriteBytes(path, reinterpret_cast<const char*>(data), qsizetype(size)))
+    if (!WriteInputBytes(path, reinterpret_cast<const char*>(data), qsizetype(size)))
         return 0;
     using namespace invoicing::xml;
     std::unique_ptr<TInvoiceXMLWriter> invoices;
@@ -577,11 +548,11 @@ int FuzzInvoiceXml(const std::uint8_t* data, std::size_t size)
 int FuzzWarehouseFand(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    QTemporaryDir& dir = Folder();
+    QTemporaryDir& dir = InputFolder();
     const int kind = size > 0 ? data[0] % 4 : 0;
     const char* rest = reinterpret_cast<const char*>(size > 0 ? data + 1 : data);
     const qsizetype restSize = size > 0 ? qsizetype(size - 1) : 0;
-    WriteBytes(dir.filePath(QStringLiteral("S.000")), rest, restSize);
+    WriteInputBytes(dir.filePath(QStringLiteral("S.000")), rest, restSize);
     return Guarded([&] {
         using namespace exchange;
         TFandData file(dir.path(), QStringLiteral("S.000"), true);

@@ -1,31 +1,14 @@
+#include "FuzzFiles.h"
 #include "FuzzTargets.h"
 
 #include "platform/archive/ZipArchive.h"
 #include "platform/xlsx/XlsxBook.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace pelorn::fuzz {
 
 namespace {
-
-// A private folder per input, removed with everything in it.
-QTemporaryDir& WorkbookFolder()
-{
-    static std::unique_ptr<QTemporaryDir> dir;
-    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelorn-fuzz-XXXXXX"));
-    return *dir;
-}
-
-bool WriteWorkbookBytes(const QString& path, const char* data, qsizetype size)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data, size) == size;
-}
 
 // Limits small enough for the fuzzer's memory, large enough for its inputs.
 xlsx::TBookReadLimits FuzzLimits()
@@ -55,11 +38,11 @@ void ReadWriteRead(const QString& path, const QString& copy,
 
 int FuzzXlsxBook(const std::uint8_t* data, std::size_t size)
 {
-    QTemporaryDir& dir = WorkbookFolder();
+    QTemporaryDir& dir = InputFolder();
     const QString path = dir.filePath(QStringLiteral("sesit.xlsx"));
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     if (input.startsWith("PK")) {
-        WriteWorkbookBytes(path, input.constData(), input.size());
+        WriteInputBytes(path, input.constData(), input.size());
     } else {
         // The parts of a workbook, cut at form feeds: the sheet, the shared
         // strings, the styles and the workbook, packed as the reader finds
@@ -84,7 +67,7 @@ int FuzzXlsxBook(const std::uint8_t* data, std::size_t size)
         std::vector<archive::ZipSource> sources;
         for (size_t i = 0; i < parts.size(); ++i) {
             const QString file = dir.filePath(QString::number(i));
-            WriteWorkbookBytes(file, parts[i].second.constData(), parts[i].second.size());
+            WriteInputBytes(file, parts[i].second.constData(), parts[i].second.size());
             sources.push_back({file, parts[i].first});
         }
         try {
@@ -101,9 +84,9 @@ int FuzzXlsxBook(const std::uint8_t* data, std::size_t size)
 
 int FuzzXlsBook(const std::uint8_t* data, std::size_t size)
 {
-    QTemporaryDir& dir = WorkbookFolder();
+    QTemporaryDir& dir = InputFolder();
     const QString path = dir.filePath(QStringLiteral("sesit.xls"));
-    WriteWorkbookBytes(path, reinterpret_cast<const char*>(data), qsizetype(size));
+    WriteInputBytes(path, reinterpret_cast<const char*>(data), qsizetype(size));
     ReadWriteRead(path, dir.filePath(QStringLiteral("kopie.xlsx")), &xlsx::ReadXlsBook);
     return 0;
 }
