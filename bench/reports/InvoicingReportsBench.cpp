@@ -36,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -105,8 +106,8 @@ struct TReportsCompany : bench::TBenchCompany {
                 const int i = k * perItem + step;
                 const bool receipt = step % 5 < 3;
                 const double zakl = step % 7 == 0 ? 12.0 : 1.0;
-                const double quantity = 1 + (i * 7919) % 9;
-                const double price = step % 11 == 0 ? 0.0 : 50.0 + (i * 104729) % 100;
+                const double quantity = 1 + (std::int64_t(i) * 7919) % 9;
+                const double price = step % 11 == 0 ? 0.0 : 50.0 + (std::int64_t(i) * 104729) % 100;
                 db.queue(insert, {i + 1, u"SO"_s, QString::asprintf("%09d", i / 10), u"SO"_s, i % 10 + 1,
                                   k % 2 ? u"00002"_s : u"00001"_s, u"P%1"_s.arg(k, 6, 10, QChar(u'0')),
                                   QDate(2008, 1, 1).addDays(step * 365 / perItem), receipt ? 1 : -1, step % 13 == 0,

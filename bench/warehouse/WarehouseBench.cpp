@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -70,8 +71,8 @@ void fillMovements(db::Database& database)
             const int i = k * perItem + step;
             const bool receipt = step % 5 < 3;
             const double zakl = step % 7 == 0 ? 12.0 : 1.0;
-            const double quantity = 1 + (i * 7919) % 9;
-            const double price = step % 11 == 0 ? 0.0 : 50.0 + (i * 104729) % 100;
+            const double quantity = 1 + (std::int64_t(i) * 7919) % 9;
+            const double price = step % 11 == 0 ? 0.0 : 50.0 + (std::int64_t(i) * 104729) % 100;
             database.queue(insert, {i + 1, S("SO"), QString::asprintf("%09d", i / 10), S("SO"), i % 10 + 1,
                                     k % 2 ? S("00002") : S("00001"), QString::asprintf("P%05d", k),
                                     QDate(2008, 1, 1).addDays(step * 365 / perItem), receipt ? 1 : -1, step % 13 == 0,

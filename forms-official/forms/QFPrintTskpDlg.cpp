@@ -4,6 +4,7 @@
 #include "forms-official/forms/QTskpMainLink.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "reports/forms/QqrOutput.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -54,13 +55,6 @@ std::function<void(const QString&, QWidget*)>& PrinterSetup()
 }
 
 }  // namespace
-
-QString NoTskpPrinterText()
-{
-    return u"Není definována žádná tiskárna.\r\nFunkce tisku a náhledu nebudou v programu dostupné.\r\n\r\n"
-           u"Doporučení: v nastavení tiskáren systému (CUPS) přidejte libovolnou\r\ntiskárnu (např. tisk do "
-           u"souboru PDF). Restartujte program.\r\nFunkce tisku a náhledu budou poté již dostupné."_s;
-}
 
 void TfmPrintTskpDlg::SetPrinterSource(std::function<QStringList()> printers, std::function<QString()> defaultPrinter)
 {
@@ -171,7 +165,7 @@ TfmPrintTskpDlg::TfmPrintTskpDlg(int tskp, QWidget* parent) : TfmAbs(parent), m_
                                         ? current
                                         : std::max(0, static_cast<int>(printers.indexOf(defaultPrinter))));
     } else {
-        cbTiskarny->addItem(NoTskpPrinterText());
+        cbTiskarny->addItem(reports::qr::NoPrinterText());
         cbTiskarny->setCurrentIndex(0);
     }
     btVlastnostiTiskarny->setEnabled(m_hasPrinter);

@@ -84,7 +84,5 @@ private:
     TResult m_result = Cancelled;
 };
 
-// The text the printer list shows when no printer is installed.
-QString NoTskpPrinterText();
 
 }  // namespace pelorn::forms_official

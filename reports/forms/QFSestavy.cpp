@@ -16,6 +16,7 @@
 #include "reports/forms/QFEditorPredlohy.h"
 #include "reports/forms/QFPreview.h"
 #include "reports/forms/QFVlastnostiObalky.h"
+#include "reports/forms/QqrOutput.h"
 #include "reports/forms/QRepActions.h"
 #include "framework/QFAskStr.h"
 
@@ -66,14 +67,6 @@ const char* const kLanguages[][3] = {
     {"miLangFr", "&Francouzská", "FR"}, {"miLangIt", "&Italská", "IT"},  {"miLangSp", "Š&panělská", "SP"},
     {"miLangSk", "&Slovenská", "SK"},   {"miLangPl", "P&olská", "PL"},
 };
-
-QString NoPrinterText()
-{
-    return u"Není definována žádná tiskárna.\r\nFunkce tisku nebudou v programu dostupné.\r\n\r\nDoporučení: v "
-           u"nastavení "
-           u"tiskáren systému (CUPS) přidejte libovolnou\r\ntiskárnu (např. tisk do souboru PDF). Náhled a uložení "
-           u"do PDF\r\njsou dostupné i bez tiskárny."_s;
-}
 
 }  // namespace
 
@@ -353,9 +346,9 @@ void TfmSestavy::BuildWindow()
         m_repTiskarny->addItem(p);
     }
     if (m_tiskarny->count() == 0) {
-        m_tiskarny->addItem(NoPrinterText());
+        m_tiskarny->addItem(qr::NoPrinterText());
         // The list shows its first line; the whole text on pointing at it.
-        m_tiskarny->setToolTip(NoPrinterText());
+        m_tiskarny->setToolTip(qr::NoPrinterText());
         m_vlastnosti->setEnabled(false);
     } else {
         m_tiskarny->setCurrentText(QPrinterInfo::defaultPrinterName());

@@ -26,6 +26,14 @@ const TQrTextMeasurer& ReportMeasurer()
     return measurer;
 }
 
+QString NoPrinterText()
+{
+    return QStringLiteral(
+        "Není definována žádná tiskárna.\r\nFunkce tisku nebudou v programu dostupné.\r\n\r\n"
+        "Doporučení: v nastavení tiskáren systému (CUPS) přidejte libovolnou\r\ntiskárnu (např. "
+        "tisk do souboru PDF). Náhled a uložení do PDF\r\njsou dostupné i bez tiskárny.");
+}
+
 bool PrintOnPrinter(const std::vector<TQrPage>& pages, QPrinter& printer, int fromPage, int toPage)
 {
     const int first = std::max(1, fromPage);

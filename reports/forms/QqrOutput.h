@@ -42,6 +42,10 @@ public:
     QString OutputFile;  // PDF instead of a printer
 };
 
+// The single line a printer list shows when the system has no printer:
+// printing needs one, the preview and the PDF output do not.
+QString NoPrinterText();
+
 // Draws the pages of the job's range on a printer that is set up already.
 bool PrintOnPrinter(const std::vector<TQrPage>& pages, QPrinter& printer, int fromPage, int toPage);
 

@@ -4,6 +4,7 @@
 
 #include "forms-official/forms/QTskpMainLink.h"
 #include "framework/FrameworkTestSupport.h"
+#include "reports/forms/QqrOutput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,7 +128,7 @@ TEST_F(TskpPrintDialog, ChoiceKeptPerFormTypeAndNoPrinter)
 
     TfmPrintTskpDlg::SetPrinterSource([] { return QStringList(); }, [] { return QString(); });
     auto none = Dialog(14, 20);
-    EXPECT_EQ(none->cbTiskarny->currentText(), NoTskpPrinterText());
+    EXPECT_EQ(none->cbTiskarny->currentText(), reports::qr::NoPrinterText());
     EXPECT_TRUE(none->cbTiskarny->currentText().contains(u"CUPS"_s));
     EXPECT_FALSE(none->btVlastnostiTiskarny->isEnabled());
     EXPECT_TRUE(none->PrinterName().isEmpty());
