@@ -84,5 +84,4 @@ private:
     TResult m_result = Cancelled;
 };
 
-
 }  // namespace pelorn::forms_official
