@@ -1799,7 +1799,17 @@ void TFDBGrid::mousePressEvent(QMouseEvent* e)
         ShowPopupAt(e->globalPosition().toPoint());
 }
 
-void TFDBGrid::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+void TFDBGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // The second press acts as a press; then the windows hear of the double
+    // click (a register returns its value, a journal opens its document),
+    // as long as the grid stands on the row clicked: a move the dataset
+    // refused leaves the double click without effect.
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && idx.isValid() && m_model && m_model->CurrentRow() == idx.row())
+        emit doubleClicked(idx);
+}
 
 void TFDBGrid::IndicatorPressed(int row, Qt::KeyboardModifiers mods)
 {

@@ -407,26 +407,38 @@ protected:
 
 using LedgerRegisterWindows = LedgerRegisters;
 
+// The register returns its value on the window's double-click routine and
+// on a real double click of the mouse on the grid's row.
 TEST_P(LedgerRegisterWindows, SeriesRegisterAnswersALookupWithTheNextNumber)
 {
     s_suite->main.Window.show();
     s_suite->main.Window.activateWindow();
     (void)QTest::qWaitForWindowActive(&s_suite->main.Window);
-    auto* caller = shell::CreateForm<TfmTestDoklad>(*s_suite->shared);
-    caller->ShowAndActivate();
-    caller->edDokladS->setFocus();
-    Flush();
-    ASSERT_TRUE(caller->OpenFieldLookup());
-    ASSERT_TRUE(fmLDoklRady);
-    EXPECT_EQ(fmLDoklRady->LookupCaller(), caller);
-    // Located on the series named by the record's DoklSRada.
-    EXPECT_EQ(Dm().taDoklRady.FieldByName(QStringLiteral("Rada"))->AsString(), QStringLiteral("FV"));
-    fmLDoklRady->GridDoubleClicked();
-    Flush();
-    EXPECT_EQ(caller->table.FieldByName(QStringLiteral("DokladS"))->AsString(), QStringLiteral("FV2008001"));
-    EXPECT_FALSE(fmLDoklRady) << "the register opened for the lookup closes";
-    caller->table.Cancel();
-    shell::FreeForm(caller);
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "routine");
+        auto* caller = shell::CreateForm<TfmTestDoklad>(*s_suite->shared);
+        caller->ShowAndActivate();
+        caller->edDokladS->setFocus();
+        Flush();
+        ASSERT_TRUE(caller->OpenFieldLookup());
+        ASSERT_TRUE(fmLDoklRady);
+        EXPECT_EQ(fmLDoklRady->LookupCaller(), caller);
+        // Located on the series named by the record's DoklSRada.
+        EXPECT_EQ(Dm().taDoklRady.FieldByName(QStringLiteral("Rada"))->AsString(), QStringLiteral("FV"));
+        if (mouse) {
+            TFDBGrid* grid = fmLDoklRady->FDBGrid1();
+            const QRect cell = grid->visualRect(grid->currentIndex());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        } else {
+            fmLDoklRady->GridDoubleClicked();
+        }
+        Flush();
+        EXPECT_EQ(caller->table.FieldByName(QStringLiteral("DokladS"))->AsString(), QStringLiteral("FV2008001"));
+        EXPECT_FALSE(fmLDoklRady) << "the register opened for the lookup closes";
+        caller->table.Cancel();
+        shell::FreeForm(caller);
+        Flush();
+    }
 }
 
 TEST_P(LedgerRegisterWindows, KindsWindowShowsTheTotalsOfAllKinds)
