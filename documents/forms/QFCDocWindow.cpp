@@ -1559,7 +1559,11 @@ bool TfmCDocWindow::eventFilter(QObject* watched, QEvent* event)
             m_headerEdited = !edit->isReadOnly();
     } else if (widget && event->type() == QEvent::FocusIn &&
                (widget == m_grid2 || m_itemDetail->isAncestorOf(widget))) {
-        if (m_headerEdited) {
+        // An item being entered has the header in edit for its totals; the
+        // header is stored with that item, not on its own before it.
+        if (m_headerEdited && dataset::IsEditMode(m_items.State())) {
+            m_headerEdited = false;
+        } else if (m_headerEdited) {
             m_headerEdited = false;
             bool stored = false;
             try {

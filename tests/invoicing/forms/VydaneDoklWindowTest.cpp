@@ -666,6 +666,40 @@ TEST_P(VydaneDoklWindow, RefusedHeaderSendsTheFocusBackFromTheItems)
     H().Cancel();
 }
 
+// A header typed in and stored otherwise than by entering the items (a page
+// switch, a save command) is not stored again when a new item takes the
+// focus: the item's
+// insert has the header in hand for its totals, and a question about the
+// header there would split the item's save.
+TEST_P(VydaneDoklWindow, ANewItemOfAStoredHeaderIsNotInterruptedByTheHeader)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    w.HeaderEdit(u"Text"_s)->setFocus();
+    Flush();
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Opravy"_s);
+    w.HeaderEdit(u"VarSym"_s)->setFocus();
+    Flush();
+    H().Post();
+    const bool confirm = H().ConfirmUsrPost();
+    H().SetConfirmUsrPost(true);
+    m_boxes.shown.clear();
+    P().Insert();
+    w.FDBGrid2()->setFocus();
+    Flush();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'|').toStdString();
+    EXPECT_EQ(P().State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(w.focusWidget(), w.FDBGrid2());
+    P().Cancel();
+    H().SetConfirmUsrPost(confirm);
+}
+
 TEST_P(VydaneDoklWindow, RememberedValuesTheOnlyWarehouseAndTheLastSeries)
 {
     NewInvoice(u"FV0001"_s);
