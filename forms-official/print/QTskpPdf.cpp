@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -90,35 +91,220 @@ bool ReplaceFile(const QString& part, const QString& target, QString& errorText)
     return true;
 }
 
-// Whether the file's bytes show a resources dictionary of a form ("/DR"
-// with a dictionary or a reference). Poppler 22.12 fails (reads through a
-// null pointer) when a text field is given a value in a form that has
-// none; such a blank gets its values drawn instead of filled. A dictionary
-// inside a compressed object stream is not seen: drawn as well.
+bool PdfSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+
+bool PdfSpaces(const QByteArray& bytes, qsizetype& i)
+{
+    const qsizetype from = i;
+    while (i < bytes.size() && PdfSpace(bytes[i]))
+        ++i;
+    return i > from;
+}
+
+bool PdfDigits(const QByteArray& bytes, qsizetype& i, qint64* value = nullptr)
+{
+    const qsizetype from = i;
+    qint64 v = 0;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
+        if (v < (qint64(1) << 40))
+            v = v * 10 + (bytes[i] - '0');
+        ++i;
+    }
+    if (value)
+        *value = v;
+    return i > from;
+}
+
+// "N G R" at i: true with the object's number.
+bool PdfReference(const QByteArray& bytes, qsizetype i, qint64& number)
+{
+    return PdfDigits(bytes, i, &number) && PdfSpaces(bytes, i) && PdfDigits(bytes, i) && PdfSpaces(bytes, i) &&
+           i < bytes.size() && bytes[i] == 'R';
+}
+
+// The dictionary that starts at i ("<<") up to its closing ">>"; empty when
+// none starts there or it does not close.
+QByteArray PdfDictionary(const QByteArray& bytes, qsizetype i)
+{
+    if (bytes.mid(i, 2) != "<<")
+        return {};
+    int depth = 0;
+    for (qsizetype j = i; j + 1 < bytes.size(); ++j) {
+        if (bytes[j] == '<' && bytes[j + 1] == '<') {
+            ++depth;
+            ++j;
+        } else if (bytes[j] == '>' && bytes[j + 1] == '>') {
+            ++j;
+            if (--depth == 0)
+                return bytes.mid(i, j + 1 - i);
+        }
+    }
+    return {};
+}
+
+// Where the last "N G obj" of each object number begins its body.
+QHash<qint64, qsizetype> PdfLastObjects(const QByteArray& bytes)
+{
+    QHash<qint64, qsizetype> objects;
+    for (qsizetype at = bytes.indexOf("obj"); at >= 0; at = bytes.indexOf("obj", at + 3)) {
+        if (at + 3 < bytes.size() && !PdfSpace(bytes[at + 3]) && bytes[at + 3] != '<')
+            continue;
+        qsizetype i = at - 1;
+        if (i < 0 || !PdfSpace(bytes[i]))
+            continue;
+        // Back over the generation and the number.
+        while (i >= 0 && PdfSpace(bytes[i]))
+            --i;
+        const qsizetype generationEnd = i;
+        while (i >= 0 && bytes[i] >= '0' && bytes[i] <= '9')
+            --i;
+        if (i == generationEnd)
+            continue;
+        while (i >= 0 && PdfSpace(bytes[i]))
+            --i;
+        const qsizetype numberEnd = i;
+        while (i >= 0 && bytes[i] >= '0' && bytes[i] <= '9')
+            --i;
+        if (i == numberEnd)
+            continue;
+        qsizetype from = i + 1;
+        qint64 number = 0;
+        PdfDigits(bytes, from, &number);
+        objects.insert(number, at + 3);
+    }
+    return objects;
+}
+
+// The cross-reference tables of the file, newest first: the offset of each
+// object in use and the catalogue's number. False for anything else (a
+// cross-reference stream, a damaged table, a loop of sections).
+bool ReadPdfXref(const QByteArray& bytes, QHash<qint64, qsizetype>& offsets, qint64& root)
+{
+    root = -1;
+    const qsizetype start = bytes.lastIndexOf("startxref");
+    if (start < 0)
+        return false;
+    qsizetype i = start + 9;
+    PdfSpaces(bytes, i);
+    qint64 section = 0;
+    if (!PdfDigits(bytes, i, &section))
+        return false;
+    QSet<qint64> sections;
+    QSet<qint64> seen;
+    while (true) {
+        if (section < 0 || section >= bytes.size() || sections.contains(section) || sections.size() > 64)
+            return false;
+        sections.insert(section);
+        qsizetype p = section;
+        if (bytes.mid(p, 4) != "xref")
+            return false;
+        p += 4;
+        while (true) {
+            PdfSpaces(bytes, p);
+            if (bytes.mid(p, 7) == "trailer")
+                break;
+            qint64 first = 0;
+            qint64 count = 0;
+            if (!PdfDigits(bytes, p, &first) || !PdfSpaces(bytes, p) || !PdfDigits(bytes, p, &count) ||
+                count > bytes.size() / 18)
+                return false;
+            for (qint64 k = 0; k < count; ++k) {
+                PdfSpaces(bytes, p);
+                qint64 offset = 0;
+                if (!PdfDigits(bytes, p, &offset) || !PdfSpaces(bytes, p) || !PdfDigits(bytes, p) ||
+                    !PdfSpaces(bytes, p) || p >= bytes.size())
+                    return false;
+                const char type = bytes[p++];
+                if (type != 'n' && type != 'f')
+                    return false;
+                // The newest section decides; a free entry hides older ones.
+                if (!seen.contains(first + k)) {
+                    seen.insert(first + k);
+                    if (type == 'n')
+                        offsets.insert(first + k, qsizetype(offset));
+                }
+            }
+        }
+        p += 7;
+        PdfSpaces(bytes, p);
+        const QByteArray trailer = PdfDictionary(bytes, p);
+        if (trailer.isEmpty())
+            return false;
+        if (root < 0) {
+            const qsizetype at = trailer.indexOf("/Root");
+            qsizetype r = at + 5;
+            if (at < 0 || (PdfSpaces(trailer, r), !PdfReference(trailer, r, root)))
+                return false;
+        }
+        const qsizetype prev = trailer.indexOf("/Prev");
+        if (prev < 0)
+            return root >= 0;
+        qsizetype r = prev + 5;
+        PdfSpaces(trailer, r);
+        if (!PdfDigits(trailer, r, &section))
+            return false;
+    }
+}
+
+// Whether a blank's form can take its values through Poppler. Poppler 22.12
+// reads through a null pointer when a text field is given a value in a form
+// without a resources dictionary ("/DR"), so values are filled in only when
+// the file's own bytes show, without doubt, the form's dictionary holding
+// one: the cross-reference tables read, each object they name found where
+// they say and being the last of its number in the file (so that Poppler,
+// were it to rebuild the table, would find the same), no compressed object
+// streams, the catalogue's "/AcroForm" and in it "/DR" with a dictionary or
+// a reference to an object of the file. Any other blank gets its values
+// drawn over its pages.
 bool ShowsFormResources(const QByteArray& bytes)
 {
-    const auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; };
-    const auto digits = [&](qsizetype& i) {
-        const qsizetype from = i;
-        while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9')
-            ++i;
-        return i > from;
-    };
-    const auto spaces = [&](qsizetype& i) {
-        const qsizetype from = i;
-        while (i < bytes.size() && space(bytes[i]))
-            ++i;
-        return i > from;
-    };
-    for (qsizetype at = bytes.indexOf("/DR"); at >= 0; at = bytes.indexOf("/DR", at + 1)) {
-        qsizetype i = at + 3;
-        spaces(i);
-        if (bytes.mid(i, 2) == "<<")
-            return true;
-        if (digits(i) && spaces(i) && digits(i) && spaces(i) && i < bytes.size() && bytes[i] == 'R')
-            return true;
+    if (bytes.contains("/ObjStm"))
+        return false;
+    QHash<qint64, qsizetype> offsets;
+    qint64 root = -1;
+    if (!ReadPdfXref(bytes, offsets, root))
+        return false;
+    const QHash<qint64, qsizetype> last = PdfLastObjects(bytes);
+    QHash<qint64, qsizetype> bodies;
+    for (auto it = offsets.cbegin(); it != offsets.cend(); ++it) {
+        qsizetype i = it.value();
+        qint64 number = -1;
+        if (i < 0 || !PdfDigits(bytes, i, &number) || number != it.key() || !PdfSpaces(bytes, i) ||
+            !PdfDigits(bytes, i) || !PdfSpaces(bytes, i) || bytes.mid(i, 3) != "obj" || last.value(number, -1) != i + 3)
+            return false;
+        bodies.insert(number, i + 3);
     }
-    return false;
+    // The dictionary at i, or the one of the object a reference at i names.
+    const auto resolve = [&](const QByteArray& in, qsizetype i) -> QByteArray {
+        PdfSpaces(in, i);
+        if (in.mid(i, 2) == "<<")
+            return PdfDictionary(in, i);
+        qint64 number = 0;
+        if (!PdfReference(in, i, number) || !bodies.contains(number))
+            return {};
+        qsizetype body = bodies.value(number);
+        PdfSpaces(bytes, body);
+        return PdfDictionary(bytes, body);
+    };
+    // A key of a dictionary, not a longer name that starts so.
+    const auto key = [](const QByteArray& dictionary, const QByteArray& name) -> qsizetype {
+        for (qsizetype at = dictionary.indexOf(name); at >= 0; at = dictionary.indexOf(name, at + 1)) {
+            const qsizetype end = at + name.size();
+            if (end >= dictionary.size())
+                return -1;
+            const char c = dictionary[end];
+            if (PdfSpace(c) || c == '<' || c == '/' || c == '[' || c == '(' || (c >= '0' && c <= '9'))
+                return end;
+        }
+        return -1;
+    };
+    const QByteArray catalogue = resolve(QByteArray::number(root) + " 0 R", 0);
+    const qsizetype form = key(catalogue, "/AcroForm");
+    if (form < 0)
+        return false;
+    const QByteArray formDictionary = resolve(catalogue, form);
+    const qsizetype resources = key(formDictionary, "/DR");
+    return resources >= 0 && !resolve(formDictionary, resources).isEmpty();
 }
 
 }  // namespace

@@ -212,6 +212,16 @@ TEST_F(TskpPdfTest, ABlankWithoutFormResourcesGetsTheValuesDrawn)
     TTskpBlankPdf withResources;
     ASSERT_TRUE(withResources.Load(m_blank, error));
     EXPECT_FALSE(withResources.DrawsFilledCopy(def));
+    // A file that only shows a form with resources somewhere, in an object
+    // its cross-reference table does not name, is drawn as well: Poppler
+    // reads the form the table names.
+    QByteArray shown = test::BlankPdfWithFields(false);
+    shown.insert(shown.indexOf("xref"),
+                 "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] "
+                 "/DR << /Font << /Helv 7 0 R >> >> >> >>\nendobj\n");
+    TTskpBlankPdf crafted;
+    ASSERT_TRUE(crafted.LoadData(shown, u"podvrh.pdf"_s, error)) << error.toStdString();
+    EXPECT_TRUE(crafted.DrawsFilledCopy(def));
 }
 
 TEST_F(TskpPdfTest, PrintedPagesAreTheBlankWithTheValuesInTheFields)
