@@ -995,7 +995,7 @@ bool TfmKExcel::SaveToFile(const QString& chosen)
     const QFileInfo info(chosen);
     const QString fileName = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xlsx"));
     try {
-        xlsx::WriteXlsxBook(WorkbookToBook(m_book), fileName);
+        WriteWorkbookXlsx(m_book, fileName);
     } catch (const xlsx::TBookFileError& e) {
         MsgBoxError(windowTitle(), QStringLiteral("Chyba při uložení souboru:\r\n") + fileName +
                                        QStringLiteral("\r\n") + (e.detail().isEmpty() ? e.message() : e.detail()));

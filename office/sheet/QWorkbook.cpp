@@ -104,7 +104,10 @@ bool SheetNameWritable(const QString& name)
 
 const TSheetCell* TSheet::Cell(int row, int col) const
 {
-    const auto it = m_cells.find(Key(row, col));
+    const quint64 key = Key(row, col);
+    if (m_cells.empty() || key > m_cells.rbegin()->first)
+        return nullptr;
+    const auto it = m_cells.find(key);
     return it == m_cells.end() ? nullptr : &it->second;
 }
 
@@ -339,22 +342,27 @@ void TWorkbook::ChangeLayout(TSheet& sheet, const std::function<void(TSheetLayou
 
 // ---- cells -----------------------------------------------------------------
 
-void TWorkbook::StoreCell(TSheet& sheet, quint64 key, const std::optional<TSheetCell>& cell)
+void TWorkbook::StoreCell(TSheet& sheet, quint64 key, std::optional<TSheetCell> cell)
 {
-    auto it = sheet.m_cells.find(key);
-    const bool hadFormula = it != sheet.m_cells.end() && it->second.formula;
+    // A fill writes its cells in key order: a key beyond the last needs no search.
+    auto& cells = sheet.m_cells;
+    auto it = cells.empty() || key > cells.rbegin()->first ? cells.end() : cells.lower_bound(key);
+    const bool found = it != cells.end() && it->first == key;
+    const bool hadFormula = found && it->second.formula;
     const bool hasFormula = cell && cell->formula;
     if (!cell || cell->IsBlank()) {
-        if (it != sheet.m_cells.end())
-            sheet.m_cells.erase(it);
-    } else if (it != sheet.m_cells.end()) {
-        it->second = *cell;
+        if (found)
+            cells.erase(it);
+    } else if (found) {
+        it->second = std::move(*cell);
     } else {
-        sheet.m_cells.emplace(key, *cell);
+        cells.emplace_hint(it, key, std::move(*cell));
     }
     m_formulaCells += (hasFormula ? 1 : 0) - (hadFormula ? 1 : 0);
     if (hadFormula || hasFormula)
         m_indexValid = false;
+    if (!hasFormula && m_formulaCells == 0)
+        return;
     const TCellAddress address{sheet.m_id, TSheet::RowOf(key), TSheet::ColumnOf(key)};
     if (hasFormula)
         m_newFormulas.insert(address);
@@ -380,7 +388,7 @@ void TWorkbook::PutCell(TSheet& sheet, int row, int col, std::optional<TSheetCel
     } else {
         m_redo.clear();
     }
-    StoreCell(sheet, key, cell);
+    StoreCell(sheet, key, std::move(cell));
     Touch(true);
 }
 
@@ -392,7 +400,7 @@ void TWorkbook::SetCellText(int sheetIndex, int row, int col, const QString& tex
     TSheet& sheet = MutableSheet(sheetIndex);
     const TSheetCell* old = sheet.Cell(row, col);
     TSheetCell cell = old ? *old : TSheetCell();
-    const TSheetTypedInput in = ParseSheetInput(text);
+    TSheetTypedInput in = ParseSheetInput(text);
     cell.formula.reset();
     cell.value = TSheetValue();
     switch (in.kind) {
@@ -402,25 +410,31 @@ void TWorkbook::SetCellText(int sheetIndex, int row, int col, const QString& tex
             cell.formula = TSheetFormula::Parse(in.formula, TFormulaSyntax::Czech, SheetNames());
             break;
         case TSheetTypedInput::Value:
-            cell.value = in.value;
+            cell.value = std::move(in.value);
             if (in.numFmt >= 0)
                 cell.style.numFmt = in.numFmt;
             break;
     }
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::SetCellDate(int col, int row, const QDateTime& value)
+{
+    PutDate(col, row, value.isValid() ? SheetSerialFromDateTime(value) : 0.0);
+}
+
+void TWorkbook::SetCellDate(int col, int row, const QDate& value) { PutDate(col, row, SheetSerialFromDate(value)); }
+
+void TWorkbook::PutDate(int col, int row, double serial)
 {
     WorkbookStepScope scope(*this);
     TSheet& sheet = MutableSheet(m_active);
     const TSheetCell* old = sheet.Cell(row, col);
     TSheetCell cell = old ? *old : TSheetCell();
-    const double serial = value.isValid() ? SheetSerialFromDateTime(value) : 0.0;
     cell.formula.reset();
     cell.style.numFmt = SheetDateFormatOf(serial);
     cell.value = TSheetValue::FromDate(serial);
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::SetCellValue(int sheetIndex, int row, int col, const TSheetValue& value)
@@ -431,7 +445,7 @@ void TWorkbook::SetCellValue(int sheetIndex, int row, int col, const TSheetValue
     TSheetCell cell = old ? *old : TSheetCell();
     cell.formula.reset();
     cell.value = value;
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::SetCellFormula(int sheetIndex, int row, int col, const QString& formula, const TSheetValue& cached)
@@ -442,7 +456,7 @@ void TWorkbook::SetCellFormula(int sheetIndex, int row, int col, const QString& 
     TSheetCell cell = old ? *old : TSheetCell();
     cell.formula = TSheetFormula::Parse(formula, TFormulaSyntax::File, SheetNames());
     cell.value = cached;
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
     // The result the file carried stays until what the formula reads
     // changes, so that a function this workbook does not know still shows
     // the value the file was saved with.
@@ -459,7 +473,7 @@ void TWorkbook::SetCellStyle(int sheetIndex, int row, int col, const TCellStyle&
     if (cell.style == style)
         return;
     cell.style = style;
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::ClearCells(int sheetIndex, const TSheetRange& range)

@@ -177,6 +177,8 @@ public:
     // Stores a date-time (an invalid one as 0) with the date format the
     // value calls for.
     void SetCellDate(int col, int row, const QDateTime& value);
+    // Stores a date (an invalid one as 0) with the date format.
+    void SetCellDate(int col, int row, const QDate& value);
     // Cells of any sheet.
     void SetCellText(int sheet, int row, int col, const QString& text);
     void SetCellValue(int sheet, int row, int col, const TSheetValue& value);
@@ -307,7 +309,8 @@ private:
     void ApplyStepSide(const Step& step, bool undo);
     void ShiftCells(const TSheetRange& range, int kind, bool insert);
     // Stores a cell without recording it; keeps the counts and marks.
-    void StoreCell(TSheet& sheet, quint64 key, const std::optional<TSheetCell>& cell);
+    void StoreCell(TSheet& sheet, quint64 key, std::optional<TSheetCell> cell);
+    void PutDate(int col, int row, double serial);
     void RecalcPending();
     void RecalcCells(const std::set<TCellAddress>& dirty);
     void EnsureDependencyIndex();

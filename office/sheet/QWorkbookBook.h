@@ -12,6 +12,10 @@ class TWorkbook;
 // columns and sheet names. Dates go as numbers with their date format.
 xlsx::TBook WorkbookToBook(const TWorkbook& workbook);
 
+// Writes the workbook as ".xlsx" (xlsx::WriteXlsxBook, its errors too),
+// handing its cells to the writer one by one rather than copying them first.
+void WriteWorkbookXlsx(const TWorkbook& workbook, const QString& path);
+
 // Replaces the workbook's content by a description read from a file: a new
 // workbook with its sheets, empty history, not modified. Formulas keep the
 // results the file carried until what they read changes. A number format

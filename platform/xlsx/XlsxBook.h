@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct TBookColumnWidth {
 struct TBookSheet {
     QString Name;
     std::vector<TBookCell> Cells;  // any order; one entry per cell
+    // More cells, handed to the writer one at a time after Cells, so that a
+    // large sheet need not be copied first: each call sets every member of
+    // the cell and answers whether there was one. The writer alone uses it.
+    std::function<bool(TBookCell&)> MoreCells;
     std::vector<int> HiddenRows;
     std::vector<int> HiddenCols;
     std::vector<TBookRange> Merges;
