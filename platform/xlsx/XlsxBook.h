@@ -96,8 +96,20 @@ struct TBookSheet {
     std::vector<TBookColumnWidth> ColumnWidths;
 };
 
+// A name given to a range of cells: Sheet is the index of the range's sheet
+// among TBook::Sheets; a local name belongs to that sheet alone, any other
+// to the whole workbook.
+struct TBookDefinedName {
+    QString Name;
+    int Sheet = 0;
+    TBookRange Range;
+    bool Local = false;
+    friend bool operator==(const TBookDefinedName&, const TBookDefinedName&) = default;
+};
+
 struct TBook {
     std::vector<TBookSheet> Sheets;
+    std::vector<TBookDefinedName> Names;
 };
 
 // A workbook file that cannot be read or written. The message is the
@@ -130,7 +142,8 @@ QDateTime SerialToDateTime(double serial);
 // minute after an hour or before a second, else a month.
 int DateFormatOf(int numFmt, const QString& code = {});
 
-// Writes the workbook as an Office Open XML workbook. Each formula goes
+// Writes the workbook as an Office Open XML workbook, with its defined
+// names (a name the format cannot hold is refused). Each formula goes
 // with its computed result, so that programs that do not recalculate show
 // the values. Raises TBookFileError ("Chyba při uložení souboru %s") when
 // the file cannot be written or the book cannot be expressed in the format
@@ -151,7 +164,9 @@ struct TBookReadLimits {
 // Reads an Office Open XML workbook: values (shared and inline texts,
 // numbers, booleans, errors), formulas with their cached results (shared
 // formulas moved to their cells), number formats, fonts, horizontal
-// alignment, edges, merges, hidden rows and columns and column widths.
+// alignment, edges, merges, hidden rows and columns, column widths, and the
+// names of single ranges of cells (hidden and built-in names, and names of
+// anything else, are passed over).
 // Dates come as numbers with their date format (a workbook counted from
 // 1904 is moved to the 1900 count). Raises TBookFileError
 // ("Chybný formát souboru %s") for anything it cannot read or that goes

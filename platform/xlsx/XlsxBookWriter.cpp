@@ -310,6 +310,48 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TBookSheet& s)
             WriteCell(sheet, cell, formats.For(cell));
 }
 
+// A sheet's name as formulas write it: in apostrophes (doubled inside)
+// unless it is letters, digits and underscores only.
+QString QuotedSheetName(const QString& name)
+{
+    bool plain = !name.isEmpty() && !name.at(0).isDigit();
+    for (QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == u'_');
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString AbsoluteCellName(int row, int col)
+{
+    const QString name = CellName(row, col);
+    qsizetype digits = 0;
+    while (digits < name.size() && !name.at(digits).isDigit())
+        ++digits;
+    return QLatin1Char('$') + name.left(digits) + QLatin1Char('$') + name.mid(digits);
+}
+
+void DefineName(lxw_workbook* workbook, const TBook& book, const TBookDefinedName& name)
+{
+    const QString what = QStringLiteral("Chybný název oblasti „%1“").arg(name.Name);
+    const TBookRange& r = name.Range;
+    if (name.Sheet < 0 || name.Sheet >= int(book.Sheets.size()) || r.FirstRow < 0 || r.FirstCol < 0 ||
+        r.LastRow < r.FirstRow || r.LastCol < r.FirstCol || r.LastRow >= int(LXW_ROW_MAX) ||
+        r.LastCol >= int(LXW_COL_MAX))
+        throw WriteRefusal{what};
+    const QString sheet = QuotedSheetName(book.Sheets[size_t(name.Sheet)].Name);
+    QString formula = QLatin1Char('=') + sheet + QLatin1Char('!') + AbsoluteCellName(r.FirstRow, r.FirstCol);
+    if (r.LastRow != r.FirstRow || r.LastCol != r.FirstCol)
+        formula += QLatin1Char(':') + AbsoluteCellName(r.LastRow, r.LastCol);
+    const QByteArray full = ((name.Local ? sheet + QLatin1Char('!') : QString()) + name.Name).toUtf8();
+    const QByteArray text = formula.toUtf8();
+    if (name.Name.isEmpty() || name.Name.contains(QLatin1Char('!')))
+        throw WriteRefusal{what};
+    Check(workbook_define_name(workbook, full.constData(), text.constData()), what);
+}
+
 }  // namespace
 
 void WriteXlsxBook(const TBook& book, const QString& path)
@@ -339,6 +381,8 @@ void WriteXlsxBook(const TBook& book, const QString& path)
         FormatCache formats(workbook);
         for (const TBookSheet& sheet : book.Sheets)
             WriteSheet(workbook, formats, sheet);
+        for (const TBookDefinedName& name : book.Names)
+            DefineName(workbook, book, name);
     } catch (const WriteRefusal& refusal) {
         // Closing writes the file: it is written and then dropped.
         workbook_close(workbook);
