@@ -699,6 +699,66 @@ void TWorkbook::InsertCells(const TSheetRange& range, int kind) { ShiftCells(ran
 
 void TWorkbook::DeleteCells(const TSheetRange& range, int kind) { ShiftCells(range, kind, false); }
 
+namespace {
+
+// A named range after cells of its sheet moved (as a range a formula reads):
+// the part of it from the start on moves, an insertion inside it makes it
+// larger, a deletion smaller; false when all of its cells were deleted or it
+// was pushed off the sheet.
+bool ShiftNamedRange(TSheetRange& range, const TSheetFormula::Shift& shift, int limit)
+{
+    int& low = shift.horizontal ? range.left : range.top;
+    int& high = shift.horizontal ? range.right : range.bottom;
+    const int acrossLow = shift.horizontal ? range.top : range.left;
+    const int acrossHigh = shift.horizontal ? range.bottom : range.right;
+    if (acrossLow < shift.from || acrossHigh > shift.to || high < shift.start)
+        return true;
+    if (shift.insert) {
+        if (low >= shift.start)
+            low += shift.count;
+        high = std::min(high + shift.count, limit - 1);
+        return low < limit;
+    }
+    const int end = shift.start + shift.count;  // the first cell after the deleted ones
+    const int newLow = low < shift.start ? low : std::max(low - shift.count, shift.start);
+    const int newHigh = high >= end ? high - shift.count : shift.start - 1;
+    if (newHigh < newLow)
+        return false;
+    low = newLow;
+    high = newHigh;
+    return true;
+}
+
+}  // namespace
+
+void TWorkbook::DefineName(int sheetIndex, const QString& name, const TSheetRange& range, bool local)
+{
+    if (name.trimmed().isEmpty() || !range.Valid())
+        return;
+    WorkbookStepScope scope(*this);
+    // A workbook name is one across the sheets; a local name one on its sheet.
+    for (int i = 0; i < SheetCount(); ++i) {
+        if (local && i != sheetIndex)
+            continue;
+        TSheet& other = MutableSheet(i);
+        const auto same = [&](const TDefinedName& n) {
+            return n.local == local && n.name.compare(name, Qt::CaseInsensitive) == 0;
+        };
+        if (std::any_of(other.m_layout.names.begin(), other.m_layout.names.end(), same))
+            ChangeLayout(other, [&](TSheetLayout& l) { std::erase_if(l.names, same); });
+    }
+    ChangeLayout(MutableSheet(sheetIndex),
+                 [&](TSheetLayout& l) { l.names.push_back(TDefinedName{name, range, local}); });
+}
+
+QString TWorkbook::NameOfRange(int sheetIndex, const TSheetRange& range) const
+{
+    for (const TDefinedName& n : Sheet(sheetIndex).Layout().names)
+        if (n.range == range)
+            return n.name;
+    return QString();
+}
+
 void TWorkbook::ShiftCells(const TSheetRange& range, int kind, bool insert)
 {
     if (!range.Valid() || kind < 0 || kind > 3)
@@ -784,6 +844,11 @@ void TWorkbook::ShiftCells(const TSheetRange& range, int kind, bool insert)
             merges.push_back(m);
         }
         l.merges = std::move(merges);
+        std::vector<TDefinedName> names;
+        for (TDefinedName n : l.names)
+            if (ShiftNamedRange(n.range, shift, limit))
+                names.push_back(std::move(n));
+        l.names = std::move(names);
         if (!whole)
             return;
         std::set<int>& hidden = shift.horizontal ? l.hiddenColumns : l.hiddenRows;

@@ -61,10 +61,20 @@ using TStyleWhat = unsigned;
 enum TFontStyleFlag : unsigned { fsBold = 1u << 0, fsItalic = 1u << 1, fsUnderline = 1u << 2, fsStrike = 1u << 3 };
 using TFontStyles = unsigned;
 
+// A name given to a range of a sheet; a local name belongs to that sheet
+// alone, any other to the whole workbook.
+struct TDefinedName {
+    QString name;
+    TSheetRange range;
+    bool local = false;
+    bool operator==(const TDefinedName& other) const = default;
+};
+
 // The sheet's own state beside its cells.
 struct TSheetLayout {
     QString name;
     std::vector<TSheetRange> merges;
+    std::vector<TDefinedName> names;  // the names of ranges of this sheet
     std::set<int> hiddenRows;
     std::set<int> hiddenColumns;
     bool operator==(const TSheetLayout& other) const = default;
@@ -248,6 +258,15 @@ public:
     void SetColumnsHidden(int left, int right, bool hidden);
     // Hides or shows the rows and the columns of a range, as one step.
     void SetCellsHidden(const TSheetRange& range, bool hidden);
+
+    // Defined names. DefineName gives a range of a sheet a name, in place
+    // of a name of the same scope spelled alike in any letter case; a name
+    // moves and grows or shrinks with the cells of its range when cells are
+    // inserted or deleted, and goes when all of them are deleted.
+    void DefineName(int sheet, const QString& name, const TSheetRange& range, bool local);
+    // The name whose range is exactly the range of a sheet (the first of
+    // them in the order of definition); empty when there is none.
+    QString NameOfRange(int sheet, const TSheetRange& range) const;
 
     // The default font of cells without their own.
     const QString& DefaultFontName() const { return m_defaultFont; }

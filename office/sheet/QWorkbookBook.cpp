@@ -103,6 +103,16 @@ xlsx::TBookSheet BookSheetOf(const TSheet& sheet)
     return out;
 }
 
+// The defined names of every sheet.
+std::vector<xlsx::TBookDefinedName> BookNamesOf(const TWorkbook& workbook)
+{
+    std::vector<xlsx::TBookDefinedName> names;
+    for (int i = 0; i < workbook.SheetCount(); ++i)
+        for (const TDefinedName& n : workbook.Sheet(i).Layout().names)
+            names.push_back({n.name, i, {n.range.top, n.range.left, n.range.bottom, n.range.right}, n.local});
+    return names;
+}
+
 }  // namespace
 
 xlsx::TBook WorkbookToBook(const TWorkbook& workbook)
@@ -116,6 +126,7 @@ xlsx::TBook WorkbookToBook(const TWorkbook& workbook)
             BookCellOf(workbook, i, key, cell, out.Cells.emplace_back());
         book.Sheets.push_back(std::move(out));
     }
+    book.Names = BookNamesOf(workbook);
     return book;
 }
 
@@ -136,6 +147,7 @@ void WriteWorkbookXlsx(const TWorkbook& workbook, const QString& path)
         };
         book.Sheets.push_back(std::move(out));
     }
+    book.Names = BookNamesOf(workbook);
     xlsx::WriteXlsxBook(book, path);
 }
 
@@ -223,6 +235,11 @@ void WorkbookFromBook(TWorkbook& workbook, const xlsx::TBook& book)
             workbook.SetRowsHidden(row, row, true);
         for (int col : sheet.HiddenCols)
             workbook.SetColumnsHidden(col, col, true);
+    }
+    for (const xlsx::TBookDefinedName& n : book.Names) {
+        const TSheetRange r = TSheetRange::Of(n.Range.FirstRow, n.Range.FirstCol, n.Range.LastRow, n.Range.LastCol);
+        if (n.Sheet >= 0 && n.Sheet < workbook.SheetCount() && r.Valid())
+            workbook.DefineName(n.Sheet, n.Name, r, n.Local);
     }
     workbook.SetActiveSheet(0);
     workbook.ForgetChangedCells();
