@@ -1420,7 +1420,9 @@ void TfmKExcel::RefreshToolbar()
     acHeaders->setChecked(m_view.headers);
     acFormulas->setChecked(m_view.formulas);
     acAutoRecalc->setChecked(m_book.AutoRecalc());
-    lbName->setText(SheetRangeName(s));
+    // A defined name of exactly the selection, else the selection's reference.
+    const QString defined = m_book.NameOfRange(sheet, s);
+    lbName->setText(defined.isEmpty() ? SheetRangeName(s) : defined);
     UpdateCommandStates();
 }
 

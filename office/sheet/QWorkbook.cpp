@@ -620,6 +620,24 @@ void TWorkbook::ApplyStyle(const TSheetRange& range, TStyleWhat what, int align,
     });
 }
 
+void TWorkbook::SetNumberFormat(const TSheetRange& range, int numFmt)
+{
+    if (!range.Valid() || (numFmt != nfGeneral && !IsDateNumFmt(numFmt)))
+        return;
+    WorkbookStepScope scope(*this);
+    TSheet& sheet = MutableSheet(m_active);
+    ForEachWorkbookRangeCell(sheet, range, [&](int r, int c) {
+        const TSheetCell* old = sheet.Cell(r, c);
+        TSheetCell cell = old ? *old : TSheetCell();
+        cell.style.numFmt = numFmt;
+        // Under the general format a date entered as such shows its number.
+        if (numFmt == nfGeneral && !cell.formula && cell.value.kind == TSheetValue::Date)
+            cell.value = TSheetValue::FromNumber(cell.value.number);
+        if (!old || !(old->style == cell.style) || !(old->value == cell.value))
+            PutCell(sheet, r, c, std::move(cell));
+    });
+}
+
 void TWorkbook::ApplyBorderPreset(const TSheetRange& selection, int entry)
 {
     if (!selection.Valid() || entry < 0 || entry >= static_cast<int>(BorderPresets().size()))

@@ -218,6 +218,11 @@ public:
     // larger one.
     void ApplyStyle(const TSheetRange& range, TStyleWhat what, int align, const QString& fontName, int fontSize,
                     TFontStyles style);
+    // Gives the cells of a range the general format or one of the three
+    // date formats (14, 22, 21), over the cells ApplyStyle would change. A
+    // number under a date format shows as that date; a date value (not a
+    // formula's) put under the general format becomes its serial number.
+    void SetNumberFormat(const TSheetRange& range, int numFmt);
     // Draws a border preset around and inside a range; a range of more than
     // 65 536 cells is drawn over the part of it the sheet uses.
     void ApplyBorderPreset(const TSheetRange& range, int entry);

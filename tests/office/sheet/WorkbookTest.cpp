@@ -1,4 +1,5 @@
 #include "office/sheet/QWorkbook.h"
+#include "office/sheet/QWorkbookBook.h"
 
 #include <gtest/gtest.h>
 
@@ -751,6 +752,55 @@ TEST(WorkbookNames, ScopesAndReplacement)
     EXPECT_TRUE(book.DeleteActiveSheet([] { return true; }));
     ASSERT_EQ(book.SheetCount(), 1);
     EXPECT_TRUE(book.Sheet(0).Layout().names.empty());
+}
+
+// The number formats of the format dialog: a number shows as a date, a date
+// as its number; what is saved carries the format; undo restores both.
+TEST(WorkbookCommands, NumberFormats)
+{
+    struct Case {
+        const char* typed;
+        int numFmt;
+        const char* shown;
+        TSheetValue::Kind kind;
+    };
+    const Case cases[] = {
+        {"39479", nfDate, "1.2.2008", TSheetValue::Number},
+        {"39479,75", nfDateTime, "1.2.2008 18:00", TSheetValue::Number},
+        {"0,5", nfTime, "12:00:00", TSheetValue::Number},
+        {"1.2.2008", nfGeneral, "39479", TSheetValue::Number},
+        {"1.2.2008 18:00", nfTime, "18:00:00", TSheetValue::Date},
+        {"text", nfDate, "text", TSheetValue::Text},
+        {"", nfDateTime, "", TSheetValue::Empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TWorkbook book;
+        book.SetCellText(1, 1, QString::fromUtf8(c.typed));
+        const TSheetValue before = book.Value(0, 1, 1);
+        const QString shownBefore = book.DisplayText(0, 1, 1);
+        book.SetNumberFormat({1, 1, 1, 1}, c.numFmt);
+        EXPECT_EQ(book.DisplayText(0, 1, 1), QString::fromUtf8(c.shown));
+        EXPECT_EQ(book.Value(0, 1, 1).kind, c.kind);
+        const TSheetCell* cell = book.Sheet(0).Cell(1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->style.numFmt, c.numFmt);
+        book.Undo();
+        EXPECT_EQ(book.Value(0, 1, 1), before);
+        EXPECT_EQ(book.DisplayText(0, 1, 1), shownBefore);
+    }
+    // Only the general and the date formats are taken.
+    TWorkbook book;
+    book.SetCellText(0, 0, QStringLiteral("5"));
+    book.SetNumberFormat({0, 0, 0, 0}, 4);
+    EXPECT_EQ(book.Sheet(0).Cell(0, 0)->style.numFmt, nfGeneral);
+    EXPECT_EQ(book.UndoCount(), 1);
+    // The file gets the format chosen.
+    book.SetNumberFormat({0, 0, 0, 0}, nfDateTime);
+    const pelorn::xlsx::TBook file = WorkbookToBook(book);
+    ASSERT_EQ(file.Sheets[0].Cells.size(), 1u);
+    EXPECT_EQ(file.Sheets[0].Cells[0].NumFmt, nfDateTime);
+    EXPECT_EQ(file.Sheets[0].Cells[0].Value, QVariant(5.0));
 }
 
 }  // namespace
