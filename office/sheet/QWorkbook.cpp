@@ -765,8 +765,9 @@ void TWorkbook::DefineName(int sheetIndex, const QString& name, const TSheetRang
         if (std::any_of(other.m_layout.names.begin(), other.m_layout.names.end(), same))
             ChangeLayout(other, [&](TSheetLayout& l) { std::erase_if(l.names, same); });
     }
-    ChangeLayout(MutableSheet(sheetIndex),
-                 [&](TSheetLayout& l) { l.names.push_back(TDefinedName{name, range, local}); });
+    ChangeLayout(MutableSheet(sheetIndex), [&](TSheetLayout& l) {
+        l.names.push_back(TDefinedName{name, range, local});
+    });
 }
 
 QString TWorkbook::NameOfRange(int sheetIndex, const TSheetRange& range) const

@@ -486,8 +486,8 @@ private:
         const auto b = colon < 0 ? a : ParseCellRef(refs.mid(colon + 1));
         if (!a || !b)
             return false;
-        *range = TBookRange{std::min(a->first, b->first), std::min(a->second, b->second),
-                            std::max(a->first, b->first), std::max(a->second, b->second)};
+        *range = TBookRange{std::min(a->first, b->first), std::min(a->second, b->second), std::max(a->first, b->first),
+                            std::max(a->second, b->second)};
         return true;
     }
 

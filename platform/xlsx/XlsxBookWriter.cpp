@@ -243,7 +243,8 @@ void WriteCell(lxw_worksheet* sheet, const TBookCell& cell, lxw_format* format)
     } else {
         const QString s = v.toString();
         if (s.size() > kMaxCellText)
-            throw WriteRefusal{QStringLiteral("Text buňky %1 je delší než 32 767 znaků").arg(CellName(cell.Row, cell.Col))};
+            throw WriteRefusal{
+                QStringLiteral("Text buňky %1 je delší než 32 767 znaků").arg(CellName(cell.Row, cell.Col))};
         const QByteArray text = s.toUtf8();
         CheckCell(worksheet_write_string(sheet, row, col, text.constData(), format), cell);
     }

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"=", TSheetValue::Text, 0, "=", 0}, InputCase{"", TSheetValue::Empty, 0, "", 0},
         // Grouping by a no-break space, signs, exponents and their limits.
         InputCase{"12\u00A0345\u00A0678", TSheetValue::Number, 12345678, "12345678", 0},
-        InputCase{"+5", TSheetValue::Number, 5, "5", 0}, InputCase{" -1,5E-3 ", TSheetValue::Number, -0.0015, "-0,0015", 0},
+        InputCase{"+5", TSheetValue::Number, 5, "5", 0},
+        InputCase{" -1,5E-3 ", TSheetValue::Number, -0.0015, "-0,0015", 0},
         InputCase{"1E999", TSheetValue::Text, 0, "1E999", 0}, InputCase{"1E1234", TSheetValue::Text, 0, "1E1234", 0},
         InputCase{"1234 567", TSheetValue::Text, 0, "1234 567", 0}, InputCase{"1,", TSheetValue::Text, 0, "1,", 0},
         InputCase{"-", TSheetValue::Text, 0, "-", 0}, InputCase{"1E+", TSheetValue::Text, 0, "1E+", 0}));

@@ -459,9 +459,9 @@ TEST(XlsxBook, ReadsTheNamesOfRanges)
         "<definedName name=\"Chybi\">Nikde!$A$1</definedName>"
         "<definedName name=\"Ztracene\">Data!#REF!</definedName>"
         "</definedNames>";
-    WriteZipParts(path, XlsxParts({{QStringLiteral("Data"), "<sheetData/>"},
-                                   {QStringLiteral("Don&apos;s list"), "<sheetData/>"}},
-                                  {}, {}, names));
+    WriteZipParts(
+        path, XlsxParts({{QStringLiteral("Data"), "<sheetData/>"}, {QStringLiteral("Don&apos;s list"), "<sheetData/>"}},
+                        {}, {}, names));
     const TBook book = ReadXlsxBook(path);
     ASSERT_EQ(book.Sheets.size(), 2u);
     EXPECT_EQ(book.Sheets[1].Name, QStringLiteral("Don's list"));
