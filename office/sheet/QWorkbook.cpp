@@ -1,6 +1,7 @@
 #include "office/sheet/QWorkbook.h"
 
 #include "platform/dataset/FilterExpr.h"
+#include "platform/xlsx/XlsxBook.h"
 
 #include <QLocale>
 
@@ -751,7 +752,7 @@ bool ShiftNamedRange(TSheetRange& range, const TSheetFormula::Shift& shift, int 
 
 void TWorkbook::DefineName(int sheetIndex, const QString& name, const TSheetRange& range, bool local)
 {
-    if (name.trimmed().isEmpty() || !range.Valid())
+    if (!xlsx::IsDefinedName(name) || !range.Valid())
         return;
     WorkbookStepScope scope(*this);
     // A workbook name is one across the sheets; a local name one on its sheet.

@@ -264,7 +264,8 @@ public:
     // Hides or shows the rows and the columns of a range, as one step.
     void SetCellsHidden(const TSheetRange& range, bool hidden);
 
-    // Defined names. DefineName gives a range of a sheet a name, in place
+    // Defined names. DefineName gives a range of a sheet a name that a
+    // workbook file can hold (others are passed over), in place
     // of a name of the same scope spelled alike in any letter case; a name
     // moves and grows or shrinks with the cells of its range when cells are
     // inserted or deleted, and goes when all of them are deleted.

@@ -107,6 +107,11 @@ struct TBookDefinedName {
     friend bool operator==(const TBookDefinedName&, const TBookDefinedName&) = default;
 };
 
+// Whether a text can name a range in a workbook file: a letter, "_" or "\"
+// first, then letters, digits, "_", "." and "\", at most 255 characters,
+// and no cell reference ("AB12", "R1C1", "R", "C").
+bool IsDefinedName(const QString& name);
+
 struct TBook {
     std::vector<TBookSheet> Sheets;
     std::vector<TBookDefinedName> Names;

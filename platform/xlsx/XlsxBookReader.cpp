@@ -433,7 +433,8 @@ private:
     void ResolveNames(TBook& book) const
     {
         for (const RawName& raw : m_names) {
-            if (raw.hidden || raw.name.isEmpty() || raw.name.startsWith(QStringLiteral("_xlnm."), Qt::CaseInsensitive))
+            if (raw.hidden || !IsDefinedName(raw.name) ||
+                raw.name.startsWith(QStringLiteral("_xlnm."), Qt::CaseInsensitive))
                 continue;
             if (raw.localSheet >= 0 && raw.scope.isEmpty())
                 continue;

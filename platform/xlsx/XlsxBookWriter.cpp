@@ -348,7 +348,7 @@ void DefineName(lxw_workbook* workbook, const TBook& book, const TBookDefinedNam
         formula += QLatin1Char(':') + AbsoluteCellName(r.LastRow, r.LastCol);
     const QByteArray full = ((name.Local ? sheet + QLatin1Char('!') : QString()) + name.Name).toUtf8();
     const QByteArray text = formula.toUtf8();
-    if (name.Name.isEmpty() || name.Name.contains(QLatin1Char('!')))
+    if (!IsDefinedName(name.Name))
         throw WriteRefusal{what};
     Check(workbook_define_name(workbook, full.constData(), text.constData()), what);
 }

@@ -458,6 +458,8 @@ TEST(XlsxBook, ReadsTheNamesOfRanges)
         "<definedName name=\"Dve\">Data!$A$1,Data!$C$3</definedName>"
         "<definedName name=\"Chybi\">Nikde!$A$1</definedName>"
         "<definedName name=\"Ztracene\">Data!#REF!</definedName>"
+        "<definedName name=\"B2\">Data!$A$1</definedName>"
+        "<definedName name=\"Dve slova\">Data!$A$1</definedName>"
         "</definedNames>";
     WriteZipParts(
         path, XlsxParts({{QStringLiteral("Data"), "<sheetData/>"}, {QStringLiteral("Don&apos;s list"), "<sheetData/>"}},
@@ -471,6 +473,23 @@ TEST(XlsxBook, ReadsTheNamesOfRanges)
         {QStringLiteral("Obrat"), 1, TBookRange{1, 1, 9, 3}, false},
     };
     EXPECT_EQ(SortedNames(book.Names), expected);
+}
+
+// Which texts can name a range; the writer refuses the others.
+TEST(XlsxBook, NamesOfRanges)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Obrat", true},  {"Účty_2008", true}, {"_x.y", true},        {"\\zpětné", true}, {"XFE1", true},
+        {"ABCD12", true}, {"RC1x", true},      {"", false},           {"2008", false},    {"Dve slova", false},
+        {"x!y", false},   {"B2", false},       {"xfd1048576", false}, {"R", false},       {"c", false},
+        {"R1C1", false},  {"r12c", false},     {"A1048577", true},    {"1abc", false},    {"tržby-2008", false},
+    };
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(IsDefinedName(QString::fromUtf8(name)), valid) << name;
+    QTemporaryDir dir;
+    TBook book = SampleBook();
+    book.Names.push_back({QStringLiteral("A1"), 0, TBookRange{0, 0, 0, 0}, false});
+    EXPECT_THROW(WriteXlsxBook(book, dir.filePath(QStringLiteral("spatne.xlsx"))), TBookFileError);
 }
 
 // Parts the way other programs write them: shared formulas, texts of
