@@ -23,6 +23,7 @@
 
 #include <xlsxwriter.h>
 
+#include <map>
 #include <memory>
 
 using namespace pelorn;
@@ -37,25 +38,42 @@ const int kRows = [] {
 }();
 constexpr int kColumns = 12;
 
+using bench::Engine;
+
 struct Fixture {
     QTemporaryDir dir;
-    std::unique_ptr<db::Database> database;
-    db::TableDef journal;
+    std::map<Engine, std::unique_ptr<db::Database>> dbs;
+    QStringList schemas;
+    db::TableDef journal = bench::findDef(tables::TablesC(), u"Cdenik.DB"_s);
 
-    db::Database& get()
+    db::Database& get(Engine engine)
     {
-        if (database)
-            return *database;
-        database = std::make_unique<db::Database>(u"PelornSheet"_s);
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        database->setOptions(o);
-        database->setPath(dir.filePath(u"Pelorn-S.db"_s));
+        auto it = dbs.find(engine);
+        if (it != dbs.end())
+            return *it->second;
+        auto database = std::make_unique<db::Database>(u"PelornSheet"_s);
+        database->setOptions(bench::CreateOptions());
+        if (engine == Engine::Postgres) {
+            const QString schema = bench::ProcessSchema(u"sheet"_s);
+            database->setServer(bench::benchServer(), schema);
+            schemas << schema;
+        } else {
+            database->setPath(dir.filePath(u"Pelorn-S.db"_s));
+        }
         database->open();
-        journal = bench::findDef(tables::TablesC(), u"Cdenik.DB"_s);
         database->createTable(journal);
         bench::fillJournal(*database, kRows);
-        return *database;
+        return *dbs.emplace(engine, std::move(database)).first->second;
+    }
+
+    // The databases closed and the server's schemas dropped while the
+    // application (and the server driver) still lives.
+    void clear()
+    {
+        dbs.clear();
+        for (const QString& s : schemas)
+            bench::DropServerSchema(s);
+        schemas.clear();
     }
 };
 
@@ -65,63 +83,62 @@ Fixture& fixture()
     return f;
 }
 
-void FillAndSave(benchmark::State& state)
+// The journal opened as a table, and its first twelve fields as the grid's columns.
+std::vector<office::TSheetFillColumn> OpenJournal(dataset::TTable& table)
 {
-    db::Database& database = fixture().get();
+    table.SetTableName(u"Cdenik.DB"_s);
+    table.Open();
+    std::vector<office::TSheetFillColumn> columns;
+    for (int i = 0; i < kColumns && i < table.FieldCount(); ++i)
+        columns.push_back({table.Fields(i)->FieldName(), i});
+    return columns;
+}
+
+void FillAndSave(benchmark::State& state, Engine engine)
+{
+    db::Database& database = fixture().get(engine);
     const QString path = fixture().dir.filePath(u"ours.xlsx"_s);
     int written = 0;
     for (auto _ : state) {
         dataset::TTable table(&database);
-        table.SetTableName(u"Cdenik.DB"_s);
-        table.Open();
-        std::vector<office::TSheetFillColumn> columns;
-        for (int i = 0; i < kColumns && i < table.FieldCount(); ++i)
-            columns.push_back({table.Fields(i)->FieldName(), i});
+        const auto columns = OpenJournal(table);
         office::TWorkbook book;
         const auto rows = office::SheetFillAllRows(table);
         written = office::FillSheetFromDataSet(book, false, table, columns, *rows, {});
-        xlsx::WriteXlsxBook(office::WorkbookToBook(book), path);
+        office::WriteWorkbookXlsx(book, path);
     }
     state.counters["rows"] = written;
 }
 
 // The two halves of ours apart: the fill alone, and the save of a filled workbook.
-void FillOnly(benchmark::State& state)
+void FillOnly(benchmark::State& state, Engine engine)
 {
-    db::Database& database = fixture().get();
+    db::Database& database = fixture().get(engine);
     for (auto _ : state) {
         dataset::TTable table(&database);
-        table.SetTableName(u"Cdenik.DB"_s);
-        table.Open();
-        std::vector<office::TSheetFillColumn> columns;
-        for (int i = 0; i < kColumns && i < table.FieldCount(); ++i)
-            columns.push_back({table.Fields(i)->FieldName(), i});
+        const auto columns = OpenJournal(table);
         office::TWorkbook book;
         const auto rows = office::SheetFillAllRows(table);
         benchmark::DoNotOptimize(office::FillSheetFromDataSet(book, false, table, columns, *rows, {}));
     }
 }
 
-void SaveOnly(benchmark::State& state)
+void SaveOnly(benchmark::State& state, Engine engine)
 {
-    db::Database& database = fixture().get();
+    db::Database& database = fixture().get(engine);
     const QString path = fixture().dir.filePath(u"saved.xlsx"_s);
     dataset::TTable table(&database);
-    table.SetTableName(u"Cdenik.DB"_s);
-    table.Open();
-    std::vector<office::TSheetFillColumn> columns;
-    for (int i = 0; i < kColumns && i < table.FieldCount(); ++i)
-        columns.push_back({table.Fields(i)->FieldName(), i});
+    const auto columns = OpenJournal(table);
     office::TWorkbook book;
     const auto rows = office::SheetFillAllRows(table);
     office::FillSheetFromDataSet(book, false, table, columns, *rows, {});
     for (auto _ : state)
-        xlsx::WriteXlsxBook(office::WorkbookToBook(book), path);
+        office::WriteWorkbookXlsx(book, path);
 }
 
-void ScanAndWrite(benchmark::State& state)
+void ScanAndWrite(benchmark::State& state, Engine engine)
 {
-    db::Database& database = fixture().get();
+    db::Database& database = fixture().get(engine);
     const db::TableDef& def = fixture().journal;
     const QString path = fixture().dir.filePath(u"floor.xlsx"_s);
     QStringList names;
@@ -176,19 +193,33 @@ void ScanAndWrite(benchmark::State& state)
     state.counters["rows"] = written;
 }
 
+void Register()
+{
+    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
+    for (const auto& [engine, name] : engines) {
+        if (engine == Engine::Postgres && bench::benchServer().isEmpty())
+            continue;
+        const std::pair<const char*, void (*)(benchmark::State&, Engine)> runs[] = {
+            {"SheetFillAndSave/", FillAndSave},
+            {"SheetFillOnly/", FillOnly},
+            {"SheetSaveOnly/", SaveOnly},
+            {"ScanAndXlsxwriter/", ScanAndWrite}};
+        for (const auto& [what, run] : runs)
+            benchmark::RegisterBenchmark((std::string(what) + name).c_str(), run, engine)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("SheetFillAndSave/sqlite", FillAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("SheetFillOnly/sqlite", FillOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("SheetSaveOnly/sqlite", SaveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("ScanAndXlsxwriter/sqlite", ScanAndWrite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    fixture().clear();
     benchmark::Shutdown();
     return 0;
 }

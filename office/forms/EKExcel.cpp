@@ -995,7 +995,7 @@ bool TfmKExcel::SaveToFile(const QString& chosen)
     const QFileInfo info(chosen);
     const QString fileName = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xlsx"));
     try {
-        xlsx::WriteXlsxBook(WorkbookToBook(m_book), fileName);
+        WriteWorkbookXlsx(m_book, fileName);
     } catch (const xlsx::TBookFileError& e) {
         MsgBoxError(windowTitle(), QStringLiteral("Chyba při uložení souboru:\r\n") + fileName +
                                        QStringLiteral("\r\n") + (e.detail().isEmpty() ? e.message() : e.detail()));
@@ -1259,10 +1259,23 @@ void TfmKExcel::FormatCells()
     underline->setChecked(style.underline);
     auto* strike = new QCheckBox(QStringLiteral("Přeškrtnuté"), &dialog);
     strike->setChecked(style.strike);
+    // The formats a workbook file carries: general, and the three date formats.
+    auto* number = new QComboBox(&dialog);
+    number->setObjectName(QStringLiteral("cbFormatCisla"));
+    number->addItem(QStringLiteral("Obecný"), nfGeneral);
+    number->addItem(QStringLiteral("Datum"), nfDate);
+    number->addItem(QStringLiteral("Datum a čas"), nfDateTime);
+    number->addItem(QStringLiteral("Čas"), nfTime);
+    const int shownFormat = cell && cell->value.kind == TSheetValue::Date && !IsDateNumFmt(style.numFmt)
+                                ? SheetDateFormatOf(cell->value.number)
+                                : style.numFmt;
+    number->setCurrentIndex(std::max(0, number->findData(shownFormat)));
+    const int formatBefore = number->currentIndex();
     auto* form = new QFormLayout(&dialog);
     form->addRow(QStringLiteral("Písmo:"), font);
     form->addRow(QStringLiteral("Velikost:"), size);
     form->addRow(QStringLiteral("Zarovnání:"), align);
+    form->addRow(QStringLiteral("Formát čísla:"), number);
     form->addRow(bold);
     form->addRow(italic);
     form->addRow(underline);
@@ -1283,8 +1296,16 @@ void TfmKExcel::FormatCells()
     bits |= italic->isChecked() ? fsItalic : 0u;
     bits |= underline->isChecked() ? fsUnderline : 0u;
     bits |= strike->isChecked() ? fsStrike : 0u;
-    ApplyStyleToSelection(swAlign | swFontName | swFontSize | swBold | swItalic | swUnderline | swStrike,
-                          align->currentIndex(), font->currentFont().family(), size->value(), bits);
+    if (m_cellEditing)
+        return;
+    // The style and the number format together are one step of the history.
+    m_book.BeginStep();
+    if (number->currentIndex() != formatBefore)
+        m_book.SetNumberFormat(Selection(), number->currentData().toInt());
+    m_book.ApplyStyle(Selection(), swAlign | swFontName | swFontSize | swBold | swItalic | swUnderline | swStrike,
+                      align->currentIndex(), font->currentFont().family(), size->value(), bits);
+    m_book.EndStep();
+    RefreshSheet();
 }
 
 void TfmKExcel::SetAutoRecalc(bool value)
@@ -1420,7 +1441,9 @@ void TfmKExcel::RefreshToolbar()
     acHeaders->setChecked(m_view.headers);
     acFormulas->setChecked(m_view.formulas);
     acAutoRecalc->setChecked(m_book.AutoRecalc());
-    lbName->setText(SheetRangeName(s));
+    // A defined name of exactly the selection, else the selection's reference.
+    const QString defined = m_book.NameOfRange(sheet, s);
+    lbName->setText(defined.isEmpty() ? SheetRangeName(s) : defined);
     UpdateCommandStates();
 }
 

@@ -185,9 +185,11 @@ int FillSheetFromDataSet(TWorkbook& book, bool windowExisted, dataset::TDataSet&
                 continue;
             const dataset::TField* field = dataSet.Fields(index);
             const auto type = field->DataType();
-            if (type == dataset::TFieldType::ftDate || type == dataset::TFieldType::ftDateTime)
+            if (type == dataset::TFieldType::ftDate)
+                book.SetCellDate(col, sheetRow, field->AsDate());
+            else if (type == dataset::TFieldType::ftDateTime)
                 book.SetCellDate(col, sheetRow, field->AsDateTime());
-            else
+            else if (!field->IsNull())  // an empty field leaves the new sheet's cell empty
                 book.SetCellText(col, sheetRow, field->AsString());
         }
         ++sheetRow;

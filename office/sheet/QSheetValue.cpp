@@ -1,6 +1,8 @@
 #include "office/sheet/QSheetValue.h"
 
+#include <QByteArrayView>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -12,13 +14,6 @@ const QDate kSheetEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
 
 // The regular expressions of typed input, built once.
-const QRegularExpression& SheetNumberPattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^([+-]?)((?:\\d{1,3}(?:[ \\x{00A0}]\\d{3})+)|\\d*)(?:,(\\d+))?(?:[Ee]([+-]?\\d{1,3}))?$"));
-    return re;
-}
-
 const QRegularExpression& SheetDatePattern()
 {
     static const QRegularExpression re(
@@ -128,7 +123,16 @@ double SheetSerialFromDateTime(const QDateTime& value)
     return days + ms / kMsPerDay;
 }
 
-QDateTime SheetDateTimeFromSerial(double serial)
+namespace {
+
+// The whole days and the milliseconds of the day of a serial, rounded to
+// the millisecond (no local time involved).
+struct SerialParts {
+    qint64 days;
+    int ms;
+};
+
+SerialParts SplitSerial(double serial)
 {
     const qint64 totalMs = std::llround(serial * kMsPerDay);
     qint64 days = totalMs / static_cast<qint64>(kMsPerDay);
@@ -137,15 +141,28 @@ QDateTime SheetDateTimeFromSerial(double serial)
         ms += static_cast<qint64>(kMsPerDay);
         --days;
     }
-    return QDateTime(kSheetEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return {days, static_cast<int>(ms)};
+}
+
+}  // namespace
+
+QDateTime SheetDateTimeFromSerial(double serial)
+{
+    const SerialParts parts = SplitSerial(serial);
+    return QDateTime(kSheetEpoch.addDays(parts.days), QTime::fromMSecsSinceStartOfDay(parts.ms));
+}
+
+double SheetSerialFromDate(const QDate& value)
+{
+    return value.isValid() ? static_cast<double>(kSheetEpoch.daysTo(value)) : 0.0;
 }
 
 int SheetDateFormatOf(double serial)
 {
-    const QDateTime dt = SheetDateTimeFromSerial(serial);
-    if (dt.time().msecsSinceStartOfDay() == 0)
+    const SerialParts parts = SplitSerial(serial);
+    if (parts.ms == 0)
         return nfDate;
-    if (dt.date() == kSheetEpoch)
+    if (parts.days == 0)
         return nfTime;
     return nfDateTime;
 }
@@ -177,37 +194,97 @@ QString SheetNumberText(double value)
 
 QString SheetDateText(double serial, int numFmt)
 {
-    const QDateTime dt = SheetDateTimeFromSerial(serial);
+    const SerialParts parts = SplitSerial(serial);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(parts.ms);
     switch (numFmt) {
         case nfTime:
-            return dt.time().toString(QStringLiteral("H:mm:ss"));
+            return time.toString(QStringLiteral("H:mm:ss"));
         case nfDateTime:
-            return dt.toString(QStringLiteral("d.M.yyyy H:mm"));
+            return kSheetEpoch.addDays(parts.days).toString(QStringLiteral("d.M.yyyy")) + QLatin1Char(' ') +
+                   time.toString(QStringLiteral("H:mm"));
         default:
-            return dt.date().toString(QStringLiteral("d.M.yyyy"));
+            return kSheetEpoch.addDays(parts.days).toString(QStringLiteral("d.M.yyyy"));
     }
 }
 
 bool SheetTextToNumber(const QString& text, double* value)
 {
+    // Read by hand rather than by a pattern, since a fill sends every number
+    // of a dataset through here: a sign, the whole part (plain digits, or
+    // groups of three after one to three digits, split by a space or a
+    // no-break space), a decimal comma with digits, and an exponent of one
+    // to three digits. The digits without their spaces go to the conversion.
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    const qsizetype n = t.size();
+    if (n == 0)
         return false;
-    const auto m = SheetNumberPattern().match(t);
-    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+    // The text's characters and at most a leading "0" more.
+    QVarLengthArray<char, 64> buffer(n + 1);
+    qsizetype out = 0;
+    qsizetype i = 0;
+    const auto digit = [&t](qsizetype at) { return at < t.size() && t.at(at) >= u'0' && t.at(at) <= u'9'; };
+    if (t.at(0) == u'+' || t.at(0) == u'-') {
+        if (t.at(0) == u'-')
+            buffer[out++] = '-';
+        ++i;
+    }
+    // The whole part.
+    const qsizetype wholeStart = i;
+    qsizetype run = 0;  // digits since the start or the last space
+    bool grouped = false;
+    while (i < n) {
+        if (digit(i)) {
+            buffer[out++] = static_cast<char>(t.at(i).unicode());
+            ++run;
+            ++i;
+        } else if (t.at(i) == u' ' || t.at(i) == QChar(0x00A0)) {
+            // A group separator: one to three digits before the first, three before any other.
+            if (run < 1 || run > 3 || (grouped && run != 3))
+                return false;
+            grouped = true;
+            run = 0;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (grouped && run != 3)
         return false;
-    QString digits = m.captured(2);
-    digits.remove(QLatin1Char(' '));
-    digits.remove(QChar(0x00A0));
-    if (digits.isEmpty())
-        digits = QStringLiteral("0");
-    QString number = m.captured(1) + digits;
-    if (m.capturedLength(3) > 0)
-        number += QLatin1Char('.') + m.captured(3);
-    if (m.capturedLength(4) > 0)
-        number += QLatin1Char('e') + m.captured(4);
+    const bool hasWhole = i > wholeStart;
+    if (!hasWhole)
+        buffer[out++] = '0';
+    bool hasFraction = false;
+    if (i < n && t.at(i) == u',') {
+        ++i;
+        buffer[out++] = '.';
+        while (digit(i)) {
+            buffer[out++] = static_cast<char>(t.at(i).unicode());
+            hasFraction = true;
+            ++i;
+        }
+        if (!hasFraction)
+            return false;
+    }
+    if (!hasWhole && !hasFraction)
+        return false;
+    if (i < n && (t.at(i) == u'E' || t.at(i) == u'e')) {
+        ++i;
+        buffer[out++] = 'e';
+        if (i < n && (t.at(i) == u'+' || t.at(i) == u'-'))
+            buffer[out++] = static_cast<char>(t.at(i++).unicode());
+        int digits = 0;
+        while (digit(i)) {
+            buffer[out++] = static_cast<char>(t.at(i).unicode());
+            ++digits;
+            ++i;
+        }
+        if (digits < 1 || digits > 3)
+            return false;
+    }
+    if (i != n)
+        return false;
     bool ok = false;
-    const double d = number.toDouble(&ok);
+    const double d = QByteArrayView(buffer.data(), out).toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return false;
     *value = d;

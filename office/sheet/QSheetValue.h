@@ -42,6 +42,8 @@ struct TSheetValue {
 // Serial day numbers of date-times, to the millisecond.
 double SheetSerialFromDateTime(const QDateTime& value);
 QDateTime SheetDateTimeFromSerial(double serial);
+// The serial of a date's start (0 for an invalid date).
+double SheetSerialFromDate(const QDate& value);
 // The format a date-time value is shown in: the date for a whole day, the
 // time when the date part is 0 and there is a time of day, both otherwise.
 int SheetDateFormatOf(double serial);

@@ -1,6 +1,7 @@
 #include "office/sheet/QWorkbook.h"
 
 #include "platform/dataset/FilterExpr.h"
+#include "platform/xlsx/XlsxBook.h"
 
 #include <QLocale>
 
@@ -104,7 +105,10 @@ bool SheetNameWritable(const QString& name)
 
 const TSheetCell* TSheet::Cell(int row, int col) const
 {
-    const auto it = m_cells.find(Key(row, col));
+    const quint64 key = Key(row, col);
+    if (m_cells.empty() || key > m_cells.rbegin()->first)
+        return nullptr;
+    const auto it = m_cells.find(key);
     return it == m_cells.end() ? nullptr : &it->second;
 }
 
@@ -339,22 +343,27 @@ void TWorkbook::ChangeLayout(TSheet& sheet, const std::function<void(TSheetLayou
 
 // ---- cells -----------------------------------------------------------------
 
-void TWorkbook::StoreCell(TSheet& sheet, quint64 key, const std::optional<TSheetCell>& cell)
+void TWorkbook::StoreCell(TSheet& sheet, quint64 key, std::optional<TSheetCell> cell)
 {
-    auto it = sheet.m_cells.find(key);
-    const bool hadFormula = it != sheet.m_cells.end() && it->second.formula;
+    // A fill writes its cells in key order: a key beyond the last needs no search.
+    auto& cells = sheet.m_cells;
+    auto it = cells.empty() || key > cells.rbegin()->first ? cells.end() : cells.lower_bound(key);
+    const bool found = it != cells.end() && it->first == key;
+    const bool hadFormula = found && it->second.formula;
     const bool hasFormula = cell && cell->formula;
     if (!cell || cell->IsBlank()) {
-        if (it != sheet.m_cells.end())
-            sheet.m_cells.erase(it);
-    } else if (it != sheet.m_cells.end()) {
-        it->second = *cell;
+        if (found)
+            cells.erase(it);
+    } else if (found) {
+        it->second = std::move(*cell);
     } else {
-        sheet.m_cells.emplace(key, *cell);
+        cells.emplace_hint(it, key, std::move(*cell));
     }
     m_formulaCells += (hasFormula ? 1 : 0) - (hadFormula ? 1 : 0);
     if (hadFormula || hasFormula)
         m_indexValid = false;
+    if (!hasFormula && m_formulaCells == 0)
+        return;
     const TCellAddress address{sheet.m_id, TSheet::RowOf(key), TSheet::ColumnOf(key)};
     if (hasFormula)
         m_newFormulas.insert(address);
@@ -380,7 +389,7 @@ void TWorkbook::PutCell(TSheet& sheet, int row, int col, std::optional<TSheetCel
     } else {
         m_redo.clear();
     }
-    StoreCell(sheet, key, cell);
+    StoreCell(sheet, key, std::move(cell));
     Touch(true);
 }
 
@@ -392,7 +401,7 @@ void TWorkbook::SetCellText(int sheetIndex, int row, int col, const QString& tex
     TSheet& sheet = MutableSheet(sheetIndex);
     const TSheetCell* old = sheet.Cell(row, col);
     TSheetCell cell = old ? *old : TSheetCell();
-    const TSheetTypedInput in = ParseSheetInput(text);
+    TSheetTypedInput in = ParseSheetInput(text);
     cell.formula.reset();
     cell.value = TSheetValue();
     switch (in.kind) {
@@ -402,25 +411,31 @@ void TWorkbook::SetCellText(int sheetIndex, int row, int col, const QString& tex
             cell.formula = TSheetFormula::Parse(in.formula, TFormulaSyntax::Czech, SheetNames());
             break;
         case TSheetTypedInput::Value:
-            cell.value = in.value;
+            cell.value = std::move(in.value);
             if (in.numFmt >= 0)
                 cell.style.numFmt = in.numFmt;
             break;
     }
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::SetCellDate(int col, int row, const QDateTime& value)
+{
+    PutDate(col, row, value.isValid() ? SheetSerialFromDateTime(value) : 0.0);
+}
+
+void TWorkbook::SetCellDate(int col, int row, const QDate& value) { PutDate(col, row, SheetSerialFromDate(value)); }
+
+void TWorkbook::PutDate(int col, int row, double serial)
 {
     WorkbookStepScope scope(*this);
     TSheet& sheet = MutableSheet(m_active);
     const TSheetCell* old = sheet.Cell(row, col);
     TSheetCell cell = old ? *old : TSheetCell();
-    const double serial = value.isValid() ? SheetSerialFromDateTime(value) : 0.0;
     cell.formula.reset();
     cell.style.numFmt = SheetDateFormatOf(serial);
     cell.value = TSheetValue::FromDate(serial);
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::SetCellValue(int sheetIndex, int row, int col, const TSheetValue& value)
@@ -431,7 +446,7 @@ void TWorkbook::SetCellValue(int sheetIndex, int row, int col, const TSheetValue
     TSheetCell cell = old ? *old : TSheetCell();
     cell.formula.reset();
     cell.value = value;
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::SetCellFormula(int sheetIndex, int row, int col, const QString& formula, const TSheetValue& cached)
@@ -442,7 +457,7 @@ void TWorkbook::SetCellFormula(int sheetIndex, int row, int col, const QString& 
     TSheetCell cell = old ? *old : TSheetCell();
     cell.formula = TSheetFormula::Parse(formula, TFormulaSyntax::File, SheetNames());
     cell.value = cached;
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
     // The result the file carried stays until what the formula reads
     // changes, so that a function this workbook does not know still shows
     // the value the file was saved with.
@@ -459,7 +474,7 @@ void TWorkbook::SetCellStyle(int sheetIndex, int row, int col, const TCellStyle&
     if (cell.style == style)
         return;
     cell.style = style;
-    PutCell(sheet, row, col, cell);
+    PutCell(sheet, row, col, std::move(cell));
 }
 
 void TWorkbook::ClearCells(int sheetIndex, const TSheetRange& range)
@@ -606,6 +621,24 @@ void TWorkbook::ApplyStyle(const TSheetRange& range, TStyleWhat what, int align,
     });
 }
 
+void TWorkbook::SetNumberFormat(const TSheetRange& range, int numFmt)
+{
+    if (!range.Valid() || (numFmt != nfGeneral && !IsDateNumFmt(numFmt)))
+        return;
+    WorkbookStepScope scope(*this);
+    TSheet& sheet = MutableSheet(m_active);
+    ForEachWorkbookRangeCell(sheet, range, [&](int r, int c) {
+        const TSheetCell* old = sheet.Cell(r, c);
+        TSheetCell cell = old ? *old : TSheetCell();
+        cell.style.numFmt = numFmt;
+        // Under the general format a date entered as such shows its number.
+        if (numFmt == nfGeneral && !cell.formula && cell.value.kind == TSheetValue::Date)
+            cell.value = TSheetValue::FromNumber(cell.value.number);
+        if (!old || !(old->style == cell.style) || !(old->value == cell.value))
+            PutCell(sheet, r, c, std::move(cell));
+    });
+}
+
 void TWorkbook::ApplyBorderPreset(const TSheetRange& selection, int entry)
 {
     if (!selection.Valid() || entry < 0 || entry >= static_cast<int>(BorderPresets().size()))
@@ -684,6 +717,67 @@ void TWorkbook::Split(const TSheetRange& range)
 void TWorkbook::InsertCells(const TSheetRange& range, int kind) { ShiftCells(range, kind, true); }
 
 void TWorkbook::DeleteCells(const TSheetRange& range, int kind) { ShiftCells(range, kind, false); }
+
+namespace {
+
+// A named range after cells of its sheet moved (as a range a formula reads):
+// the part of it from the start on moves, an insertion inside it makes it
+// larger, a deletion smaller; false when all of its cells were deleted or it
+// was pushed off the sheet.
+bool ShiftNamedRange(TSheetRange& range, const TSheetFormula::Shift& shift, int limit)
+{
+    int& low = shift.horizontal ? range.left : range.top;
+    int& high = shift.horizontal ? range.right : range.bottom;
+    const int acrossLow = shift.horizontal ? range.top : range.left;
+    const int acrossHigh = shift.horizontal ? range.bottom : range.right;
+    if (acrossLow < shift.from || acrossHigh > shift.to || high < shift.start)
+        return true;
+    if (shift.insert) {
+        if (low >= shift.start)
+            low += shift.count;
+        high = std::min(high + shift.count, limit - 1);
+        return low < limit;
+    }
+    const int end = shift.start + shift.count;  // the first cell after the deleted ones
+    const int newLow = low < shift.start ? low : std::max(low - shift.count, shift.start);
+    const int newHigh = high >= end ? high - shift.count : shift.start - 1;
+    if (newHigh < newLow)
+        return false;
+    low = newLow;
+    high = newHigh;
+    return true;
+}
+
+}  // namespace
+
+void TWorkbook::DefineName(int sheetIndex, const QString& name, const TSheetRange& range, bool local)
+{
+    if (!xlsx::IsDefinedName(name) || !range.Valid())
+        return;
+    WorkbookStepScope scope(*this);
+    // A workbook name is one across the sheets; a local name one on its sheet.
+    for (int i = 0; i < SheetCount(); ++i) {
+        if (local && i != sheetIndex)
+            continue;
+        TSheet& other = MutableSheet(i);
+        const auto same = [&](const TDefinedName& n) {
+            return n.local == local && n.name.compare(name, Qt::CaseInsensitive) == 0;
+        };
+        if (std::any_of(other.m_layout.names.begin(), other.m_layout.names.end(), same))
+            ChangeLayout(other, [&](TSheetLayout& l) { std::erase_if(l.names, same); });
+    }
+    ChangeLayout(MutableSheet(sheetIndex), [&](TSheetLayout& l) {
+        l.names.push_back(TDefinedName{name, range, local});
+    });
+}
+
+QString TWorkbook::NameOfRange(int sheetIndex, const TSheetRange& range) const
+{
+    for (const TDefinedName& n : Sheet(sheetIndex).Layout().names)
+        if (n.range == range)
+            return n.name;
+    return QString();
+}
 
 void TWorkbook::ShiftCells(const TSheetRange& range, int kind, bool insert)
 {
@@ -770,6 +864,11 @@ void TWorkbook::ShiftCells(const TSheetRange& range, int kind, bool insert)
             merges.push_back(m);
         }
         l.merges = std::move(merges);
+        std::vector<TDefinedName> names;
+        for (TDefinedName n : l.names)
+            if (ShiftNamedRange(n.range, shift, limit))
+                names.push_back(std::move(n));
+        l.names = std::move(names);
         if (!whole)
             return;
         std::set<int>& hidden = shift.horizontal ? l.hiddenColumns : l.hiddenRows;

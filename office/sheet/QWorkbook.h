@@ -61,10 +61,20 @@ using TStyleWhat = unsigned;
 enum TFontStyleFlag : unsigned { fsBold = 1u << 0, fsItalic = 1u << 1, fsUnderline = 1u << 2, fsStrike = 1u << 3 };
 using TFontStyles = unsigned;
 
+// A name given to a range of a sheet; a local name belongs to that sheet
+// alone, any other to the whole workbook.
+struct TDefinedName {
+    QString name;
+    TSheetRange range;
+    bool local = false;
+    bool operator==(const TDefinedName& other) const = default;
+};
+
 // The sheet's own state beside its cells.
 struct TSheetLayout {
     QString name;
     std::vector<TSheetRange> merges;
+    std::vector<TDefinedName> names;  // the names of ranges of this sheet
     std::set<int> hiddenRows;
     std::set<int> hiddenColumns;
     bool operator==(const TSheetLayout& other) const = default;
@@ -177,6 +187,8 @@ public:
     // Stores a date-time (an invalid one as 0) with the date format the
     // value calls for.
     void SetCellDate(int col, int row, const QDateTime& value);
+    // Stores a date (an invalid one as 0) with the date format.
+    void SetCellDate(int col, int row, const QDate& value);
     // Cells of any sheet.
     void SetCellText(int sheet, int row, int col, const QString& text);
     void SetCellValue(int sheet, int row, int col, const TSheetValue& value);
@@ -206,6 +218,11 @@ public:
     // larger one.
     void ApplyStyle(const TSheetRange& range, TStyleWhat what, int align, const QString& fontName, int fontSize,
                     TFontStyles style);
+    // Gives the cells of a range the general format or one of the three
+    // date formats (14, 22, 21), over the cells ApplyStyle would change. A
+    // number under a date format shows as that date; a date value (not a
+    // formula's) put under the general format becomes its serial number.
+    void SetNumberFormat(const TSheetRange& range, int numFmt);
     // Draws a border preset around and inside a range; a range of more than
     // 65 536 cells is drawn over the part of it the sheet uses.
     void ApplyBorderPreset(const TSheetRange& range, int entry);
@@ -246,6 +263,16 @@ public:
     void SetColumnsHidden(int left, int right, bool hidden);
     // Hides or shows the rows and the columns of a range, as one step.
     void SetCellsHidden(const TSheetRange& range, bool hidden);
+
+    // Defined names. DefineName gives a range of a sheet a name that a
+    // workbook file can hold (others are passed over), in place
+    // of a name of the same scope spelled alike in any letter case; a name
+    // moves and grows or shrinks with the cells of its range when cells are
+    // inserted or deleted, and goes when all of them are deleted.
+    void DefineName(int sheet, const QString& name, const TSheetRange& range, bool local);
+    // The name whose range is exactly the range of a sheet (the first of
+    // them in the order of definition); empty when there is none.
+    QString NameOfRange(int sheet, const TSheetRange& range) const;
 
     // The default font of cells without their own.
     const QString& DefaultFontName() const { return m_defaultFont; }
@@ -307,7 +334,8 @@ private:
     void ApplyStepSide(const Step& step, bool undo);
     void ShiftCells(const TSheetRange& range, int kind, bool insert);
     // Stores a cell without recording it; keeps the counts and marks.
-    void StoreCell(TSheet& sheet, quint64 key, const std::optional<TSheetCell>& cell);
+    void StoreCell(TSheet& sheet, quint64 key, std::optional<TSheetCell> cell);
+    void PutDate(int col, int row, double serial);
     void RecalcPending();
     void RecalcCells(const std::set<TCellAddress>& dirty);
     void EnsureDependencyIndex();

@@ -62,6 +62,57 @@ QVariant BookValueOf(const TSheetValue& value, bool* error)
     return QVariant();
 }
 
+// A cell of the workbook as a cell of the file; every member is set.
+void BookCellOf(const TWorkbook& workbook, int sheetIndex, quint64 key, const TSheetCell& cell, xlsx::TBookCell& c)
+{
+    c.Row = TSheet::RowOf(key);
+    c.Col = TSheet::ColumnOf(key);
+    c.Value = BookValueOf(cell.value, &c.Error);
+    if (cell.formula)
+        c.Formula = QLatin1Char('=') + workbook.FormulaText(sheetIndex, c.Row, c.Col);
+    else
+        c.Formula.clear();
+    const TCellStyle& s = cell.style;
+    c.NumFmt = s.numFmt;
+    if (cell.value.kind == TSheetValue::Date && !IsDateNumFmt(s.numFmt))
+        c.NumFmt = SheetDateFormatOf(cell.value.number);
+    c.NumFmtCode.clear();
+    c.FontName = s.fontName;
+    c.FontSize = s.fontSize;
+    c.Bold = s.bold;
+    c.Italic = s.italic;
+    c.Underline = s.underline;
+    c.Strike = s.strike;
+    c.HAlign = s.hAlign;
+    c.BorderLeft = s.borderLeft;
+    c.BorderTop = s.borderTop;
+    c.BorderRight = xlsx::kBorderNone;
+    c.BorderBottom = xlsx::kBorderNone;
+}
+
+// A sheet's name and layout, without its cells.
+xlsx::TBookSheet BookSheetOf(const TSheet& sheet)
+{
+    xlsx::TBookSheet out;
+    out.Name = sheet.Name();
+    const TSheetLayout& layout = sheet.Layout();
+    out.HiddenRows.assign(layout.hiddenRows.begin(), layout.hiddenRows.end());
+    out.HiddenCols.assign(layout.hiddenColumns.begin(), layout.hiddenColumns.end());
+    for (const TSheetRange& m : layout.merges)
+        out.Merges.push_back({m.top, m.left, m.bottom, m.right});
+    return out;
+}
+
+// The defined names of every sheet.
+std::vector<xlsx::TBookDefinedName> BookNamesOf(const TWorkbook& workbook)
+{
+    std::vector<xlsx::TBookDefinedName> names;
+    for (int i = 0; i < workbook.SheetCount(); ++i)
+        for (const TDefinedName& n : workbook.Sheet(i).Layout().names)
+            names.push_back({n.name, i, {n.range.top, n.range.left, n.range.bottom, n.range.right}, n.local});
+    return names;
+}
+
 }  // namespace
 
 xlsx::TBook WorkbookToBook(const TWorkbook& workbook)
@@ -69,39 +120,35 @@ xlsx::TBook WorkbookToBook(const TWorkbook& workbook)
     xlsx::TBook book;
     for (int i = 0; i < workbook.SheetCount(); ++i) {
         const TSheet& sheet = workbook.Sheet(i);
-        xlsx::TBookSheet out;
-        out.Name = sheet.Name();
+        xlsx::TBookSheet out = BookSheetOf(sheet);
         out.Cells.reserve(sheet.Cells().size());
-        for (const auto& [key, cell] : sheet.Cells()) {
-            xlsx::TBookCell c;
-            c.Row = TSheet::RowOf(key);
-            c.Col = TSheet::ColumnOf(key);
-            c.Value = BookValueOf(cell.value, &c.Error);
-            if (cell.formula)
-                c.Formula = QLatin1Char('=') + workbook.FormulaText(i, c.Row, c.Col);
-            const TCellStyle& s = cell.style;
-            c.NumFmt = s.numFmt;
-            if (cell.value.kind == TSheetValue::Date && !IsDateNumFmt(s.numFmt))
-                c.NumFmt = SheetDateFormatOf(cell.value.number);
-            c.FontName = s.fontName;
-            c.FontSize = s.fontSize;
-            c.Bold = s.bold;
-            c.Italic = s.italic;
-            c.Underline = s.underline;
-            c.Strike = s.strike;
-            c.HAlign = s.hAlign;
-            c.BorderLeft = s.borderLeft;
-            c.BorderTop = s.borderTop;
-            out.Cells.push_back(std::move(c));
-        }
-        const TSheetLayout& layout = sheet.Layout();
-        out.HiddenRows.assign(layout.hiddenRows.begin(), layout.hiddenRows.end());
-        out.HiddenCols.assign(layout.hiddenColumns.begin(), layout.hiddenColumns.end());
-        for (const TSheetRange& m : layout.merges)
-            out.Merges.push_back({m.top, m.left, m.bottom, m.right});
+        for (const auto& [key, cell] : sheet.Cells())
+            BookCellOf(workbook, i, key, cell, out.Cells.emplace_back());
         book.Sheets.push_back(std::move(out));
     }
+    book.Names = BookNamesOf(workbook);
     return book;
+}
+
+void WriteWorkbookXlsx(const TWorkbook& workbook, const QString& path)
+{
+    xlsx::TBook book;
+    for (int i = 0; i < workbook.SheetCount(); ++i) {
+        const TSheet& sheet = workbook.Sheet(i);
+        xlsx::TBookSheet out = BookSheetOf(sheet);
+        auto it = sheet.Cells().begin();
+        const auto end = sheet.Cells().end();
+        out.MoreCells = [&workbook, i, it, end](xlsx::TBookCell& c) mutable {
+            if (it == end)
+                return false;
+            BookCellOf(workbook, i, it->first, it->second, c);
+            ++it;
+            return true;
+        };
+        book.Sheets.push_back(std::move(out));
+    }
+    book.Names = BookNamesOf(workbook);
+    xlsx::WriteXlsxBook(book, path);
 }
 
 void WorkbookFromBook(TWorkbook& workbook, const xlsx::TBook& book)
@@ -188,6 +235,11 @@ void WorkbookFromBook(TWorkbook& workbook, const xlsx::TBook& book)
             workbook.SetRowsHidden(row, row, true);
         for (int col : sheet.HiddenCols)
             workbook.SetColumnsHidden(col, col, true);
+    }
+    for (const xlsx::TBookDefinedName& n : book.Names) {
+        const TSheetRange r = TSheetRange::Of(n.Range.FirstRow, n.Range.FirstCol, n.Range.LastRow, n.Range.LastCol);
+        if (n.Sheet >= 0 && n.Sheet < workbook.SheetCount() && r.Valid())
+            workbook.DefineName(n.Sheet, n.Name, r, n.Local);
     }
     workbook.SetActiveSheet(0);
     workbook.ForgetChangedCells();

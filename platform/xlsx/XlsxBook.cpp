@@ -1,5 +1,7 @@
 #include "platform/xlsx/XlsxBook.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace pelorn::xlsx {
@@ -9,6 +11,31 @@ namespace {
 const QDate kSerialDayZero(1899, 12, 30);
 
 }  // namespace
+
+bool IsDefinedName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 255)
+        return false;
+    const QChar first = name.at(0);
+    if (!first.isLetter() && first != u'_' && first != u'\\')
+        return false;
+    for (QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'\\')
+            return false;
+    // Not a cell in either notation: "AB12" (up to XFD1048576), "R", "C", "R1C1".
+    qsizetype i = 0;
+    int col = 0;
+    while (i < name.size() && name.at(i).unicode() < 128 && name.at(i).isLetter() && i < 3)
+        col = col * 26 + (name.at(i++).toUpper().unicode() - u'A' + 1);
+    qsizetype digits = i;
+    while (digits < name.size() && name.at(digits) >= u'0' && name.at(digits) <= u'9')
+        ++digits;
+    if (i > 0 && digits > i && digits == name.size() && col <= 16384 && name.mid(i).toLongLong() <= 1048576 &&
+        name.mid(i).toLongLong() > 0)
+        return false;
+    static const QRegularExpression r1c1(QStringLiteral("^[RrCc]$|^[Rr]\\d*[Cc]\\d*$"));
+    return !r1c1.match(name).hasMatch();
+}
 
 TBookFileError::TBookFileError(const QString& message, const QString& detail)
     : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -85,14 +86,35 @@ struct TBookColumnWidth {
 struct TBookSheet {
     QString Name;
     std::vector<TBookCell> Cells;  // any order; one entry per cell
+    // More cells, handed to the writer one at a time after Cells, so that a
+    // large sheet need not be copied first: each call sets every member of
+    // the cell and answers whether there was one. The writer alone uses it.
+    std::function<bool(TBookCell&)> MoreCells;
     std::vector<int> HiddenRows;
     std::vector<int> HiddenCols;
     std::vector<TBookRange> Merges;
     std::vector<TBookColumnWidth> ColumnWidths;
 };
 
+// A name given to a range of cells: Sheet is the index of the range's sheet
+// among TBook::Sheets; a local name belongs to that sheet alone, any other
+// to the whole workbook.
+struct TBookDefinedName {
+    QString Name;
+    int Sheet = 0;
+    TBookRange Range;
+    bool Local = false;
+    friend bool operator==(const TBookDefinedName&, const TBookDefinedName&) = default;
+};
+
+// Whether a text can name a range in a workbook file: a letter, "_" or "\"
+// first, then letters, digits, "_", "." and "\", at most 255 characters,
+// and no cell reference ("AB12", "R1C1", "R", "C").
+bool IsDefinedName(const QString& name);
+
 struct TBook {
     std::vector<TBookSheet> Sheets;
+    std::vector<TBookDefinedName> Names;
 };
 
 // A workbook file that cannot be read or written. The message is the
@@ -125,7 +147,8 @@ QDateTime SerialToDateTime(double serial);
 // minute after an hour or before a second, else a month.
 int DateFormatOf(int numFmt, const QString& code = {});
 
-// Writes the workbook as an Office Open XML workbook. Each formula goes
+// Writes the workbook as an Office Open XML workbook, with its defined
+// names (a name the format cannot hold is refused). Each formula goes
 // with its computed result, so that programs that do not recalculate show
 // the values. Raises TBookFileError ("Chyba při uložení souboru %s") when
 // the file cannot be written or the book cannot be expressed in the format
@@ -146,7 +169,9 @@ struct TBookReadLimits {
 // Reads an Office Open XML workbook: values (shared and inline texts,
 // numbers, booleans, errors), formulas with their cached results (shared
 // formulas moved to their cells), number formats, fonts, horizontal
-// alignment, edges, merges, hidden rows and columns and column widths.
+// alignment, edges, merges, hidden rows and columns, column widths, and the
+// names of single ranges of cells (hidden and built-in names, and names of
+// anything else, are passed over).
 // Dates come as numbers with their date format (a workbook counted from
 // 1904 is moved to the 1900 count). Raises TBookFileError
 // ("Chybný formát souboru %s") for anything it cannot read or that goes

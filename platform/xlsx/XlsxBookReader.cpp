@@ -263,6 +263,15 @@ class XlsxReader {
 public:
     XlsxReader(const QString& path, const TBookReadLimits& limits) : m_path(path), m_limits(limits) {}
 
+    // A defined name as the workbook part gives it.
+    struct RawName {
+        QString name;
+        QString text;
+        QString scope;  // the sheet of a local name
+        int localSheet = -1;
+        bool hidden = false;
+    };
+
     TBook Read()
     {
         for (const archive::ZipEntryInfo& e : archive::ZipEntries(m_path))
@@ -293,6 +302,7 @@ public:
         }
         if (book.Sheets.empty())
             Refuse(QStringLiteral("sešit nemá žádný list s buňkami"));
+        ResolveNames(book);
         return book;
     }
 
@@ -400,8 +410,86 @@ private:
                 if (int(sheets.size()) >= m_limits.Sheets)
                     Refuse(QStringLiteral("příliš mnoho listů"));
                 sheets.emplace_back(xml.Attr("name").toString(), RelationshipId(xml.attributes()));
+            } else if (xml.name() == u"definedName") {
+                if (int(m_names.size()) >= m_limits.Sheets * 16)
+                    Refuse(QStringLiteral("příliš mnoho pojmenovaných oblastí"));
+                RawName raw;
+                raw.name = xml.Attr("name").toString();
+                raw.hidden = IsTrue(xml.Attr("hidden")) && !xml.Attr("hidden").isEmpty();
+                const QStringView local = xml.Attr("localSheetId");
+                raw.localSheet = local.isEmpty() ? -1 : local.toInt();
+                raw.text = xml.Text();
+                m_names.push_back(std::move(raw));
             }
         }
+        // The local names count the sheets of the workbook part, charts too.
+        for (RawName& raw : m_names)
+            if (raw.localSheet >= 0 && raw.localSheet < int(sheets.size()))
+                raw.scope = sheets[size_t(raw.localSheet)].first;
+    }
+
+    // The names of single ranges on a sheet the book holds; a local name is
+    // kept when it belongs to the sheet of its range.
+    void ResolveNames(TBook& book) const
+    {
+        for (const RawName& raw : m_names) {
+            if (raw.hidden || !IsDefinedName(raw.name) ||
+                raw.name.startsWith(QStringLiteral("_xlnm."), Qt::CaseInsensitive))
+                continue;
+            if (raw.localSheet >= 0 && raw.scope.isEmpty())
+                continue;
+            QString sheetName;
+            TBookRange range;
+            if (!ParseRangeText(raw.text.trimmed(), &sheetName, &range))
+                continue;
+            if (raw.localSheet >= 0 && raw.scope.compare(sheetName, Qt::CaseInsensitive) != 0)
+                continue;
+            for (size_t i = 0; i < book.Sheets.size(); ++i)
+                if (book.Sheets[i].Name.compare(sheetName, Qt::CaseInsensitive) == 0) {
+                    book.Names.push_back(TBookDefinedName{raw.name, int(i), range, raw.localSheet >= 0});
+                    break;
+                }
+        }
+    }
+
+    // "Sheet!$A$1", "'My sheet'!$A$1:$B$2" (apostrophes doubled inside).
+    static bool ParseRangeText(QStringView text, QString* sheet, TBookRange* range)
+    {
+        if (text.startsWith(u'='))
+            text = text.mid(1);
+        qsizetype i = 0;
+        sheet->clear();
+        if (text.startsWith(u'\'')) {
+            for (i = 1; i < text.size(); ++i) {
+                if (text[i] == u'\'') {
+                    if (i + 1 < text.size() && text[i + 1] == u'\'') {
+                        *sheet += u'\'';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                *sheet += text[i];
+            }
+            if (i >= text.size())
+                return false;
+            ++i;
+        } else {
+            while (i < text.size() && text[i] != u'!')
+                ++i;
+            *sheet = text.left(i).toString();
+        }
+        if (sheet->isEmpty() || i >= text.size() || text[i] != u'!')
+            return false;
+        const QStringView refs = text.mid(i + 1);
+        const qsizetype colon = refs.indexOf(u':');
+        const auto a = ParseCellRef(colon < 0 ? refs : refs.left(colon));
+        const auto b = colon < 0 ? a : ParseCellRef(refs.mid(colon + 1));
+        if (!a || !b)
+            return false;
+        *range = TBookRange{std::min(a->first, b->first), std::min(a->second, b->second), std::max(a->first, b->first),
+                            std::max(a->second, b->second)};
+        return true;
     }
 
     void ReadSharedStrings(const QString& part)
@@ -755,6 +843,7 @@ private:
 
     QString m_path;
     TBookReadLimits m_limits;
+    std::vector<RawName> m_names;
     QHash<QString, qint64> m_sizes;
     qint64 m_total = 0;
     qint64 m_cells = 0;

@@ -44,6 +44,13 @@ QString CellName(int row, int col)
     return letters + QString::number(row + 1);
 }
 
+// A refused write of a cell, named by the cell (the name built only then).
+void CheckCell(lxw_error result, const TBookCell& cell)
+{
+    if (result != LXW_NO_ERROR)
+        Check(result, CellName(cell.Row, cell.Col));
+}
+
 // The number format of a cell: its own, else the one its value asks for.
 int EffectiveNumFmt(const TBookCell& cell)
 {
@@ -61,6 +68,38 @@ int EffectiveNumFmt(const TBookCell& cell)
     }
 }
 
+// What makes the look of a cell, as a key of the workbook's formats.
+struct FormatKey {
+    int numFmt = kNumFmtGeneral;
+    QString numFmtCode;
+    QString fontName;
+    double fontSize = 0;
+    int fontStyle = 0;
+    int hAlign = kAlignGeneral;
+    int borders[4] = {};
+
+    bool operator==(const FormatKey& other) const
+    {
+        return numFmt == other.numFmt && fontSize == other.fontSize && fontStyle == other.fontStyle &&
+               hAlign == other.hAlign && std::equal(std::begin(borders), std::end(borders), other.borders) &&
+               numFmtCode == other.numFmtCode && fontName == other.fontName;
+    }
+};
+
+size_t qHash(const FormatKey& key, size_t seed = 0)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, key.numFmt);
+    seed = combine(seed, key.numFmtCode);
+    seed = combine(seed, key.fontName);
+    seed = combine(seed, key.fontSize);
+    seed = combine(seed, key.fontStyle);
+    seed = combine(seed, key.hAlign);
+    for (int b : key.borders)
+        seed = combine(seed, b);
+    return seed;
+}
+
 // One format of the workbook per distinct look of the cells.
 class FormatCache {
 public:
@@ -68,20 +107,19 @@ public:
 
     lxw_format* For(const TBookCell& cell)
     {
-        const int numFmt = EffectiveNumFmt(cell);
-        const QString key = QStringList{QString::number(numFmt),
-                                        cell.NumFmtCode,
-                                        cell.FontName,
-                                        QString::number(cell.FontSize),
-                                        QString::number(int(cell.Bold) | int(cell.Italic) << 1 |
-                                                        int(cell.Underline) << 2 | int(cell.Strike) << 3),
-                                        QString::number(cell.HAlign),
-                                        QString::number(cell.BorderLeft),
-                                        QString::number(cell.BorderTop),
-                                        QString::number(cell.BorderRight),
-                                        QString::number(cell.BorderBottom)}
-                                .join(QChar(0x1F));
-        if (key == m_plainKey)
+        FormatKey key;
+        key.numFmt = EffectiveNumFmt(cell);
+        key.numFmtCode = cell.NumFmtCode;
+        key.fontName = cell.FontName;
+        key.fontSize = cell.FontSize;
+        key.fontStyle = int(cell.Bold) | int(cell.Italic) << 1 | int(cell.Underline) << 2 | int(cell.Strike) << 3;
+        key.hAlign = cell.HAlign;
+        key.borders[0] = cell.BorderLeft;
+        key.borders[1] = cell.BorderTop;
+        key.borders[2] = cell.BorderRight;
+        key.borders[3] = cell.BorderBottom;
+        // A cell of the default look goes without a format.
+        if (key == FormatKey())
             return nullptr;
         auto it = m_formats.constFind(key);
         if (it != m_formats.constEnd())
@@ -92,8 +130,8 @@ public:
         if (!cell.NumFmtCode.isEmpty()) {
             const QByteArray code = cell.NumFmtCode.toUtf8();
             format_set_num_format(format, code.constData());
-        } else if (numFmt > 0 && numFmt < 164) {
-            format_set_num_format_index(format, uint8_t(numFmt));
+        } else if (key.numFmt > 0 && key.numFmt < 164) {
+            format_set_num_format_index(format, uint8_t(key.numFmt));
         }
         if (!cell.FontName.isEmpty()) {
             const QByteArray name = cell.FontName.toUtf8();
@@ -124,12 +162,7 @@ public:
 
 private:
     lxw_workbook* m_book;
-    QHash<QString, lxw_format*> m_formats;
-    const QString m_plainKey =
-        QStringList{QStringLiteral("0"), QString(),           QString(),           QStringLiteral("0"),
-                    QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                    QStringLiteral("0"), QStringLiteral("0")}
-            .join(QChar(0x1F));
+    QHash<FormatKey, lxw_format*> m_formats;
 };
 
 double NumberOf(const QVariant& v)
@@ -170,7 +203,6 @@ bool IsNumber(const QVariant& v)
 
 void WriteCell(lxw_worksheet* sheet, const TBookCell& cell, lxw_format* format)
 {
-    const QString where = CellName(cell.Row, cell.Col);
     if (cell.Row < 0 || cell.Col < 0 || cell.Row >= int(LXW_ROW_MAX) || cell.Col >= int(LXW_COL_MAX))
         throw WriteRefusal{
             QStringLiteral("Buňka mimo rozsah listu (řádek %1, sloupec %2)").arg(cell.Row + 1).arg(cell.Col + 1)};
@@ -178,7 +210,6 @@ void WriteCell(lxw_worksheet* sheet, const TBookCell& cell, lxw_format* format)
     const auto col = lxw_col_t(cell.Col);
     const QVariant& v = cell.Value;
     const bool empty = v.isNull() || !v.isValid();
-    const QString tooLong = QStringLiteral("Text buňky %1 je delší než 32 767 znaků").arg(where);
     if (!cell.Formula.isEmpty() || cell.Error) {
         // A formula goes with its result; an error value on its own is the
         // formula that gives it. The format keeps numbers as numbers and
@@ -188,7 +219,7 @@ void WriteCell(lxw_worksheet* sheet, const TBookCell& cell, lxw_format* format)
             formula.remove(0, 1);
         const QByteArray text = formula.toUtf8();
         if (!empty && IsNumber(v) && !cell.Error) {
-            Check(worksheet_write_formula_num(sheet, row, col, text.constData(), format, NumberOf(v)), where);
+            CheckCell(worksheet_write_formula_num(sheet, row, col, text.constData(), format, NumberOf(v)), cell);
         } else {
             QString result;
             if (v.typeId() == QMetaType::Bool)
@@ -196,25 +227,26 @@ void WriteCell(lxw_worksheet* sheet, const TBookCell& cell, lxw_format* format)
             else if (!empty)
                 result = v.toString();
             const QByteArray r = result.toUtf8();
-            Check(worksheet_write_formula_str(sheet, row, col, text.constData(), format, r.constData()), where);
+            CheckCell(worksheet_write_formula_str(sheet, row, col, text.constData(), format, r.constData()), cell);
         }
         return;
     }
     if (empty) {
         if (format)
-            Check(worksheet_write_blank(sheet, row, col, format), where);
+            CheckCell(worksheet_write_blank(sheet, row, col, format), cell);
         return;
     }
     if (v.typeId() == QMetaType::Bool) {
-        Check(worksheet_write_boolean(sheet, row, col, v.toBool() ? 1 : 0, format), where);
+        CheckCell(worksheet_write_boolean(sheet, row, col, v.toBool() ? 1 : 0, format), cell);
     } else if (IsNumber(v)) {
-        Check(worksheet_write_number(sheet, row, col, NumberOf(v), format), where);
+        CheckCell(worksheet_write_number(sheet, row, col, NumberOf(v), format), cell);
     } else {
         const QString s = v.toString();
         if (s.size() > kMaxCellText)
-            throw WriteRefusal{tooLong};
+            throw WriteRefusal{
+                QStringLiteral("Text buňky %1 je delší než 32 767 znaků").arg(CellName(cell.Row, cell.Col))};
         const QByteArray text = s.toUtf8();
-        Check(worksheet_write_string(sheet, row, col, text.constData(), format), where);
+        CheckCell(worksheet_write_string(sheet, row, col, text.constData(), format), cell);
     }
 }
 
@@ -274,6 +306,51 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TBookSheet& s)
     }
     for (const TBookCell& cell : s.Cells)
         WriteCell(sheet, cell, formats.For(cell));
+    if (s.MoreCells)
+        for (TBookCell cell; s.MoreCells(cell);)
+            WriteCell(sheet, cell, formats.For(cell));
+}
+
+// A sheet's name as formulas write it: in apostrophes (doubled inside)
+// unless it is letters, digits and underscores only.
+QString QuotedSheetName(const QString& name)
+{
+    bool plain = !name.isEmpty() && !name.at(0).isDigit();
+    for (QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == u'_');
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString AbsoluteCellName(int row, int col)
+{
+    const QString name = CellName(row, col);
+    qsizetype digits = 0;
+    while (digits < name.size() && !name.at(digits).isDigit())
+        ++digits;
+    return QLatin1Char('$') + name.left(digits) + QLatin1Char('$') + name.mid(digits);
+}
+
+void DefineName(lxw_workbook* workbook, const TBook& book, const TBookDefinedName& name)
+{
+    const QString what = QStringLiteral("Chybný název oblasti „%1“").arg(name.Name);
+    const TBookRange& r = name.Range;
+    if (name.Sheet < 0 || name.Sheet >= int(book.Sheets.size()) || r.FirstRow < 0 || r.FirstCol < 0 ||
+        r.LastRow < r.FirstRow || r.LastCol < r.FirstCol || r.LastRow >= int(LXW_ROW_MAX) ||
+        r.LastCol >= int(LXW_COL_MAX))
+        throw WriteRefusal{what};
+    const QString sheet = QuotedSheetName(book.Sheets[size_t(name.Sheet)].Name);
+    QString formula = QLatin1Char('=') + sheet + QLatin1Char('!') + AbsoluteCellName(r.FirstRow, r.FirstCol);
+    if (r.LastRow != r.FirstRow || r.LastCol != r.FirstCol)
+        formula += QLatin1Char(':') + AbsoluteCellName(r.LastRow, r.LastCol);
+    const QByteArray full = ((name.Local ? sheet + QLatin1Char('!') : QString()) + name.Name).toUtf8();
+    const QByteArray text = formula.toUtf8();
+    if (!IsDefinedName(name.Name))
+        throw WriteRefusal{what};
+    Check(workbook_define_name(workbook, full.constData(), text.constData()), what);
 }
 
 }  // namespace
@@ -305,6 +382,8 @@ void WriteXlsxBook(const TBook& book, const QString& path)
         FormatCache formats(workbook);
         for (const TBookSheet& sheet : book.Sheets)
             WriteSheet(workbook, formats, sheet);
+        for (const TBookDefinedName& name : book.Names)
+            DefineName(workbook, book, name);
     } catch (const WriteRefusal& refusal) {
         // Closing writes the file: it is written and then dropped.
         workbook_close(workbook);

@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +53,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace pelorn::office::test {
 namespace {
@@ -667,6 +671,117 @@ TEST_P(KExcel, SaveOpenAndSaveAndOpen)
             << boxes.Texts[0].toStdString();
         EXPECT_TRUE(w->Modified());
     }
+}
+
+// The name panel shows a defined name whose range is exactly the selection,
+// else the selection's reference; the names of an opened workbook are saved
+// with it again.
+TEST_P(KExcel, NamePanelShowsDefinedNames)
+{
+    TfmKExcel* w = OpenSheet();
+    ASSERT_NE(w, nullptr);
+    xlsx::TBook file;
+    file.Sheets.resize(2);
+    file.Sheets[0].Name = u"Tržby"_s;
+    file.Sheets[1].Name = u"Souhrn"_s;
+    for (int row = 1; row <= 4; ++row) {
+        xlsx::TBookCell c;
+        c.Row = row;
+        c.Col = 1;
+        c.Value = row * 100.0;
+        file.Sheets[0].Cells.push_back(c);
+    }
+    file.Names = {{u"Trzby"_s, 0, {1, 1, 4, 1}, false},
+                  {u"Prvni"_s, 0, {1, 1, 1, 1}, true},
+                  {u"Vysledek"_s, 1, {0, 0, 0, 0}, true}};
+    const QString path = m_dir.filePath(u"jmena.xlsx"_s);
+    xlsx::WriteXlsxBook(file, path);
+    ASSERT_TRUE(w->LoadFile(path));
+    const struct {
+        int sheet;
+        TSheetRange selection;
+        QString shown;
+    } cases[] = {
+        {0, {1, 1, 4, 1}, u"Trzby"_s}, {0, {1, 1, 1, 1}, u"Prvni"_s},    {0, {1, 1, 3, 1}, u"B2:B4"_s},
+        {0, {0, 0, 0, 0}, u"A1"_s},    {1, {0, 0, 0, 0}, u"Vysledek"_s}, {1, {1, 1, 4, 1}, u"B2:B5"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        w->SetActiveSheet(c.sheet);
+        w->Select(c.selection);
+        Flush();
+        EXPECT_EQ(w->lbName->text(), c.shown);
+    }
+    w->SetActiveSheet(0);
+    w->Select(TSheetRange{1, 1, 4, 1});
+    Flush();
+    EXPECT_FALSE(shell::test::SaveScreenshot(w->SubWindow(), u"TfmKExcel-jmena"_s).isEmpty());
+
+    // Rows inserted above the named cells move the name with them.
+    w->Select(TSheetRange::Cell(0, 0));
+    w->Book().InsertCells(TSheetRange::Cell(0, 0), 3);
+    w->Select(TSheetRange{2, 1, 5, 1});
+    Flush();
+    EXPECT_EQ(w->lbName->text(), u"Trzby"_s);
+    const QString again = m_dir.filePath(u"jmena2.xlsx"_s);
+    TfmKExcel::AskSaveFileName() = [&again](QWidget*) { return again; };
+    ASSERT_TRUE(w->SaveBook());
+    std::vector<std::tuple<QString, int, xlsx::TBookRange, bool>> saved;
+    for (const xlsx::TBookDefinedName& n : xlsx::ReadXlsxBook(again).Names)
+        saved.emplace_back(n.Name, n.Sheet, n.Range, n.Local);
+    std::sort(saved.begin(), saved.end(), [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    EXPECT_EQ(saved,
+              (std::vector<std::tuple<QString, int, xlsx::TBookRange, bool>>{{u"Prvni"_s, 0, {2, 1, 2, 1}, true},
+                                                                             {u"Trzby"_s, 0, {2, 1, 5, 1}, false},
+                                                                             {u"Vysledek"_s, 1, {0, 0, 0, 0}, true}}));
+}
+
+// "Formátovat pole" offers the number formats a workbook file carries: a
+// number becomes a date, a date its number, in one step with the style.
+TEST_P(KExcel, FormatDialogSetsTheNumberFormat)
+{
+    TfmKExcel* w = OpenSheet();
+    ASSERT_NE(w, nullptr);
+    w->SetCellText(1, 1, u"39479,75"_s);
+    w->SetCellText(1, 2, u"1.2.2008"_s);
+    const struct {
+        TSheetRange cell;
+        QString offered;  // the format the dialog opens with
+        QString chosen;
+        QString shown;
+    } cases[] = {
+        {TSheetRange::Cell(1, 1), u"Obecný"_s, u"Datum a čas"_s, u"1.2.2008 18:00"_s},
+        {TSheetRange::Cell(2, 1), u"Datum"_s, u"Obecný"_s, u"39479"_s},
+        {TSheetRange::Cell(1, 1), u"Datum a čas"_s, u"Čas"_s, u"18:00:00"_s},
+    };
+    bool shot = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        w->Select(c.cell);
+        const int steps = w->Book().UndoCount();
+        QString offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = w->findChild<QDialog*>(u"fmFormatPole"_s);
+            ASSERT_NE(dialog, nullptr);
+            auto* combo = dialog->findChild<QComboBox*>(u"cbFormatCisla"_s);
+            ASSERT_NE(combo, nullptr);
+            offered = combo->currentText();
+            combo->setCurrentIndex(combo->findText(c.chosen));
+            if (!shot) {
+                Flush();
+                EXPECT_FALSE(shell::test::SaveScreenshot(dialog, u"fmFormatPole"_s).isEmpty());
+                shot = true;
+            }
+            dialog->accept();
+        });
+        w->acFormat->trigger();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(Text(w, c.cell.top, c.cell.left), c.shown);
+        EXPECT_EQ(w->Model()->data(w->Model()->index(c.cell.top, c.cell.left)).toString(), c.shown);
+        EXPECT_EQ(w->Book().UndoCount(), steps + 1);
+    }
+    w->acUndo->trigger();
+    EXPECT_EQ(Text(w, 1, 1), u"1.2.2008 18:00"_s);
 }
 
 // Closing a modified workbook: Yes and a cancelled save dialog still close;

@@ -1,6 +1,11 @@
 #include "office/sheet/QWorkbook.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace pelorn::office;
 
@@ -55,7 +60,65 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"1.5", TSheetValue::Text, 0, "1.5", 0}, InputCase{"30.2.2008", TSheetValue::Text, 0, "30.2.2008", 0},
         InputCase{"1 23,5", TSheetValue::Text, 0, "1 23,5", 0}, InputCase{"12ab", TSheetValue::Text, 0, "12ab", 0},
         InputCase{"Žluťoučký kůň", TSheetValue::Text, 0, "Žluťoučký kůň", 0},
-        InputCase{"=", TSheetValue::Text, 0, "=", 0}, InputCase{"", TSheetValue::Empty, 0, "", 0}));
+        InputCase{"=", TSheetValue::Text, 0, "=", 0}, InputCase{"", TSheetValue::Empty, 0, "", 0},
+        // Grouping by a no-break space, signs, exponents and their limits.
+        InputCase{"12\u00A0345\u00A0678", TSheetValue::Number, 12345678, "12345678", 0},
+        InputCase{"+5", TSheetValue::Number, 5, "5", 0},
+        InputCase{" -1,5E-3 ", TSheetValue::Number, -0.0015, "-0,0015", 0},
+        InputCase{"1E999", TSheetValue::Text, 0, "1E999", 0}, InputCase{"1E1234", TSheetValue::Text, 0, "1E1234", 0},
+        InputCase{"1234 567", TSheetValue::Text, 0, "1234 567", 0}, InputCase{"1,", TSheetValue::Text, 0, "1,", 0},
+        InputCase{"-", TSheetValue::Text, 0, "-", 0}, InputCase{"1E+", TSheetValue::Text, 0, "1E+", 0}));
+
+// The reading of numbers by hand agrees with the pattern that describes
+// typed numbers, over every short text of the characters that matter.
+TEST(SheetInputNumber, ReadsWhatThePatternDescribes)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^([+-]?)((?:\\d{1,3}(?:[ \\x{00A0}]\\d{3})+)|\\d*)(?:,(\\d+))?(?:[Ee]([+-]?\\d{1,3}))?$"));
+    const auto byPattern = [&pattern](const QString& text, double* value) {
+        const auto m = pattern.match(text.trimmed());
+        if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+            return false;
+        QString digits = m.captured(2);
+        digits.remove(QLatin1Char(' '));
+        digits.remove(QChar(0x00A0));
+        QString number = m.captured(1) + (digits.isEmpty() ? QStringLiteral("0") : digits);
+        if (m.capturedLength(3) > 0)
+            number += QLatin1Char('.') + m.captured(3);
+        if (m.capturedLength(4) > 0)
+            number += QLatin1Char('e') + m.captured(4);
+        bool ok = false;
+        *value = number.toDouble(&ok);
+        return ok && std::isfinite(*value);
+    };
+    const QString alphabet = QStringLiteral("10 ,+-E") + QChar(0x00A0);
+    int texts = 0, numbers = 0;
+    // Every text of up to five of these characters, and longer ones built from pieces.
+    std::vector<QString> all = {QString()};
+    for (int length = 1; length <= 5; ++length) {
+        std::vector<QString> longer;
+        for (const QString& t : all)
+            if (t.size() == length - 1)
+                for (QChar c : alphabet)
+                    longer.push_back(t + c);
+        all.insert(all.end(), longer.begin(), longer.end());
+    }
+    for (const char* extra : {"123 456 789,125", "1 000 000", "9999999999999999999", "0,000000000000001e-300",
+                              "+12,5e+12", "1 2345", "12 345,", "\u00A0 42 \u00A0"})
+        all.push_back(QString::fromUtf8(extra));
+    for (const QString& t : all) {
+        double mine = 0, reference = 0;
+        const bool read = SheetTextToNumber(t, &mine);
+        ASSERT_EQ(read, byPattern(t, &reference)) << '"' << t.toStdString() << '"';
+        if (read) {
+            EXPECT_EQ(mine, reference) << '"' << t.toStdString() << '"';
+            ++numbers;
+        }
+        ++texts;
+    }
+    EXPECT_GT(numbers, 100);
+    EXPECT_GT(texts, 30000);
+}
 
 // A formula is what follows "=", computed at once and edited in the Czech notation.
 TEST(SheetInputFormula, EqualsStartsAFormula)
@@ -113,6 +176,14 @@ TEST(SheetInputDate, DateFormatFollowsTheValue)
         ++row;
     }
     EXPECT_DOUBLE_EQ(book.Value(0, 3, 0).number, 0);
+
+    // A date without a time of day: the date format, an invalid one the value 0.
+    book.SetCellDate(1, 0, QDate(2008, 2, 1));
+    book.SetCellDate(1, 1, QDate());
+    EXPECT_EQ(book.Value(0, 0, 1), TSheetValue::FromDate(39479));
+    EXPECT_EQ(book.Value(0, 1, 1), TSheetValue::FromDate(0));
+    EXPECT_EQ(book.Sheet(0).Cell(0, 1)->style.numFmt, nfDate);
+    EXPECT_EQ(book.Sheet(0).Cell(1, 1)->style.numFmt, nfDate);
 }
 
 }  // namespace

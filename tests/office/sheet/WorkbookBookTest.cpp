@@ -36,6 +36,9 @@ void BuildSample(TWorkbook& book)
     book.RenameSheet(1, QStringLiteral("Souhrn 2008"));
     book.SetCellText(0, 0, QStringLiteral("='List 1'!B5*2"));
     book.SetCellText(0, 1, QStringLiteral("=AVERAGE('List 1'!B3:B4;1,5)"));
+    book.DefineName(0, QStringLiteral("Castky"), {2, 1, 3, 1}, false);
+    book.DefineName(0, QStringLiteral("Nadpis"), {1, 1, 1, 3}, true);
+    book.DefineName(1, QStringLiteral("Souhrn"), {0, 0, 1, 0}, false);
 }
 
 // Both workbooks hold the same sheets, cells, formulas, styles and layouts.
@@ -135,10 +138,18 @@ TEST(WorkbookBook, FileRoundTrip)
     const QString path = dir.filePath(QStringLiteral("sesit.xlsx"));
     TWorkbook book;
     BuildSample(book);
-    xlsx::WriteXlsxBook(WorkbookToBook(book), path);
-    TWorkbook back;
-    WorkbookFromBook(back, xlsx::ReadXlsxBook(path));
-    ExpectSameWorkbook(book, back);
+    // From its description, and with the cells handed over one by one.
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        if (whole)
+            xlsx::WriteXlsxBook(WorkbookToBook(book), path);
+        else
+            WriteWorkbookXlsx(book, path);
+        TWorkbook back;
+        WorkbookFromBook(back, xlsx::ReadXlsxBook(path));
+        ExpectSameWorkbook(book, back);
+        EXPECT_EQ(back.Sheet(0).Layout().names.size(), 2u);
+    }
 }
 
 // What other programs write: results of functions this workbook does not

@@ -1,6 +1,9 @@
 #include "office/sheet/QWorkbook.h"
+#include "office/sheet/QWorkbookBook.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace pelorn::office;
 
@@ -672,6 +675,132 @@ TEST(WorkbookLargeRanges, BorderOverWholeColumns)
     EXPECT_EQ(sheet.Cell(5, 1)->style.borderLeft, lsThin);
     EXPECT_EQ(sheet.Cell(6, 2)->style.borderTop, lsThin);
     EXPECT_EQ(sheet.Cell(3, 3)->style.borderLeft, lsThin);
+}
+
+// A defined name follows the cells of its range as a formula's range
+// would: it moves, grows with an insertion inside it, shrinks with a
+// deletion, and goes when all its cells are deleted; undo brings it back.
+TEST(WorkbookNames, NamesFollowTheirCells)
+{
+    struct Case {
+        const char* what;
+        bool insert;
+        int kind;  // as the insert/delete dialog: 0 sideways, 1 vertically, 2 columns, 3 rows
+        TSheetRange at;
+        std::optional<TSheetRange> after;  // the range B3:D6 becomes; none: the name goes
+    };
+    const TSheetRange named{2, 1, 5, 3};
+    const Case cases[] = {
+        {"rows inserted above", true, 3, {0, 0, 0, 0}, TSheetRange{3, 1, 6, 3}},
+        {"rows inserted inside", true, 3, {3, 0, 4, 0}, TSheetRange{2, 1, 7, 3}},
+        {"rows inserted below", true, 3, {9, 0, 9, 0}, named},
+        {"rows deleted inside", false, 3, {3, 0, 4, 0}, TSheetRange{2, 1, 3, 3}},
+        {"rows deleted over its top", false, 3, {1, 0, 2, 0}, TSheetRange{1, 1, 3, 3}},
+        {"rows deleted over its bottom", false, 3, {5, 0, 7, 0}, TSheetRange{2, 1, 4, 3}},
+        {"all its rows deleted", false, 3, {1, 0, 6, 0}, std::nullopt},
+        {"rows deleted below", false, 3, {6, 0, 8, 0}, named},
+        {"a column inserted before", true, 2, {0, 0, 0, 0}, TSheetRange{2, 2, 5, 4}},
+        {"a column deleted inside", false, 2, {0, 2, 0, 2}, TSheetRange{2, 1, 5, 2}},
+        {"cells shifted down over its width", true, 1, {0, 1, 0, 3}, TSheetRange{3, 1, 6, 3}},
+        {"cells shifted down over part of its width", true, 1, {0, 2, 0, 2}, named},
+        {"cells deleted to its left, shifted left", false, 0, {2, 0, 5, 0}, TSheetRange{2, 0, 5, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWorkbook book;
+        book.DefineName(0, QStringLiteral("Obrat"), named, false);
+        EXPECT_EQ(book.NameOfRange(0, named), QStringLiteral("Obrat"));
+        if (c.insert)
+            book.InsertCells(c.at, c.kind);
+        else
+            book.DeleteCells(c.at, c.kind);
+        const auto& names = book.Sheet(0).Layout().names;
+        if (c.after) {
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_EQ(names[0].range, *c.after);
+            EXPECT_EQ(book.NameOfRange(0, *c.after), QStringLiteral("Obrat"));
+        } else {
+            EXPECT_TRUE(names.empty());
+        }
+        // A shift that moved nothing is no step of its own.
+        if (c.after != named) {
+            book.Undo();
+            EXPECT_EQ(book.NameOfRange(0, named), QStringLiteral("Obrat"));
+        }
+    }
+}
+
+// A name replaces one of its scope spelled alike; a sheet's own name and a
+// workbook name may share the spelling; a deleted sheet takes its names along.
+TEST(WorkbookNames, ScopesAndReplacement)
+{
+    TWorkbook book;
+    book.AddSheet();
+    book.DefineName(0, QStringLiteral("Data"), {0, 0, 1, 1}, false);
+    book.DefineName(1, QStringLiteral("DATA"), {2, 2, 3, 3}, false);  // the workbook name moves to List 2
+    EXPECT_TRUE(book.Sheet(0).Layout().names.empty());
+    EXPECT_EQ(book.NameOfRange(1, {2, 2, 3, 3}), QStringLiteral("DATA"));
+    book.DefineName(1, QStringLiteral("Data"), {0, 0, 0, 0}, true);
+    EXPECT_EQ(book.Sheet(1).Layout().names.size(), 2u);
+    EXPECT_EQ(book.NameOfRange(1, {0, 0, 0, 0}), QStringLiteral("Data"));
+    EXPECT_EQ(book.NameOfRange(1, {0, 0, 1, 1}), QString());
+    book.DefineName(1, QStringLiteral(" "), {5, 5, 5, 5}, false);  // no name
+    EXPECT_EQ(book.Sheet(1).Layout().names.size(), 2u);
+    book.Undo();
+    EXPECT_EQ(book.Sheet(1).Layout().names.size(), 1u);
+    book.SetActiveSheet(1);
+    EXPECT_TRUE(book.DeleteActiveSheet([] { return true; }));
+    ASSERT_EQ(book.SheetCount(), 1);
+    EXPECT_TRUE(book.Sheet(0).Layout().names.empty());
+}
+
+// The number formats of the format dialog: a number shows as a date, a date
+// as its number; what is saved carries the format; undo restores both.
+TEST(WorkbookCommands, NumberFormats)
+{
+    struct Case {
+        const char* typed;
+        int numFmt;
+        const char* shown;
+        TSheetValue::Kind kind;
+    };
+    const Case cases[] = {
+        {"39479", nfDate, "1.2.2008", TSheetValue::Number},
+        {"39479,75", nfDateTime, "1.2.2008 18:00", TSheetValue::Number},
+        {"0,5", nfTime, "12:00:00", TSheetValue::Number},
+        {"1.2.2008", nfGeneral, "39479", TSheetValue::Number},
+        {"1.2.2008 18:00", nfTime, "18:00:00", TSheetValue::Date},
+        {"text", nfDate, "text", TSheetValue::Text},
+        {"", nfDateTime, "", TSheetValue::Empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TWorkbook book;
+        book.SetCellText(1, 1, QString::fromUtf8(c.typed));
+        const TSheetValue before = book.Value(0, 1, 1);
+        const QString shownBefore = book.DisplayText(0, 1, 1);
+        book.SetNumberFormat({1, 1, 1, 1}, c.numFmt);
+        EXPECT_EQ(book.DisplayText(0, 1, 1), QString::fromUtf8(c.shown));
+        EXPECT_EQ(book.Value(0, 1, 1).kind, c.kind);
+        const TSheetCell* cell = book.Sheet(0).Cell(1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->style.numFmt, c.numFmt);
+        book.Undo();
+        EXPECT_EQ(book.Value(0, 1, 1), before);
+        EXPECT_EQ(book.DisplayText(0, 1, 1), shownBefore);
+    }
+    // Only the general and the date formats are taken.
+    TWorkbook book;
+    book.SetCellText(0, 0, QStringLiteral("5"));
+    book.SetNumberFormat({0, 0, 0, 0}, 4);
+    EXPECT_EQ(book.Sheet(0).Cell(0, 0)->style.numFmt, nfGeneral);
+    EXPECT_EQ(book.UndoCount(), 1);
+    // The file gets the format chosen.
+    book.SetNumberFormat({0, 0, 0, 0}, nfDateTime);
+    const pelorn::xlsx::TBook file = WorkbookToBook(book);
+    ASSERT_EQ(file.Sheets[0].Cells.size(), 1u);
+    EXPECT_EQ(file.Sheets[0].Cells[0].NumFmt, nfDateTime);
+    EXPECT_EQ(file.Sheets[0].Cells[0].Value, QVariant(5.0));
 }
 
 }  // namespace

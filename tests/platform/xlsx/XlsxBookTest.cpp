@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pelorn::xlsx {
 namespace {
 
@@ -78,7 +80,18 @@ TBook SampleBook()
     second.Name = QStringLiteral("List 2");
     second.Cells.push_back(Cell(0, 0, 7));
     book.Sheets.push_back(second);
+    // Names of the workbook and of a sheet, on a sheet whose name needs apostrophes.
+    book.Names = {{QStringLiteral("Castky"), 0, TBookRange{2, 2, 4, 2}, false},
+                  {QStringLiteral("Hlava"), 1, TBookRange{0, 0, 0, 0}, true},
+                  {QStringLiteral("Tabulka"), 1, TBookRange{0, 0, 3, 2}, false}};
     return book;
+}
+
+std::vector<TBookDefinedName> SortedNames(std::vector<TBookDefinedName> names)
+{
+    std::sort(names.begin(), names.end(),
+              [](const TBookDefinedName& a, const TBookDefinedName& b) { return a.Name < b.Name; });
+    return names;
 }
 
 TEST(XlsxBook, WrittenBookReadsBackAsItWasWritten)
@@ -167,6 +180,7 @@ TEST(XlsxBook, WrittenBookReadsBackAsItWasWritten)
     EXPECT_EQ(widths, (std::vector<std::pair<int, double>>{{1, 20}, {2, 12.57}, {6, 3}}));
     ASSERT_EQ(book.Sheets[1].Cells.size(), 1u);
     EXPECT_EQ(book.Sheets[1].Cells[0].Value, QVariant(7.0));
+    EXPECT_EQ(SortedNames(book.Names), SortedNames(SampleBook().Names));
 }
 
 // The written workbook as an independent reader, openpyxl, sees it.
@@ -193,6 +207,7 @@ for data_only in (False, True):
               int(bool(c.font.strike)), c.alignment.horizontal or "-", c.border.bottom.style or "-")
     print(" ".join(str(r) for r in ws.merged_cells.ranges))
     print(int(ws.row_dimensions[6].hidden), int(ws.row_dimensions[13].hidden), int(ws.column_dimensions["G"].hidden))
+    print(" ".join(sorted("%s=%s@%s" % (n.name, n.attr_text, n.localSheetId) for n in wb.defined_names.definedName)))
 )";
     QProcess reader;
     reader.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
@@ -225,7 +240,8 @@ for data_only in (False, True):
             expected << (c.contains(u'%') ? c.section(u' ', 0, 0) + u' ' + shown[c.section(u' ', 1, 1).mid(1).toInt()] +
                                                 u' ' + c.section(u' ', 2)
                                           : c);
-        expected << u"B11:D12"_s << u"1 1 1"_s;
+        expected << u"B11:D12"_s << u"1 1 1"_s
+                 << u"Castky=Přehled!$C$3:$C$5@None Hlava='List 2'!$A$1@1 Tabulka='List 2'!$A$1:$C$4@None"_s;
     }
     EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
@@ -420,6 +436,60 @@ TEST(XlsxBook, DateFormatsByNumberAndCode)
         const QString code = QString::fromUtf16(c.Code);
         EXPECT_EQ(DateFormatOf(c.NumFmt, code), c.Expected) << c.NumFmt << " " << code.toStdString();
     }
+}
+
+// The names of another program's workbook: those of single ranges come in,
+// with their scope; hidden and built-in names, names of constants, formulas
+// or several areas, and names of sheets the book does not hold stay out.
+TEST(XlsxBook, ReadsTheNamesOfRanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("jmena.xlsx"));
+    const QByteArray names =
+        "<definedNames>"
+        "<definedName name=\"Obrat\">'Don''s list'!$B$2:$D$10</definedName>"
+        "<definedName name=\"Jedna\" localSheetId=\"0\">Data!C3</definedName>"
+        "<definedName name=\"Obracene\">Data!$D$10:$B$2</definedName>"
+        "<definedName name=\"JinyList\" localSheetId=\"1\">Data!$A$1</definedName>"
+        "<definedName name=\"Skryte\" hidden=\"1\">Data!$A$1</definedName>"
+        "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$B$2</definedName>"
+        "<definedName name=\"Sazba\">0.21</definedName>"
+        "<definedName name=\"Vzorec\">SUM(Data!$A$1:$A$3)</definedName>"
+        "<definedName name=\"Dve\">Data!$A$1,Data!$C$3</definedName>"
+        "<definedName name=\"Chybi\">Nikde!$A$1</definedName>"
+        "<definedName name=\"Ztracene\">Data!#REF!</definedName>"
+        "<definedName name=\"B2\">Data!$A$1</definedName>"
+        "<definedName name=\"Dve slova\">Data!$A$1</definedName>"
+        "</definedNames>";
+    WriteZipParts(
+        path, XlsxParts({{QStringLiteral("Data"), "<sheetData/>"}, {QStringLiteral("Don&apos;s list"), "<sheetData/>"}},
+                        {}, {}, names));
+    const TBook book = ReadXlsxBook(path);
+    ASSERT_EQ(book.Sheets.size(), 2u);
+    EXPECT_EQ(book.Sheets[1].Name, QStringLiteral("Don's list"));
+    const std::vector<TBookDefinedName> expected = {
+        {QStringLiteral("Jedna"), 0, TBookRange{2, 2, 2, 2}, true},
+        {QStringLiteral("Obracene"), 0, TBookRange{1, 1, 9, 3}, false},
+        {QStringLiteral("Obrat"), 1, TBookRange{1, 1, 9, 3}, false},
+    };
+    EXPECT_EQ(SortedNames(book.Names), expected);
+}
+
+// Which texts can name a range; the writer refuses the others.
+TEST(XlsxBook, NamesOfRanges)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Obrat", true},  {"Účty_2008", true}, {"_x.y", true},        {"\\zpětné", true}, {"XFE1", true},
+        {"ABCD12", true}, {"RC1x", true},      {"", false},           {"2008", false},    {"Dve slova", false},
+        {"x!y", false},   {"B2", false},       {"xfd1048576", false}, {"R", false},       {"c", false},
+        {"R1C1", false},  {"r12c", false},     {"A1048577", true},    {"1abc", false},    {"tržby-2008", false},
+    };
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(IsDefinedName(QString::fromUtf8(name)), valid) << name;
+    QTemporaryDir dir;
+    TBook book = SampleBook();
+    book.Names.push_back({QStringLiteral("A1"), 0, TBookRange{0, 0, 0, 0}, false});
+    EXPECT_THROW(WriteXlsxBook(book, dir.filePath(QStringLiteral("spatne.xlsx"))), TBookFileError);
 }
 
 // Parts the way other programs write them: shared formulas, texts of
