@@ -646,6 +646,13 @@ void BM_PZAging(benchmark::State& state, ReportEngine engine)
     db::Database& db = *c->shared;
     double ours = 0, floor = 0, read = 0, oursCpu = 0, floorCpu = 0, readCpu = 0;
     int rows = 0;
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(db.requireTable(u"CPZ.DB"_s)).raw(u" where \"StavUhrad\" in ('N', 'C') and coalesce(\"Stornovano\", "_s);
+    q.value(false).raw(u") = "_s).value(false).raw(u" and coalesce(\"UhrazenoVse\", "_s).value(false);
+    q.raw(u") = "_s).value(false).raw(u" order by \"DatumSpl\""_s);
+    // Read once before measuring: whichever reads the rows first would
+    // otherwise take the memory for them from the system alone.
+    benchmark::DoNotOptimize(ReadListed(db, q));
     for (auto _ : state) {
         TTimer t;
         t.start();
@@ -653,11 +660,6 @@ void BM_PZAging(benchmark::State& state, ReportEngine engine)
         ours = Seconds(t);
         oursCpu = t.Cpu();
         t.restart();
-        db::SqlBuilder q(u"select * from "_s);
-        q.ident(db.requireTable(u"CPZ.DB"_s))
-            .raw(u" where \"StavUhrad\" in ('N', 'C') and coalesce(\"Stornovano\", "_s);
-        q.value(false).raw(u") = "_s).value(false).raw(u" and coalesce(\"UhrazenoVse\", "_s).value(false);
-        q.raw(u") = "_s).value(false).raw(u" order by \"DatumSpl\""_s);
         benchmark::DoNotOptimize(ReadAll(db, q));
         floor = Seconds(t);
         floorCpu = t.Cpu();
