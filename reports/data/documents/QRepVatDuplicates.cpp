@@ -87,6 +87,12 @@ QStringList Qualified(const char* alias, const QHash<QString, QString>& exceptio
     return out;
 }
 
+// Equal, also when both are null.
+QString NullSafeEquals(const db::Database& database, const QString& a, const QString& b)
+{
+    return a + (database.isServer() ? u" is not distinct from "_s : u" is "_s) + b;
+}
+
 // A compared column as the groups compare it: amounts in whole hundredths,
 // an unset amount as 0.
 QString Compared(const db::Database& database, const char* alias, const QString& column)
@@ -156,23 +162,27 @@ bool PrepareVatDuplicatesReport(TrppInfo& info, const QStringList& columns)
         return false;
     const QString table = BuildVatDocumentsTable(info);
     db::Database& work = ReportWorkDatabase();
-    // Every document of a group that occurs more than once: the documents
-    // are counted by their group as they are sorted for the listing (one
-    // pass, no second reading of the table).
-    QStringList partition;
-    for (const QString& column : columns)
-        partition << Compared(work, "tA", column);
-    QStringList listed;
-    for (const QString& column : kColumns)
-        listed << Col("tW", column);
-    const QString count = db::quoteIdentifier(u"PocetVeSkupine"_s);
-    db::SqlBuilder q(u"select "_s + listed.join(u", "_s) + u" from (select tA.*, count(*) over (partition by "_s +
-                     partition.join(u", "_s) + u") as "_s + count + u" from "_s);
-    q.ident(table).raw(u" tA) tW where "_s + Col("tW", u"PocetVeSkupine"_s) + u" > 1"_s);
-    QStringList sorted;
-    for (const QString& column : columns)
-        sorted << Compared(work, "tW", column);
-    q.raw(u" order by "_s + sorted.join(u", "_s) + u", "_s + Col("tW", u"Doklad"_s));
+    // The groups that occur more than once, then every document of them.
+    QStringList keys, matches, order;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString key = u"k%1"_s.arg(i);
+        keys << Compared(work, "tG", columns.at(i)) + u" as "_s + db::quoteIdentifier(key);
+        // An amount is compared as a number that is never null: a plain
+        // equality, which the server can match by hashing.
+        if (kAmounts.contains(columns.at(i)))
+            matches << Col("tD", key) + u" = "_s + Compared(work, "tA", columns.at(i));
+        else
+            matches << NullSafeEquals(work, Col("tD", key), Compared(work, "tA", columns.at(i)));
+        order << Compared(work, "tA", columns.at(i));
+    }
+    QStringList grouped;
+    for (int i = 0; i < columns.size(); ++i)
+        grouped << Compared(work, "tG", columns.at(i));
+    db::SqlBuilder q(u"select tA.* from "_s);
+    q.ident(table).raw(u" tA where exists (select 1 from (select "_s + keys.join(u", "_s) + u" from "_s);
+    q.ident(table).raw(u" tG group by "_s + grouped.join(u", "_s) + u" having count(*) > 1) tD where "_s +
+                       matches.join(u" and "_s) + u")"_s);
+    q.raw(u" order by "_s + order.join(u", "_s) + u", "_s + Col("tA", u"Doklad"_s));
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
