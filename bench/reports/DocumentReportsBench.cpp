@@ -29,13 +29,13 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "platform/db/WorkDatabase.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/documents/QRepDocumentReports.h"
+#include "reports/data/documents/QRepDocumentsCommon.h"
 #include "reports/data/documents/QRepJournal.h"
 #include "reports/data/documents/QRepReceivables.h"
 #include "reports/data/documents/QRepVatDuplicates.h"
@@ -49,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -124,7 +125,6 @@ struct TDocumentsCompany {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<documents::TdmC> dmC;
-    std::unique_ptr<db::WorkDatabase> work;
     std::unique_ptr<reports::TReportGroup> root;
     TDateAnswer answer;
     int vatNumber = 0;
@@ -136,7 +136,6 @@ struct TDocumentsCompany {
         reports::documents::SetReceivablesToday({});
         reports::SetReportsRootDir(QString());
         reports::ClearReportDatabases();
-        work.reset();
         dmC.reset();
         dmL.reset();
         data::SetCurrentFirma(nullptr);
@@ -199,6 +198,12 @@ struct TDocumentsCompany {
             db.exec(db::SqlBuilder::insert(db.requireTable(u"LDOKLADY.DB"_s),
                                            {u"Rada"_s, u"Nazev"_s, u"Agenda"_s, u"Mena"_s},
                                            {rada, u"Řada "_s + rada, agenda, u"CZK"_s}));
+        // The journal's accounts are in the chart: its lines give the
+        // messages of their own faults only (an account missing, an amount
+        // of zero), as a company's journal would.
+        for (const QString& ucet : {u"211000"_s, u"311000"_s})
+            db.exec(db::SqlBuilder::insert(db.requireTable(u"LROZVRH.DB"_s), {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s},
+                                           {ucet, u"A"_s, 0}));
         Fill(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Misto"_s}, 500, [](int i) -> QVariantList {
             return {u"K%1"_s.arg(i), u"Odběratel %1 s.r.o."_s.arg(i), u"Brno"_s};
         });
@@ -356,13 +361,14 @@ TDocumentsCompany& DocumentsCompany(ReportEngine engine)
     co.dmC = std::make_unique<documents::TdmC>();
     if (!co.dmC->OpenData(co.local.get(), co.shared.get(), false, error))
         throw std::runtime_error("bench: " + error.toStdString());
-    co.work = engine == ReportEngine::Postgres ? std::make_unique<db::WorkDatabase>(*co.shared)
-                                               : std::make_unique<db::WorkDatabase>(co.dir.path());
 
     reports::RegisterFrameworkReportTypes();
     reports::documents::RegisterDocumentReportTypes();
     reports::SetReportDatabase(QString(), co.shared.get());
-    reports::SetReportDatabase(u"WORK"_s, &co.work->database());
+    // The work database joined to the company as the program joins it when
+    // a company opens (on a file the instance's work file in the temporary
+    // folder, on a server the connection's temporary tables).
+    reports::AttachReportWorkDatabase(co.shared.get());
     data::SetReportsIniFileName(co.dir.filePath(u"Reports.Ini"_s));
     reports::SetReportQuestions(&co.answer);
     reports::documents::SetReceivablesToday([] { return kToday; });
@@ -400,7 +406,28 @@ TDocumentsCompany* CompanyOrSkip(benchmark::State& state, ReportEngine engine)
     return nullptr;
 }
 
-double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+// Wall and processor time of this process (on a loaded machine the
+// processor time of the file engine is the steadier measure).
+double ProcessCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct TTimer {
+    QElapsedTimer Wall;
+    double Cpu0 = 0;
+    void start()
+    {
+        Wall.start();
+        Cpu0 = ProcessCpu();
+    }
+    void restart() { start(); }
+    double Cpu() const { return ProcessCpu() - Cpu0; }
+};
+
+double Seconds(const TTimer& t) { return double(t.Wall.nsecsElapsed()) / 1e9; }
 
 // One preparation of the report of the file in the group, as the reports
 // manager asks it (all records, no period); the rows of its main dataset
@@ -434,6 +461,42 @@ int ReadAll(db::Database& db, const db::SqlBuilder& q)
     return rows;
 }
 
+// Every column of the receivables and payables with those of their
+// partners (a name both hold taken once, the partner's as "Adr..."), in the
+// order of 2709's rows.
+db::SqlBuilder ListedDocuments(db::Database& db)
+{
+    QStringList columns, taken;
+    for (const db::FieldDef& f : reports::documents::DocumentsTableDef(tables::TablesC(), u"CPZ"_s).fields) {
+        columns << u"tP."_s + Name(f.name);
+        taken << f.name;
+    }
+    for (const db::FieldDef& f : reports::documents::DocumentsTableDef(tables::TablesL(), u"LADRESY"_s).fields)
+        columns << u"tA."_s + Name(f.name) +
+                       (taken.contains(f.name, Qt::CaseInsensitive) ? u" as "_s + Name(u"Adr"_s + f.name) : QString());
+    db::SqlBuilder q(u"select "_s + columns.join(u", "_s) + u" from "_s);
+    q.ident(db.requireTable(u"CPZ.DB"_s)).raw(u" tP left outer join "_s).ident(db.requireTable(u"LADRESY.DB"_s));
+    q.raw(u" tA on (tP.\"Firma\" = tA.\"Firma\") order by tP.\"SmerPlatby\", tP.\"DatumSpl\", tP.\"DokladS\""_s);
+    return q;
+}
+
+// The rows of a query read to the end through the reader the reports read
+// their rows with.
+int ReadListed(db::Database& db, const db::SqlBuilder& q)
+{
+    dataset::TQuery query(&db);
+    reports::SetReportQueryStatement(query, q);
+    query.Open();
+    return query.RecordCount();
+}
+
+void ReportCpu(benchmark::State& state, double ours, double floor)
+{
+    state.counters["ours_cpu_s"] = ours;
+    state.counters["floor_cpu_s"] = floor;
+    state.counters["ratio_cpu"] = floor > 0 ? ours / floor : 0;
+}
+
 void Report(benchmark::State& state, double ours, double floor, int rows)
 {
     state.counters["ours_s"] = ours;
@@ -450,13 +513,14 @@ void BM_PZToDate(benchmark::State& state, ReportEngine engine)
     if (!c)
         return;
     db::Database& db = *c->shared;
-    double ours = 0, floor = 0;
-    int rows = 0;
+    double ours = 0, floor = 0, read = 0, oursCpu = 0, floorCpu = 0, readCpu = 0;
+    int rows = 0, listed = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
+        TTimer t;
         t.start();
         rows = PrepareReport(state, *c, u"PohledavkyZavazky"_s, u"00100OS@Stav ke dni.txt"_s);
         ours = Seconds(t);
+        oursCpu = t.Cpu();
         t.restart();
         db::SqlBuilder q(u"select r, c, sum(v) from ("_s);
         bool first = true;
@@ -478,8 +542,21 @@ void BM_PZToDate(benchmark::State& state, ReportEngine engine)
         q.raw(u") p group by r, c"_s);
         benchmark::DoNotOptimize(ReadAll(db, q));
         floor = Seconds(t);
+        floorCpu = t.Cpu();
+        t.restart();
+        listed = ReadListed(db, ListedDocuments(db));
+        read = Seconds(t);
+        readCpu = t.Cpu();
     }
     Report(state, ours, floor, rows);
+    ReportCpu(state, oursCpu, floorCpu);
+    // The report lists every document with its partner; the sums alone do
+    // not read them. Against the sums and the same documents read through
+    // the same reader:
+    state.counters["floor_listed_s"] = floor + read;
+    state.counters["ratio_listed"] = floor + read > 0 ? ours / (floor + read) : 0;
+    state.counters["ratio_listed_cpu"] = floorCpu + readCpu > 0 ? oursCpu / (floorCpu + readCpu) : 0;
+    state.counters["listed"] = listed;
 }
 
 // 2420 against the journal's record checks over the same lines in the same
@@ -490,13 +567,14 @@ void BM_JournalCheck(benchmark::State& state, ReportEngine engine)
     if (!c)
         return;
     db::Database& db = *c->shared;
-    double ours = 0, floor = 0;
+    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0;
     int rows = 0, messages = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
+        TTimer t;
         t.start();
         rows = PrepareReport(state, *c, u"Denik"_s, u"00100OS@Kontrola deníku.txt"_s);
         ours = Seconds(t);
+        oursCpu = t.Cpu();
         t.restart();
         db::SqlBuilder records(u"select * from "_s);
         records.ident(db.requireTable(u"CDENIK.DB"_s));
@@ -512,8 +590,10 @@ void BM_JournalCheck(benchmark::State& state, ReportEngine engine)
             messages += int(errors.Lines.size() + warnings.Lines.size());
         }
         floor = Seconds(t);
+        floorCpu = t.Cpu();
     }
     Report(state, ours, floor, rows);
+    ReportCpu(state, oursCpu, floorCpu);
     state.counters["messages"] = messages;
     state.counters["lines_per_s"] = ours > 0 ? kLines / ours : 0;
 }
@@ -530,13 +610,14 @@ void BM_VatDuplicates(benchmark::State& state, ReportEngine engine)
     QStringList compared;
     for (const QString& a : amounts)
         compared << reports::SqlHundredths(db, u"coalesce(t."_s + Name(a) + u", 0)"_s);
-    double ours = 0, floor = 0;
+    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0;
     int rows = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
+        TTimer t;
         t.start();
         rows = PrepareReport(state, *c, u"DPH"_s, u"00100OS@Duplicitní doklady.txt"_s);
         ours = Seconds(t);
+        oursCpu = t.Cpu();
         t.restart();
         db::SqlBuilder q(u"select "_s + compared.join(u", "_s) + u", count(*) from ("_s);
         bool first = true;
@@ -550,8 +631,10 @@ void BM_VatDuplicates(benchmark::State& state, ReportEngine engine)
         q.raw(u") t group by "_s + compared.join(u", "_s) + u" having count(*) > 1"_s);
         benchmark::DoNotOptimize(ReadAll(db, q));
         floor = Seconds(t);
+        floorCpu = t.Cpu();
     }
     Report(state, ours, floor, rows);
+    ReportCpu(state, oursCpu, floorCpu);
 }
 
 // 2730 against a plain SELECT of the same open documents by due date.
@@ -561,23 +644,38 @@ void BM_PZAging(benchmark::State& state, ReportEngine engine)
     if (!c)
         return;
     db::Database& db = *c->shared;
-    double ours = 0, floor = 0;
+    double ours = 0, floor = 0, read = 0, oursCpu = 0, floorCpu = 0, readCpu = 0;
     int rows = 0;
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(db.requireTable(u"CPZ.DB"_s)).raw(u" where \"StavUhrad\" in ('N', 'C') and coalesce(\"Stornovano\", "_s);
+    q.value(false).raw(u") = "_s).value(false).raw(u" and coalesce(\"UhrazenoVse\", "_s).value(false);
+    q.raw(u") = "_s).value(false).raw(u" order by \"DatumSpl\""_s);
+    // Read once before measuring: whichever reads the rows first would
+    // otherwise take the memory for them from the system alone.
+    benchmark::DoNotOptimize(ReadListed(db, q));
     for (auto _ : state) {
-        QElapsedTimer t;
+        TTimer t;
         t.start();
         rows = PrepareReport(state, *c, u"PohledavkyZavazky"_s, u"00200OS@Členění podle splatnosti.txt"_s);
         ours = Seconds(t);
+        oursCpu = t.Cpu();
         t.restart();
-        db::SqlBuilder q(u"select * from "_s);
-        q.ident(db.requireTable(u"CPZ.DB"_s))
-            .raw(u" where \"StavUhrad\" in ('N', 'C') and coalesce(\"Stornovano\", "_s);
-        q.value(false).raw(u") = "_s).value(false).raw(u" and coalesce(\"UhrazenoVse\", "_s).value(false);
-        q.raw(u") = "_s).value(false).raw(u" order by \"DatumSpl\""_s);
         benchmark::DoNotOptimize(ReadAll(db, q));
         floor = Seconds(t);
+        floorCpu = t.Cpu();
+        t.restart();
+        benchmark::DoNotOptimize(ReadListed(db, q));
+        read = Seconds(t);
+        readCpu = t.Cpu();
     }
     Report(state, ours, floor, rows);
+    ReportCpu(state, oursCpu, floorCpu);
+    // The report's rows are read into the reader the reports read them
+    // with; the plain SELECT only steps over them. Against the same SELECT
+    // read through that reader:
+    state.counters["floor_read_s"] = read;
+    state.counters["ratio_read"] = read > 0 ? ours / read : 0;
+    state.counters["ratio_read_cpu"] = readCpu > 0 ? oursCpu / readCpu : 0;
 }
 
 void RegisterDocumentReportBenchmarks()

@@ -476,8 +476,11 @@ void Database::attach(const QString& schema, const QString& filePath)
     try {
         exec(QStringLiteral("attach database ? as ") + quoteIdentifier(schema), {filePath});
         const QString s = quoteIdentifier(schema);
-        conn.execScript(QStringLiteral("pragma %1.journal_mode=WAL; pragma %1.synchronous=%2")
-                            .arg(s, m_options.shared ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
+        // The attached file reads through a page cache as large as the
+        // connection's own (the engine gives it a small one otherwise).
+        conn.execScript(QStringLiteral("pragma %1.journal_mode=WAL; pragma %1.synchronous=%2; pragma %1.cache_size=-%3")
+                            .arg(s, m_options.shared ? QStringLiteral("FULL") : QStringLiteral("NORMAL"))
+                            .arg(m_options.cacheKiB));
     } catch (...) {
         dropUseLock(fd);
         throw;

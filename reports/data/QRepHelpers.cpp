@@ -559,12 +559,23 @@ void InsertCheckErrorRow(db::Database& work, const QString& tableName, const QSt
                          const QString& firmaNazev, const QString& text, double castka, const QString& typChyby,
                          const QString& chyba)
 {
-    work.exec(db::SqlBuilder::insert(
-        tableName,
-        {QStringLiteral("Datum"), QStringLiteral("Doklad"), QStringLiteral("DoklRada"), QStringLiteral("DokladS"),
-         QStringLiteral("VarSym"), QStringLiteral("FirmaNazev"), QStringLiteral("Text"), QStringLiteral("Castka"),
-         QStringLiteral("TypChyby"), QStringLiteral("Chyba")},
-        {datum, doklad, doklRada, dokladS, varSym, firmaNazev, text, RoundEx(-2, castka), typChyby, chyba}));
+    // A check writes many rows into one table: its statement is written
+    // once.
+    thread_local QString lastTable, insert;
+    if (tableName != lastTable || insert.isEmpty()) {
+        insert = db::SqlBuilder::insert(tableName,
+                                        {QStringLiteral("Datum"), QStringLiteral("Doklad"), QStringLiteral("DoklRada"),
+                                         QStringLiteral("DokladS"), QStringLiteral("VarSym"),
+                                         QStringLiteral("FirmaNazev"), QStringLiteral("Text"), QStringLiteral("Castka"),
+                                         QStringLiteral("TypChyby"), QStringLiteral("Chyba")},
+                                        QVariantList(10))
+                     .sql();
+        lastTable = tableName;
+    }
+    // Queued: on a server the rows go in groups instead of one round trip
+    // each; an error comes up at the next statement that waits.
+    work.queue(insert,
+               {datum, doklad, doklRada, dokladS, varSym, firmaNazev, text, RoundEx(-2, castka), typChyby, chyba});
 }
 
 int InsertCheckMessages(const TSRepKontData& data, const TCheckedDocument& document)

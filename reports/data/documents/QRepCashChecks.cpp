@@ -17,6 +17,8 @@
 #include "reports/data/documents/QRepPostingState.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 
+#include <vector>
+
 namespace pelorn::reports::documents {
 
 using namespace Qt::Literals::StringLiterals;
@@ -218,27 +220,60 @@ bool PrepareRecordCheckReport(TrppInfo& info, const std::vector<TRecordCheck>& c
                         Col("t1", u"DoklCislo"_s) + u" = "_s + Col("tI", u"DoklCislo"_s) + u" and "_s);
             records.append(condition).raw(u")"_s);
         }
+        // The rows are counted apart and read as the walk goes: the open
+        // cursor keeps one read of the company for the record checks' own
+        // look-ups instead of one each.
+        db::SqlBuilder counted(u"select count(*) from ("_s);
+        counted.append(records).raw(u") tC"_s);
         records.raw(OrderBy(check.Order));
         dataset::TQuery cursor(company);
         SetReportQueryStatement(cursor, records);
-        cursor.Open();
-
+        // The walk goes forward only: no row is kept after it was checked.
+        cursor.SetUniDirectional(true);
         TStepWalk walk;
         walk.Caption = u"Příprava dat"_s;
         walk.Action = check.Action;
-        walk.Maximum = cursor.RecordCount();
+        walk.Maximum = company->scalar(counted).toLongLong();
+        cursor.Open();
         cursor.First();
         auto tx = work.begin();
+        // The messages are written some hundreds at a time: on a server the
+        // work table shares the connection with the checks' look-ups, and
+        // each look-up would first wait for every row written before it.
+        struct TFound {
+            QStringList Errors, Warnings;
+            TCheckedDocument Document;
+        };
+        std::vector<TFound> found;
+        std::size_t pending = 0;
+        const auto write = [&] {
+            for (TFound& f : found) {
+                state.Errors = std::move(f.Errors);
+                state.Warnings = std::move(f.Warnings);
+                InsertCheckMessages(state, f.Document);
+            }
+            found.clear();
+            pending = 0;
+        };
         walk.Step = [&](TStepWalk&) {
+            if (cursor.Eof()) {
+                // Fewer rows than counted: another station deleted some.
+                walk.Counter = walk.Maximum;
+                return true;
+            }
             ::pelorn::data::TCheckList errors, warnings;
             check.Check(*module, cursor, errors, warnings);
-            state.Errors = errors.Lines;
-            state.Warnings = warnings.Lines;
-            InsertCheckMessages(state, check.Document(cursor));
+            if (!errors.Lines.isEmpty() || !warnings.Lines.isEmpty()) {
+                pending += std::size_t(errors.Lines.size() + warnings.Lines.size());
+                found.push_back({errors.Lines, warnings.Lines, check.Document(cursor)});
+                if (pending >= 500)
+                    write();
+            }
             cursor.Next();
             return true;
         };
         completed = StepRunner().Run(walk);
+        write();
         tx.commit();
         if (!completed)
             break;

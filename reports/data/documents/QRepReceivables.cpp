@@ -119,17 +119,17 @@ bool PrepareAging(TrppInfo& info, bool overdue)
         return false;
     const db::SqlBuilder condition =
         And(WindowSeriesAndSelection(info, query, u"fmCPZ"_s, u"DoklSRada"_s), OpenDocument());
-    db::SqlBuilder q;
-    bool first = true;
+    // One pass over the documents: each takes the group whose bounds hold
+    // its due date (the groups do not overlap); one with none is left out.
+    db::SqlBuilder q(u"select * from (select cast(case"_s);
     for (const TAgingGroup& g : AgingGroups(ReceivablesToday(), overdue)) {
-        if (!first)
-            q.raw(u"\r\nunion all\r\n"_s);
-        first = false;
-        q.raw(u"select cast("_s).value(g.GrSplat).raw(u" as integer) as "_s).ident(u"GrSplat"_s);
-        q.raw(u", tp.* from "_s).ident(company->requireTable(u"CPZ.DB"_s)).raw(u" tp"_s);
-        q.where(And(condition, And(Compare(u"DatumSpl"_s, g.Op1, g.Date1), Compare(u"DatumSpl"_s, g.Op2, g.Date2))));
+        q.raw(u" when "_s).append(And(Compare(u"DatumSpl"_s, g.Op1, g.Date1), Compare(u"DatumSpl"_s, g.Op2, g.Date2)));
+        q.raw(u" then "_s).value(g.GrSplat);
     }
-    q.raw(u"\r\norder by "_s).ident(u"GrSplat"_s).raw(u", "_s).ident(u"DatumSpl"_s);
+    q.raw(u" end as integer) as "_s).ident(u"GrSplat"_s);
+    q.raw(u", tp.* from "_s).ident(company->requireTable(u"CPZ.DB"_s)).raw(u" tp"_s).where(condition);
+    q.raw(u") tg where "_s).ident(u"GrSplat"_s).raw(u" is not null order by "_s).ident(u"GrSplat"_s);
+    q.raw(u", "_s).ident(u"DatumSpl"_s);
     if (!OpenCashJournalReportQuery(info, *query, q))
         return false;
     SetPZTitleLabel(info);
@@ -567,36 +567,52 @@ bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QStrin
         completed = StepRunner().Run(walk);
     }
     if (completed) {
-        // Each document is written back by its key: without an index every
-        // write would read the whole table.
-        work.exec(u"create index "_s + db::quoteIdentifier(table + u"_klic"_s) + u" on "_s +
-                  db::quoteIdentifier(table) + u" ("_s + db::quoteIdentifier(u"DoklSRada"_s) + u", "_s +
-                  db::quoteIdentifier(u"DoklSCislo"_s) + u")"_s);
+        // The recomputed state of every document goes into a table of its
+        // own in one go (on a server in groups of rows), then into the
+        // documents' table by one statement.
+        const db::TableDef& cpz = DocumentsTableDef(tables::TablesC(), u"CPZ"_s);
+        const QStringList names = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s};
+        std::vector<db::FieldDef> columns;
+        for (const QString& name : names)
+            for (const db::FieldDef& f : cpz.fields)
+                if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                    columns.push_back({name, f.type, f.size});
+        const QString paid = NewWorkTableName(u"PZU"_s);
+        CreateWorkTable(work, paid, columns);
+        const QString insert = db::SqlBuilder::insert(paid, names, QVariantList(names.size())).sql();
         auto tx = work.begin();
-        db::Statement update =
-            work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s + db::quoteIdentifier(u"Uhrazeno"_s) +
-                         u" = ?, "_s + db::quoteIdentifier(u"UhrazVlastni"_s) + u" = ?, "_s +
-                         db::quoteIdentifier(u"StavUhrad"_s) + u" = ? where "_s + db::quoteIdentifier(u"DoklSRada"_s) +
-                         u" = ? and "_s + db::quoteIdentifier(u"DoklSCislo"_s) + u" = ?"_s);
         TStepWalk walk;
         walk.Caption = u"Probíhá příprava dat pro sestavu"_s;
         walk.Action = actions.at(6);
         walk.Maximum = std::int64_t(rows.size());
         walk.Step = [&](TStepWalk& w) {
-            const TPZToDateRow& r = rows[std::size_t(w.Counter)];
+            const std::size_t at = std::size_t(w.Counter);
+            const TPZToDateRow& r = rows[at];
+            // A designation held twice takes the state of its last row,
+            // which received the payments.
+            if (byKey.value(PZKey(r.DoklSRada, r.DoklSCislo)) != at)
+                return true;
             const double uhrazeno = double(r.Uhrazeno) / 100.0;
             const double settled = uhrazeno + r.Zalohy + r.UhrazenoDrive;
             const QString state =
                 pelorn::documents::PaymentStateCode(r.TypDokladu, r.UhrazenoVse, r.Celkem - settled, settled);
-            const QVariantList values{uhrazeno, double(r.UhrazVlastni) / 100.0, state, r.DoklSRada, r.DoklSCislo};
-            for (int i = 0; i < values.size(); ++i)
-                update.bind(i + 1, values.at(i));
-            update.exec();
-            update.reset();
+            work.queue(insert, {r.DoklSRada, r.DoklSCislo, uhrazeno, double(r.UhrazVlastni) / 100.0, state});
             return true;
         };
         completed = StepRunner().Run(walk);
+        if (completed) {
+            const auto q = [](const QString& name) { return db::quoteIdentifier(name); };
+            work.exec(u"create index "_s + q(paid + u"_klic"_s) + u" on "_s + q(paid) + u" ("_s + q(names.at(0)) +
+                      u", "_s + q(names.at(1)) + u")"_s);
+            QString update = u"update "_s + q(table) + u" set "_s;
+            for (int i = 2; i < names.size(); ++i)
+                update += (i > 2 ? u", "_s : QString()) + q(names.at(i)) + u" = u."_s + q(names.at(i));
+            update += u" from "_s + q(paid) + u" u where "_s + q(table) + u"."_s + q(names.at(0)) + u" = u."_s +
+                      q(names.at(0)) + u" and "_s + q(table) + u"."_s + q(names.at(1)) + u" = u."_s + q(names.at(1));
+            work.exec(update);
+        }
         tx.commit();
+        work.dropTable(paid);
     }
     return !info.Report ? completed : cashjournal::MarkStoppedBuild(*info.Report, completed);
 }

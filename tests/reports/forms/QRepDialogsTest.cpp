@@ -1,14 +1,18 @@
 #include "reports/forms/QRepDialogs.h"
 
 #include "data/QReportsIni.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/forms/FStdCtrls.h"
+#include "framework/QFAskStrAndMemo.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "tests/framework/FrameworkTestSupport.h"
 #include "tests/framework/QFAskTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +88,53 @@ TEST_F(ReportDialogs, WalksRunUnderTheProgressWindow)
     stopped.Step = [&steps](TStepWalk&) { return ++steps < 8; };
     EXPECT_FALSE(StepRunner().Run(stopped));
     EXPECT_EQ(steps, 8);
+}
+
+// The request letter through its dialog: the subject and body kept from
+// the last letter are offered, the body focused when a subject is known;
+// OK keeps what was written (the body as UTF-8 in the user's file of the
+// company), Storno keeps the letter as it was.
+TEST_F(ReportDialogs, RequestLetterOffersAndKeepsSubjectAndBody)
+{
+    {
+        TExIniFile ini(data::ReportsIniFileName());
+        ini.WriteString(QStringLiteral("AskText"), QStringLiteral("Zadost"), QStringLiteral("Žádost o sdělení"));
+        ini.UpdateFile();
+    }
+    QFile stored(RequestLetterFileName());
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write(QStringLiteral("Vážení,\nžádáme o sdělení.").toUtf8());
+    stored.close();
+
+    WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<shell::TfmAskStrAndMemo*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->feStr->text(), QStringLiteral("Žádost o sdělení"));
+        EXPECT_EQ(d->Memo->toPlainText(), QStringLiteral("Vážení,\nžádáme o sdělení."));
+        EXPECT_EQ(d->focusWidget(), d->Memo);
+        d->feStr->setText(QStringLiteral("Žádost o prodloužení lhůty"));
+        d->Memo->setPlainText(QStringLiteral("Vážení,\nžádáme o prodloužení lhůty do 31. 3."));
+        d->btOK->click();
+    });
+    ASSERT_TRUE(AskRequestLetter());
+    EXPECT_EQ(TExIniFile(data::ReportsIniFileName())
+                  .ReadString(QStringLiteral("AskText"), QStringLiteral("Zadost"), QString()),
+              QStringLiteral("Žádost o prodloužení lhůty"));
+    EXPECT_EQ(StoredRequestLetterBody(), QStringLiteral("Vážení,\nžádáme o prodloužení lhůty do 31. 3."));
+
+    WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<shell::TfmAskStrAndMemo*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->feStr->text(), QStringLiteral("Žádost o prodloužení lhůty"));
+        d->feStr->setText(QStringLiteral("Jiná věc"));
+        d->Memo->clear();
+        d->btCancel->click();
+    });
+    EXPECT_FALSE(AskRequestLetter());
+    EXPECT_EQ(TExIniFile(data::ReportsIniFileName())
+                  .ReadString(QStringLiteral("AskText"), QStringLiteral("Zadost"), QString()),
+              QStringLiteral("Žádost o prodloužení lhůty"));
+    EXPECT_EQ(StoredRequestLetterBody(), QStringLiteral("Vážení,\nžádáme o prodloužení lhůty do 31. 3."));
 }
 
 }  // namespace

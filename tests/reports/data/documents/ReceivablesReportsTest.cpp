@@ -169,6 +169,28 @@ TEST(ReceivablesTitles, CaptionOfTheExactTitle)
         EXPECT_EQ(PZTitleCaption(QString::fromUtf8(title), household), QString::fromUtf8(caption)) << title;
 }
 
+// Each due date falls into exactly one aging group, whatever today is (the
+// report chooses the first group that holds a date): every today of a leap
+// year with its month ends, every due date fourteen months around it.
+TEST(ReceivablesAging, EveryDueDateInExactlyOneGroup)
+{
+    const auto holds = [](const char* op, const QDate& date, const QDate& bound) {
+        const std::string o = op;
+        return o == "<=" ? date <= bound : o == ">=" ? date >= bound : o == "<" ? date < bound : date == bound;
+    };
+    for (const bool overdue : {false, true})
+        for (QDate today(2008, 1, 1); today <= QDate(2009, 1, 1); today = today.addDays(1)) {
+            const std::vector<TAgingGroup> groups = AgingGroups(today, overdue);
+            for (QDate due = today.addMonths(-14); due <= today.addMonths(14); due = due.addDays(1)) {
+                int holding = 0;
+                for (const TAgingGroup& g : groups)
+                    holding += holds(g.Op1, due, g.Date1) && holds(g.Op2, due, g.Date2) ? 1 : 0;
+                ASSERT_EQ(holding, 1) << today.toString(Qt::ISODate).toStdString() << " "
+                                      << due.toString(Qt::ISODate).toStdString() << " " << overdue;
+            }
+        }
+}
+
 // The routines give the caption to the run: the overviews by their title
 // with the frame's logo and labels after it, the planned and the state
 // lists by the company's books without them.

@@ -355,6 +355,36 @@ TEST_P(RecordChecks, JournalLinesWithoutTouchingTheWindow)
               JoinedRows({u"PK2|Ch"_s}));
 }
 
+// A check of many lines writes its messages some hundreds at a time: every
+// message of every line comes in the report's order, also when the run
+// stops between two writes.
+TEST_P(RecordChecks, JournalCheckOfManyLinesKeepsEveryMessage)
+{
+    const QStringList fields = {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,  u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
+                                u"Druh"_s,     u"Sloupec"_s,   u"Firma"_s, u"Text"_s,   u"Celkem"_s, u"SmerPlatby"_s};
+    const int lines = 400;
+    QStringList expected;
+    for (int i = 1; i <= lines; ++i) {
+        const QString cislo = u"%1"_s.arg(i, 3, 10, QChar(u'0'));
+        Insert(u"CDENIK.DB"_s, fields,
+               {u"PK"_s, cislo, 0, 1, u"PK"_s + cislo, QDate(2008, 3, 10), u"XX"_s, QString(), u"ALFA"_s, u"Řádek"_s,
+                double(i), u"P"_s});
+        expected << u"PK%1|Ch|Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(cislo)
+                 << u"PK%1|Ch|Chybný sloupec peněžního deníku . Opravte sloupec nebo jej vyberte ze seznamu."_s.arg(
+                        cislo);
+    }
+    const QStringList columns = {u"Doklad"_s, u"TypChyby"_s, u"Chyba"_s};
+    EXPECT_EQ(Run(kJournalCheckType, PrepareJournalCheckReport, columns), JoinedRows(expected));
+    EXPECT_FALSE(m_report->IsIncomplete());
+
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 300;
+    SetStepRunner(&stopping);
+    EXPECT_EQ(Run(kJournalCheckType, PrepareJournalCheckReport, columns), JoinedRows(expected.mid(0, 600)));
+    EXPECT_TRUE(m_report->IsIncomplete());
+    SetStepRunner(nullptr);
+}
+
 // The closing operations: the lists by series and by type, the checks of
 // an operation without type or code and of one with no amount, the gaps of
 // a series of the agenda "UO".

@@ -466,6 +466,19 @@ TEST_P(OfficeReports, ShippedReportsBindAndPrint)
           u"V seznamu vozidel neexistuje vozidlo AU9"_s, u"neexistuje řidič XX"_s, u"Počet záznamů: 6"_s}},
         {6200, {u"Kniha pošty"_s, u"Truhlářství Žďár"_s, u"2008/002"_s, u"Reklamace"_s, u"Počet záznamů: 4"_s}},
         {6100, {u"Kniha jízd"_s, u"AU9"_s, u"AU9 4.5.2008 NOVAK 0 10 12"_s, u"NOVAK"_s, u"Počet záznamů: 4"_s}},
+        // The consumption: every reading whatever the window shows, the
+        // sums of the amounts and advances under the rows.
+        {6000,
+         {u"Spotřeby"_s, u"Truhlářství Žďár"_s, u"Snížená Jedn."_s, u"E Elektřina 10.3.2008 50,00 0,00 kWh"_s,
+          u"250,00 300,00 50,00"_s, u"V Voda 10.3.2008 2,00"_s, u"71,00 60,00 -11,00"_s,
+          u"Počet záznamů: 4 471,00 460,00 -11,00"_s}},
+        {6001, {u"Spotřeby podle druhů"_s, u"E Elektřina 400,00"_s, u"V Voda 71,00"_s, u"Počet záznamů: 2 471,00"_s}},
+        {6002,
+         {u"Spotřeby podle data"_s, u"10.3.2008 321,00 360,00"_s, u"31.3.2008 110,00 100,00"_s,
+          u"30.4.2008 40,00 0,00"_s, u"Počet záznamů: 3 471,00 460,00"_s}},
+        {6003,
+         {u"Spotřeby podle měsíců"_s, u"03/2008 431,00 460,00"_s, u"04/2008 40,00 0,00"_s,
+          u"Počet záznamů: 2 471,00 460,00"_s}},
     };
     for (const auto& p : printed) {
         SCOPED_TRACE(p.type);
