@@ -95,6 +95,21 @@ set(PELORN_OUTER_SANITIZE_OPTIONS "")
 if(PELORN_SANITIZE AND PELORN_SANITIZE_UB STREQUAL "core")
   set(PELORN_OUTER_SANITIZE_OPTIONS -fno-sanitize=undefined)
 endif()
+# The test code itself (the test programs and their fixtures) checks its heap
+# and global accesses with AddressSanitizer but puts no guard zones around its
+# own stack variables: at -O0 every temporary of an EXPECT gets them, which
+# costs a fifth of the compile time of a test batch. The libraries keep them,
+# and the heap of the whole program stays checked (PELORN_SANITIZE_TEST_STACK=ON
+# guards the test code's stack too).
+option(PELORN_SANITIZE_TEST_STACK "AddressSanitizer's stack checks in the test code" OFF)
+set(PELORN_TEST_SANITIZE_OPTIONS ${PELORN_OUTER_SANITIZE_OPTIONS})
+if(PELORN_SANITIZE AND NOT PELORN_SANITIZE_TEST_STACK)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND PELORN_TEST_SANITIZE_OPTIONS --param=asan-stack=0 -fno-sanitize-address-use-after-scope)
+  else()
+    list(APPEND PELORN_TEST_SANITIZE_OPTIONS "SHELL:-mllvm -asan-stack=0" -fno-sanitize-address-use-after-scope)
+  endif()
+endif()
 
 # Optimization of sanitized Debug builds (the test build of `make test`): O0,
 # Og or O1. The sanitizers' checks make code at -O0 several times slower than
@@ -147,9 +162,10 @@ function(pelorn_add_precompiled_headers)
     endif()
   endforeach()
   # The window and test headers are compiled as the targets that reuse them.
-  foreach(pch pelorn_pch_widgets pelorn_pch_test_core pelorn_pch_test_widgets)
+  target_compile_options(pelorn_pch_widgets PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
+  foreach(pch pelorn_pch_test_core pelorn_pch_test_widgets)
     if(TARGET ${pch})
-      target_compile_options(${pch} PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
+      target_compile_options(${pch} PRIVATE ${PELORN_TEST_SANITIZE_OPTIONS})
     endif()
   endforeach()
 endfunction()
@@ -305,7 +321,7 @@ function(pelorn_add_test_support name)
   _pelorn_automoc(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${PELORN_TEST_SANITIZE_OPTIONS})
   _pelorn_links_gui(gui Qt6::Core ${ARG_LINKS})
   if(gui)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
@@ -339,7 +355,7 @@ function(pelorn_add_test name)
   _pelorn_automoc(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${PELORN_TEST_SANITIZE_OPTIONS})
   # A test program is linked at a fixed address: as a position-independent
   # executable of a sanitized build the loader applies over a million
   # relocations each time it, or a child process it starts, is run: a third
