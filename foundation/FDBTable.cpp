@@ -125,9 +125,14 @@ void TMarkedRows::MarkWhere(const std::function<bool()>& which)
         if (static_cast<int>(page.size()) < kPage)
             break;
     }
-    all.insert(all.end(), m_bookmarks.begin(), m_bookmarks.end());
+    // The rows come in the view's order, mostly the bookmarks' own: sorted
+    // only when they are not, then merged with the marks there are.
     const auto less = [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) < 0; };
-    std::sort(all.begin(), all.end(), less);
+    if (!std::is_sorted(all.begin(), all.end(), less))
+        std::sort(all.begin(), all.end(), less);
+    const auto added = static_cast<std::ptrdiff_t>(all.size());
+    all.insert(all.end(), m_bookmarks.begin(), m_bookmarks.end());
+    std::inplace_merge(all.begin(), all.begin() + added, all.end(), less);
     all.erase(
         std::unique(all.begin(), all.end(),
                     [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) == 0; }),

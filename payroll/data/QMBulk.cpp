@@ -22,6 +22,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <optional>
 #include <utility>
@@ -360,18 +361,42 @@ void WriteCarried(TdmM& module, db::Database& database, int rok, const std::vect
                                          SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {row.Prac, rok})));
 }
 
-// Marks the leave rows of the keys that the employee's detail shows.
-void MarkLeaveRows(TFTable& dovol, const QStringList& pracs, int rok)
+// Marks the leave rows of Rok of the employees Pracs in the employee's
+// detail, by one read of that year's rows: while it runs, the detail shows
+// every employee's rows of the year (its link and filter are put back
+// afterwards, and the detail returns to its row).
+void MarkLeaveRows(TFTable& dovol, const QSet<QString>& pracs, int rok)
 {
     if (dovol.State() != TDataSetState::dsBrowse || pracs.isEmpty())
         return;
-    QStringList keys;
-    for (const QString& prac : pracs) {
-        QString escaped = prac;
-        escaped.replace(u"\\"_s, u"\\\\"_s).replace(u";"_s, u"\\;"_s);
-        keys << escaped + u";"_s + QString::number(rok) + u";"_s;
-    }
-    KeyListToMarkedRows(dovol, keys);
+    dovol.DisableControls();
+    struct TBack {
+        TFTable& t;
+        dataset::TBookmark at = t.GetBookmark();
+        dataset::TDataSource* master = t.MasterSource();
+        QString filter = t.Filter();
+        bool filtered = t.Filtered();
+        ~TBack()
+        {
+            try {
+                t.SetFiltered(false);
+                t.SetFilter(filter);
+                t.SetMasterSource(master);
+                t.SetFiltered(filtered);
+                if (!at.isEmpty() && t.BookmarkValid(at))
+                    t.GotoBookmark(at);
+            } catch (const std::exception&) {
+                // The link and filter are put back as far as the engine lets them.
+            }
+            t.EnableControls();
+        }
+    } back{dovol};
+    dovol.SetMasterSource(nullptr);
+    dovol.SetFiltered(false);
+    dovol.SetFilter(u"Rok="_s + QString::number(rok));
+    dovol.SetFiltered(true);
+    TField* prac = dovol.FieldByName(u"Prac"_s);
+    dovol.MarkedRows().MarkWhere([&] { return pracs.contains(prac->AsString()); });
 }
 
 bool AskYear(TMBulkAsk& ask, const QString& caption, const QString& prompt, int& rok)
@@ -542,7 +567,7 @@ TMBulkResult CreateLeaveYearForEmployees(TdmM& module, TMBulkAsk& ask)
                              module.taZa2Dovol, rok))
         return result;
     db::Database& database = run.Database();
-    QStringList made;
+    QSet<QString> made;
     {
         TWaitCursorScope wait;
         auto tx = database.begin();
@@ -554,11 +579,12 @@ TMBulkResult CreateLeaveYearForEmployees(TdmM& module, TMBulkAsk& ask)
         who.raw(u" and not exists (select 1 from "_s).ident(dovol).raw(u" c where c."_s).ident(u"Prac"_s);
         who.raw(u" = p."_s).ident(u"Prac"_s).raw(u" and c."_s).ident(u"Rok"_s).raw(u" = "_s).value(rok).raw(u")"_s);
         for (db::Statement st = database.prepare(who); st.next();)
-            made << st.text(0);
+            made.insert(st.text(0));
         result.Count = InsertLeaveYear(module, database, run.PracIn(u"p"_s), rok);
         RefreshShownAfterCommit(database, module.taZa2Dovol);
         tx.commit();
     }
+    // The new rows stay marked in the employee's leave.
     MarkLeaveRows(module.taZa2Dovol, made, rok);
     MsgBoxInfo({}, u"Bylo vytvořeno %1 záznamů dovolené"_s.arg(result.Count));
     return result;
@@ -638,9 +664,9 @@ TMBulkResult UpdateCarriedLeaveForEmployees(TdmM& module, TMBulkAsk& ask)
         tx.commit();
     }
     result.Count = static_cast<int>(changed.size());
-    QStringList pracs;
+    QSet<QString> pracs;
     for (const TCarried& row : changed)
-        pracs << row.Prac;
+        pracs.insert(row.Prac);
     MarkLeaveRows(module.taZa2Dovol, pracs, rok);
     MsgBoxInfo({}, u"Bylo aktualizováno %1 záznamů dovolené"_s.arg(result.Count));
     return result;

@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace pelorn::payroll {
 
 using db::SqlBuilder;
@@ -88,6 +90,7 @@ namespace {
 struct TMzdParametryCache {
     int Scopes = 0;
     QHash<QDate, TMzdParametry> Days;
+    QHash<int, QList<TZalohaBracket>> Brackets;  // the tax table of each year
 };
 
 TMzdParametryCache& ParametryCache()
@@ -103,8 +106,10 @@ TMzdParametryScope::TMzdParametryScope() { ++ParametryCache().Scopes; }
 TMzdParametryScope::~TMzdParametryScope()
 {
     TMzdParametryCache& cache = ParametryCache();
-    if (--cache.Scopes == 0)
+    if (--cache.Scopes == 0) {
         cache.Days.clear();
+        cache.Brackets.clear();
+    }
 }
 
 TMzdParametry ReadMzdParametry(const QDate& datum)
@@ -218,6 +223,60 @@ double SumZaklSPObdobi(db::Database& company, const QDate& od, const QDate& do_)
 
 // --- tax ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Every bracket of the year's tax table in the order GetZalohaBracket
+// searches them (by CastkaDo, rows without one left out as it leaves them).
+QList<TZalohaBracket> ZalohaBracketsOfYear(int rok)
+{
+    db::Database& general = data::GeneralSharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s)
+        .identList(
+            {u"CastkaOd"_s, u"CastkaDo"_s, u"Rozdil"_s, u"Dan"_s, u"Poznamka"_s, u"Zmeneno"_s, u"Vyber"_s, u"UID"_s})
+        .raw(u" from "_s)
+        .ident(general.requireTable(u"GZALDAN.DB"_s));
+    q.raw(u" where "_s).ident(u"Rok"_s).raw(u" = "_s).value(rok);
+    q.raw(u" and "_s).ident(u"CastkaDo"_s).raw(u" is not null order by "_s).ident(u"CastkaDo"_s);
+    QList<TZalohaBracket> brackets;
+    db::Statement st = general.prepare(q);
+    while (st.next()) {
+        TZalohaBracket b;
+        b.CastkaOd = st.real(0);
+        b.CastkaDo = st.real(1);
+        b.Rozdil = st.real(2);
+        b.Dan = st.real(3);
+        b.Poznamka = st.text(4);
+        b.Zmeneno = st.timestamp(5);
+        b.Vyber = st.text(6);
+        b.UID = st.integer(7);
+        brackets << b;
+    }
+    return brackets;
+}
+
+// The monthly bracket of the amount (GetZalohaBracketMonthly); within a
+// parameter scope the year's tax table is read once.
+void ZalohaBracketMonthly(int rok, double amount, TZalohaBracket& pasmo)
+{
+    TMzdParametryCache& cache = ParametryCache();
+    if (cache.Scopes == 0) {
+        data::GetZalohaBracketMonthly(rok, amount, pasmo);
+        return;
+    }
+    auto year = cache.Brackets.find(rok);
+    if (year == cache.Brackets.end())
+        year = cache.Brackets.insert(rok, ZalohaBracketsOfYear(rok));
+    const auto found =
+        std::find_if(year->cbegin(), year->cend(), [amount](const TZalohaBracket& b) { return b.CastkaDo >= amount; });
+    pasmo = found == year->cend() ? TZalohaBracket() : *found;
+    pasmo.CastkaOd /= 12;
+    pasmo.CastkaDo /= 12;
+    pasmo.Rozdil /= 12;
+}
+
+}  // namespace
+
 QList<TZalohaBracket> ReadZalohaPasma(int rok)
 {
     QList<TZalohaBracket> pasma;
@@ -242,7 +301,7 @@ double ComputeZalohaDane(int rok, int mesic, const QString& typDane, bool prohla
 {
     const TMzdParametry par = MzdParametryMesice(rok, mesic);
     TZalohaBracket pasmo;
-    data::GetZalohaBracketMonthly(rok, zakladZaokr * 12, pasmo);
+    ZalohaBracketMonthly(rok, zakladZaokr * 12, pasmo);
     return ComputeZalohaDane(par.Par, pasmo, typDane, prohlaseni, hrubaMzda, zakladZaokr);
 }
 

@@ -12,9 +12,16 @@
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageDays.h"
 #include "reports/data/payroll/QRepEldp.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
 #include "reports/engine/QqrExpr.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 // The functions of the payroll reports: the payroll parameters, the health
@@ -96,6 +103,75 @@ void RegisterLookup(const QString& name, const QString& description, QString (*l
     RegisterText(name, u"7S"_s, description, [lookup](const TArgs& a) { return lookup(Db(), S(a, 0)); });
 }
 
+// A text column of a payroll register read by the register's one-field
+// primary key, as the rows of a list ask for it. The first keys of a run
+// are read a row each (Lookup); once a run has asked for kWholeColumnAfter
+// distinct keys of the column, the whole column is read by one query and
+// the later keys are answered from it. The key compares exactly on both
+// engines, so either way gives the same text; an empty key and a key the
+// column lacks go to Lookup, which gives its empty text.
+constexpr int kWholeColumnAfter = 64;
+
+struct TRegisterColumn {
+    int Keys = 0;  // distinct keys read a row each
+    bool Whole = false;
+    QHash<QString, QString> Values;  // by key; a null value as a null text
+};
+
+// The columns of the run by table and field.
+struct TRegisterColumns {
+    QHash<QString, TRegisterColumn> Columns;
+};
+
+// Reads the column by its key when the key is the table's primary key.
+bool ReadWholeColumn(db::Database& company, const QString& table, const QString& key, const QString& field,
+                     QHash<QString, QString>& values)
+{
+    const QString stored = company.requireTable(table);
+    const db::TableDef def = company.tableDef(stored);
+    if (!def.primaryKey() || def.primaryKey()->fields.size() != 1 ||
+        def.primaryKey()->fields.front().compare(key, Qt::CaseInsensitive) != 0)
+        return false;
+    db::SqlBuilder q;
+    q.raw(u"select "_s).ident(key).raw(u", "_s).ident(field).raw(u" from "_s).ident(stored);
+    db::Statement st = company.prepare(q);
+    while (st.next())
+        values.insert(st.text(0), st.isNull(1) ? QString() : st.text(1));
+    return true;
+}
+
+void RegisterRegisterText(const QString& name, const QString& description,
+                          QString (*lookup)(db::Database&, const QString&), const QString& table, const QString& key,
+                          const QString& field)
+{
+    qr::TQrPlainFunction text = [=](const TArgs& a, qr::TQrEvalContext& context) {
+        const QString value = S(a, 0);
+        std::shared_ptr<void>& state = context.RunState(u"qqrm.registers"_s);
+        if (!state)
+            state = std::make_shared<TRegisterColumns>();
+        TRegisterColumn& column = static_cast<TRegisterColumns*>(state.get())->Columns[table + u'|' + field];
+        if (!column.Whole && ++column.Keys > kWholeColumnAfter) {
+            column.Whole = true;
+            if (!ReadWholeColumn(Db(), table, key, field, column.Values))
+                column.Values.clear();
+        }
+        if (column.Whole && !value.isEmpty()) {
+            if (const auto found = column.Values.constFind(value); found != column.Values.constEnd())
+                return TQrValue::String(*found);
+        }
+        return TQrValue::String(lookup(Db(), value));
+    };
+    qr::RegisterReportFunction(name, description, u"7S"_s, qr::CachedPerRun(name, std::move(text)), {1}, TQrKind::Text,
+                               kCategoryMzdy);
+}
+
+// A text of the employee card.
+void RegisterZamestText(const QString& name, const QString& description,
+                        QString (*lookup)(db::Database&, const QString&), const QString& field)
+{
+    RegisterRegisterText(name, description, lookup, u"MZAMEST.DB"_s, u"Prac"_s, field);
+}
+
 // A text of a code.
 void RegisterCodeText(const QString& name, const QString& description, QString (*text)(const QString&))
 {
@@ -159,9 +235,9 @@ void RegisterPayroll()
                  [](const TArgs&) { return GetDenVyplaty(Db()); });
     Register(u"IsZena"_s, u"7S"_s, u"IsZena(<ARC>)|Vrací ANO-pokud je podle rodného čísla žena, NE-v opačném případě"_s,
              TQrKind::Logical, [](const TArgs& a) { return TQrValue::Logical(IsRodneCisloZena(S(a, 0))); });
-    RegisterLookup(u"NazevPojistovny"_s,
-                   u"NazevPojistovny(<AZkratka>)|Vrací název pojišťovny ze seznamu zdravotních pojišťoven"_s,
-                   &GetPojistovnaNazev);
+    RegisterRegisterText(u"NazevPojistovny"_s,
+                         u"NazevPojistovny(<AZkratka>)|Vrací název pojišťovny ze seznamu zdravotních pojišťoven"_s,
+                         &GetPojistovnaNazev, u"MPOJIST.DB"_s, u"Pojistovna"_s, u"Nazev"_s);
     RegisterLookup(u"KodPojistovny"_s,
                    u"KodPojistovny(<AZkratka>)|Vrací kód zdravotní pojišťovny ze seznamu pojišťoven"_s,
                    &GetPojistovnaKodZP);
@@ -324,12 +400,12 @@ void RegisterPayroll()
     RegisterLookup(u"GetOdvodyDruh"_s, u"GetOdvodyDruh(<AZkratkaOdvodu>)|Druh činnosti kategorie pracovníka / odvodu"_s,
                    &GetOdvodyDruh);
     RegisterCodeText(u"CalcNazevDuchodDruh"_s, u"CalcNazevDuchodDruh(<ADruhDuchodu>)|Název důchodu"_s, &DuchodDruhText);
-    RegisterLookup(u"GetNazevOdvodu"_s, u"GetNazevOdvodu(<AZkratkaOdvodu>)|Název kategorie pracovníka / odvodu"_s,
-                   &GetOdvodyNazev);
+    RegisterRegisterText(u"GetNazevOdvodu"_s, u"GetNazevOdvodu(<AZkratkaOdvodu>)|Název kategorie pracovníka / odvodu"_s,
+                         &GetOdvodyNazev, u"MODVODY.DB"_s, u"Odvod"_s, u"Nazev"_s);
     RegisterLookup(u"GetNazevFunkce"_s, u"GetNazevFunkce(<AZkratkaFunkce>)|Název funkce pracovníka"_s, &GetFunkceNazev);
-    RegisterLookup(u"GetZamestRC"_s,
-                   u"GetZamestRC(<AZkratkaPracovnika>)|Rodné číslo pracovníka z personální karty pracovníka"_s,
-                   &GetZamestRC);
+    RegisterZamestText(u"GetZamestRC"_s,
+                       u"GetZamestRC(<AZkratkaPracovnika>)|Rodné číslo pracovníka z personální karty pracovníka"_s,
+                       &GetZamestRC, u"RC"_s);
     RegisterLookup(u"GetZamestKodBanky"_s,
                    u"GetZamestKodBanky(<AZkratkaPracovnika>)|Kód banky pracovníka z personální karty pracovníka"_s,
                    &GetZamestKodBanky);
@@ -356,33 +432,34 @@ void RegisterPayroll()
         u"GetZamestNarozeni"_s,
         u"GetZamestNarozeni(<AZkratkaPracovnika>)|Datum narození pracovníka z personální karty pracovníka"_s,
         &GetZamestNarozeni);
-    RegisterLookup(u"GetZamestMisto"_s,
-                   u"GetZamestMisto(<AZkratkaPracovnika>)|Místo pracovníka z personální karty pracovníka"_s,
-                   &GetZamestMisto);
-    RegisterLookup(u"GetZamestUlice"_s,
-                   u"GetZamestUlice(<AZkratkaPracovnika>)|Ulici pracovníka z personální karty pracovníka"_s,
-                   &GetZamestUlice);
-    RegisterLookup(u"GetZamestPSC"_s,
-                   u"GetZamestPSC(<AZkratkaPracovnika>)|PSČ pracovníka z personální karty pracovníka"_s, &GetZamestPSC);
-    RegisterLookup(
+    RegisterZamestText(u"GetZamestMisto"_s,
+                       u"GetZamestMisto(<AZkratkaPracovnika>)|Místo pracovníka z personální karty pracovníka"_s,
+                       &GetZamestMisto, u"Misto"_s);
+    RegisterZamestText(u"GetZamestUlice"_s,
+                       u"GetZamestUlice(<AZkratkaPracovnika>)|Ulici pracovníka z personální karty pracovníka"_s,
+                       &GetZamestUlice, u"Ulice"_s);
+    RegisterZamestText(u"GetZamestPSC"_s,
+                       u"GetZamestPSC(<AZkratkaPracovnika>)|PSČ pracovníka z personální karty pracovníka"_s,
+                       &GetZamestPSC, u"PSC"_s);
+    RegisterZamestText(
         u"GetZamestRodnePrijmeni"_s,
         u"GetZamestRodnePrijmeni(<AZkratkaPracovnika>)|Rodné příjmení pracovníka z personální karty pracovníka"_s,
-        &GetZamestRodnePrijmeni);
-    RegisterLookup(u"GetZamestPrijmeni"_s,
-                   u"GetZamestPrijmeni(<AZkratkaPracovnika>)|Příjmení pracovníka z personální karty pracovníka"_s,
-                   &GetZamestPrijmeni);
-    RegisterLookup(u"GetZamestTitul"_s,
-                   u"GetZamestTitul(<AZkratkaPracovnika>)|Titul pracovníka z personální karty pracovníka"_s,
-                   &GetZamestTitul);
-    RegisterLookup(u"GetZamestKrestniJmeno"_s,
-                   u"GetZamestKrestniJmeno(<AZkratkaPracovnika>)|Jméno pracovníka z personální karty pracovníka"_s,
-                   &GetZamestKrestniJmeno);
-    RegisterLookup(u"GetZamestOdvod"_s,
-                   u"GetZamestOdvod(<AZkratkaPracovnika>)|Kategorie pracovníka z personální karty pracovníka"_s,
-                   &GetZamestOdvod);
-    RegisterLookup(u"GetZamestMistoNarozeni"_s,
-                   u"GetZamestMistoNarozeni(<AZkratkaPracovnika>)|místo narození z personální karty pracovníka"_s,
-                   &GetZamestMistoNarozeni);
+        &GetZamestRodnePrijmeni, u"RodnePrijmeni"_s);
+    RegisterZamestText(u"GetZamestPrijmeni"_s,
+                       u"GetZamestPrijmeni(<AZkratkaPracovnika>)|Příjmení pracovníka z personální karty pracovníka"_s,
+                       &GetZamestPrijmeni, u"Prijmeni"_s);
+    RegisterZamestText(u"GetZamestTitul"_s,
+                       u"GetZamestTitul(<AZkratkaPracovnika>)|Titul pracovníka z personální karty pracovníka"_s,
+                       &GetZamestTitul, u"Titul"_s);
+    RegisterZamestText(u"GetZamestKrestniJmeno"_s,
+                       u"GetZamestKrestniJmeno(<AZkratkaPracovnika>)|Jméno pracovníka z personální karty pracovníka"_s,
+                       &GetZamestKrestniJmeno, u"KrestniJmeno"_s);
+    RegisterZamestText(u"GetZamestOdvod"_s,
+                       u"GetZamestOdvod(<AZkratkaPracovnika>)|Kategorie pracovníka z personální karty pracovníka"_s,
+                       &GetZamestOdvod, u"Odvod"_s);
+    RegisterZamestText(u"GetZamestMistoNarozeni"_s,
+                       u"GetZamestMistoNarozeni(<AZkratkaPracovnika>)|místo narození z personální karty pracovníka"_s,
+                       &GetZamestMistoNarozeni, u"MistoNarozeni"_s);
     RegisterLookup(u"NazevPrace"_s, u"NazevPrace(<Zkratka>)|Vrací název ukolové práce z číselníku prací"_s,
                    &GetPraceNazev);
     RegisterAmount(u"CalcPriplatek"_s, u"7SNNN"_s,

@@ -224,15 +224,25 @@ void TTaxSummaryWriter::StoreTaxSummaryMonth(const QString& prac, const TTaxSumm
     m_insert.exec();
 }
 
-db::SqlBuilder TaxSummarySourceStatement(db::Database& company, const db::SqlBuilder& selection)
+db::SqlBuilder TaxSummarySourceCondition(const db::SqlBuilder& selection)
 {
     db::SqlBuilder payers;
     payers.ident(u"TypDan"_s).raw(u" = "_s).value(u"Z"_s);
-    const db::SqlBuilder condition =
-        selection.isEmpty() ? payers : db::SqlBuilder::combine(payers, u"and"_s, selection);
+    return selection.isEmpty() ? payers : db::SqlBuilder::combine(payers, u"and"_s, selection);
+}
+
+db::SqlBuilder TaxSummarySourceStatement(db::Database& company, const db::SqlBuilder& selection)
+{
+    // The columns the walks read (TaxSummaryMonthOf, the key and the
+    // employee), not the whole wide wage row.
     db::SqlBuilder q;
-    q.raw(u"select * from "_s + db::quoteIdentifier(company.requireTable(u"MMZDY.DB"_s)) + u" tM where "_s);
-    q.append(condition);
+    q.raw(u"select "_s)
+        .identList({u"Klic"_s,      u"Prac"_s,     u"Rok"_s,        u"Mesic"_s,   u"TypDan"_s,  u"HrubaMzda"_s,
+                    u"ZaklDanZv"_s, u"ZPZa"_s,     u"SPZa"_s,       u"ZaklZP"_s,  u"ZaklSP"_s,  u"ZaklDan"_s,
+                    u"ZaklDanSn"_s, u"DanZvyh"_s,  u"Prohlaseni"_s, u"DnyVMes"_s, u"HodVMes"_s, u"OdpracovaneH"_s,
+                    u"FillInt1"_s,  u"DanSleva"_s, u"Dan"_s})
+        .raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"MMZDY.DB"_s)) + u" tM where "_s);
+    q.append(TaxSummarySourceCondition(selection));
     q.raw(u"\r\n order by "_s).identList({u"Prac"_s, u"Rok"_s, u"Mesic"_s});
     return q;
 }

@@ -66,6 +66,8 @@ private:
 // The wage rows of the advance payers ("Z") of the record selection, by
 // employee, year and month.
 db::SqlBuilder TaxSummarySourceStatement(db::Database& company, const db::SqlBuilder& selection);
+// The condition of those rows over the wage table (alias "tM").
+db::SqlBuilder TaxSummarySourceCondition(const db::SqlBuilder& selection);
 
 // The claimed children table: Prac, Jmeno, RC, Narozeni and the first and
 // last month of the claim ("3.08").

@@ -9,6 +9,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
@@ -45,12 +46,28 @@ bool IsReplaced(const QString& column) { return column == u"NezdC"_s || column =
 
 QChar FirstLetter(const QString& typ) { return typ.isEmpty() ? QChar(u' ') : typ.at(0); }
 
-// The items of a wage row or the recurring amounts of an employee, bound
-// by a key.
+// The recurring amounts of an employee, bound by the personal number.
 db::Statement PrepareItems(db::Database& company, const QString& table, const QString& key)
 {
     return company.prepare(u"select * from "_s + db::quoteIdentifier(company.requireTable(table)) + u" where "_s +
                            db::quoteIdentifier(key) + u" = ?"_s);
+}
+
+// The items (kind, amount) of the wage rows a condition over the wage table
+// (alias "tM") selects, by the wage's key: one read for the whole run.
+QHash<int, QList<QPair<QString, double>>> ReadWageItems(db::Database& company, const db::SqlBuilder& wages)
+{
+    db::SqlBuilder q;
+    q.raw(u"select i."_s).ident(u"KlicMzdy"_s).raw(u", i."_s).ident(u"Typ"_s).raw(u", i."_s).ident(u"Castka"_s);
+    q.raw(u" from "_s).ident(company.requireTable(u"MNEZDC.DB"_s)).raw(u" i where i."_s).ident(u"KlicMzdy"_s);
+    q.raw(u" in (select tM."_s).ident(u"Klic"_s).raw(u" from "_s).ident(company.requireTable(u"MMZDY.DB"_s));
+    q.raw(u" tM where "_s).append(wages).raw(u") order by i."_s).ident(u"KlicMzdy"_s).raw(u", i."_s);
+    q.ident(u"Klic"_s);
+    QHash<int, QList<QPair<QString, double>>> items;
+    db::Statement st = company.prepare(q);
+    while (st.next())
+        items[st.integer(0)].append({st.text(1), st.real(2)});
+    return items;
 }
 
 // Pass 1: the wage months with their items.
@@ -62,8 +79,8 @@ bool SettlementWagePass(TrppInfo& info, db::Database& company, TSettlementWriter
     SetReportQueryStatement(wagesQuery, TaxSummarySourceStatement(company, selection));
     wagesQuery.Open();
     wagesQuery.First();
-    db::Statement items = PrepareItems(company, u"MNEZDC.DB"_s, u"KlicMzdy"_s);
-    const int typ = items.columnIndex(u"Typ"_s), castka = items.columnIndex(u"Castka"_s);
+    const QHash<int, QList<QPair<QString, double>>> items =
+        ReadWageItems(company, TaxSummarySourceCondition(selection));
     return wages::RunWorkWalk(
         info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s, wagesQuery.RecordCount(), [&] {
             const TTaxSummaryMonth month = TaxSummaryMonthOf(wagesQuery);
@@ -77,14 +94,13 @@ bool SettlementWagePass(TrppInfo& info, db::Database& company, TSettlementWriter
             v.Values[u"DanSlevyDeti"_s] = month.DanSlevyDeti;
             v.Values[u"DanBonusy"_s] = month.DanBonusy;
             v.Values[u"ZalohaNaDan"_s] = month.ZalohaNaDan;
-            items.reset();
-            items.bind(1, wagesQuery.FieldByName(u"Klic"_s)->AsInteger());
-            while (items.next()) {
-                const QString kind = items.text(typ);
-                const double amount = items.real(castka);
-                if (v.NezdCIsOK)
-                    v.NezdCIsOK = CheckMonthlyCreditAmount(kind, wageRok, amount);
-                AddSettlementItem(v, kind, amount, true, payroll::AnnualTaxCreditAmount(u"Z"_s, wageRok));
+            const auto wageItems = items.constFind(wagesQuery.FieldByName(u"Klic"_s)->AsInteger());
+            if (wageItems != items.constEnd()) {
+                for (const auto& [kind, amount] : *wageItems) {
+                    if (v.NezdCIsOK)
+                        v.NezdCIsOK = CheckMonthlyCreditAmount(kind, wageRok, amount);
+                    AddSettlementItem(v, kind, amount, true, payroll::AnnualTaxCreditAmount(u"Z"_s, wageRok));
+                }
             }
             writer.StoreSettlementValues(FieldText(wagesQuery, u"Prac"_s), v);
             wagesQuery.Next();
@@ -130,39 +146,14 @@ bool SettlementRecurringPass(TrppInfo& info, db::Database& company, TSettlementW
 
 // Pass 3: the basic part of a signed declaration and the total of the
 // non-taxable parts.
-bool SettlementTotalsPass(TrppInfo& info, db::Database& company, db::Database& work, const QString& table, int rok)
+bool SettlementTotalsPass(TrppInfo& info, db::Database& company, TSettlementWriter& writer, int rok)
 {
-    QStringList pracs;
-    {
-        db::Statement st =
-            work.prepare(u"select "_s + db::quoteIdentifier(u"Prac"_s) + u" from "_s + db::quoteIdentifier(table));
-        while (st.next())
-            pracs << st.text(0);
-    }
-    const QStringList parts = {u"ManzelC"_s, u"CInvC"_s,     u"PInvC"_s,    u"ZtppC"_s,   u"StudentC"_s,
-                               u"DarC"_s,    u"UrokUverC"_s, u"PenzPojC"_s, u"ZivPojC"_s, u"OdboryC"_s};
-    QString total = db::quoteIdentifier(u"NezdC"_s);
-    for (const QString& part : parts)
-        total += u" + "_s + db::quoteIdentifier(part);
-    const QString where = u" where "_s + db::quoteIdentifier(u"Prac"_s) + u" = ?"_s;
-    db::Statement basic =
-        work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s + db::quoteIdentifier(u"NezdC"_s) +
-                     u" = case when ? - "_s + db::quoteIdentifier(u"Duchod"_s) + u" > 0 then ? - "_s +
-                     db::quoteIdentifier(u"Duchod"_s) + u" else 0 end"_s + where);
-    db::Statement totals = work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s +
-                                        db::quoteIdentifier(u"NezdCastkyCelkem"_s) + u" = "_s + total + where);
+    const QStringList pracs = writer.Pracs();
     const double zaklad = RoundEx(-2, payroll::AnnualTaxCreditAmount(u"Z"_s, rok));
     qsizetype n = 0;
     return wages::RunWorkWalk(info, u"Výpočet zúčtování daně"_s, pracs.size(), [&] {
         const QString& prac = pracs[n++];
-        if (payroll::GetZamestProhlaseni(company, prac)) {
-            basic.reset();
-            basic.bind(1, zaklad).bind(2, zaklad).bind(3, prac);
-            basic.exec();
-        }
-        totals.reset();
-        totals.bind(1, prac);
-        totals.exec();
+        writer.CompleteRow(prac, payroll::GetZamestProhlaseni(company, prac), zaklad);
     });
 }
 
@@ -224,52 +215,79 @@ void AddSettlementItem(TSettlementValues& values, const QString& typ, double cas
     }
 }
 
-TSettlementWriter::TSettlementWriter(db::Database& work, const QString& table)
-{
-    const QString t = db::quoteIdentifier(table);
-    const QString where = u" where "_s + db::quoteIdentifier(u"Prac"_s) + u" = ?"_s;
-    m_exists = work.prepare(u"select 1 from "_s + t + where);
-    QString update = u"update "_s + t + u" set "_s;
-    for (const QString& column : SettlementColumns()) {
-        const QString c = db::quoteIdentifier(column);
-        update += c + (IsReplaced(column) ? u" = ?, "_s : u" = "_s + c + u" + ?, "_s);
-    }
-    const QString ok = db::quoteIdentifier(u"NezdCIsOK"_s);
-    update += ok + u" = case when ? then "_s + ok + u" else ? end"_s + where;
-    m_update = work.prepare(update);
-    m_insert = wages::PrepareWorkInsert(work, table, 2 + static_cast<int>(SettlementColumns().size()));
-}
-
-bool TSettlementWriter::SettlementRowExists(const QString& prac)
-{
-    m_exists.reset();
-    m_exists.bind(1, prac);
-    const bool found = m_exists.next();
-    m_exists.reset();
-    return found;
-}
+TSettlementWriter::TSettlementWriter(db::Database& work, const QString& table) : m_work(work), m_table(table) {}
 
 void TSettlementWriter::StoreSettlementValues(const QString& prac, const TSettlementValues& values)
 {
     const QStringList& columns = SettlementColumns();
-    if (SettlementRowExists(prac)) {
-        m_update.reset();
-        int i = 1;
-        for (const QString& column : columns)
-            m_update.bind(i++, RoundEx(-2, values.Values.value(column)));
-        m_update.bind(i++, values.NezdCIsOK);
-        m_update.bind(i++, false);
-        m_update.bind(i, prac);
-        m_update.exec();
+    if (const auto at = m_index.constFind(prac); at != m_index.constEnd()) {
+        TRow& row = m_rows[*at];
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const double value = RoundEx(-2, values.Values.value(columns[i]));
+            double& stored = row.Values[static_cast<std::size_t>(i)];
+            stored = IsReplaced(columns[i]) ? value : stored + value;
+        }
+        row.NezdCIsOK = row.NezdCIsOK && values.NezdCIsOK;
         return;
     }
-    m_insert.reset();
-    m_insert.bind(1, prac);
-    int i = 2;
+    TRow row;
+    row.Prac = prac;
+    row.Values.reserve(static_cast<std::size_t>(columns.size()));
     for (const QString& column : columns)
-        m_insert.bind(i++, column == u"NezdCastkyCelkem"_s ? 0.0 : RoundEx(-2, values.Values.value(column)));
-    m_insert.bind(i, values.NezdCIsOK);
-    m_insert.exec();
+        row.Values.push_back(column == u"NezdCastkyCelkem"_s ? 0.0 : RoundEx(-2, values.Values.value(column)));
+    row.NezdCIsOK = values.NezdCIsOK;
+    m_index.insert(prac, m_rows.size());
+    m_rows.push_back(std::move(row));
+}
+
+QStringList TSettlementWriter::Pracs() const
+{
+    QStringList pracs;
+    pracs.reserve(static_cast<qsizetype>(m_rows.size()));
+    for (const TRow& row : m_rows)
+        pracs << row.Prac;
+    return pracs;
+}
+
+void TSettlementWriter::CompleteRow(const QString& prac, bool basic, double zaklad)
+{
+    const auto at = m_index.constFind(prac);
+    if (at == m_index.constEnd())
+        return;
+    const QStringList& columns = SettlementColumns();
+    TRow& row = m_rows[*at];
+    const auto value = [&](const QString& column) -> double& {
+        return row.Values[static_cast<std::size_t>(columns.indexOf(column))];
+    };
+    if (basic) {
+        const double rest = zaklad - value(u"Duchod"_s);
+        value(u"NezdC"_s) = rest > 0 ? rest : 0;
+    }
+    double total = value(u"NezdC"_s);
+    for (const QString& part : {u"ManzelC"_s, u"CInvC"_s, u"PInvC"_s, u"ZtppC"_s, u"StudentC"_s, u"DarC"_s,
+                                u"UrokUverC"_s, u"PenzPojC"_s, u"ZivPojC"_s, u"OdboryC"_s})
+        total += value(part);
+    value(u"NezdCastkyCelkem"_s) = total;
+}
+
+void TSettlementWriter::Flush()
+{
+    if (m_written >= m_rows.size())
+        return;
+    const QStringList& columns = SettlementColumns();
+    auto tx = m_work.begin();
+    db::Statement insert = wages::PrepareWorkInsert(m_work, m_table, 2 + static_cast<int>(columns.size()));
+    for (; m_written < m_rows.size(); ++m_written) {
+        const TRow& row = m_rows[m_written];
+        insert.reset();
+        insert.bind(1, row.Prac);
+        int i = 2;
+        for (const double value : row.Values)
+            insert.bind(i++, value);
+        insert.bind(i, row.NezdCIsOK);
+        insert.exec();
+    }
+    tx.commit();
 }
 
 void CreateSettlementTable(db::Database& work, const QString& table)
@@ -297,10 +315,12 @@ std::optional<TSettlementData> PrepareSettlementData(TrppInfo& info)
     const int rok = info.DateFrom.year();
     TSettlementWriter writer(work, data.Table);
     // A stopped first pass leaves part of the wages: the later passes would
-    // only complete figures that are wrong.
+    // only complete figures that are wrong. The rows made are written also
+    // then, for the report marked incomplete.
     data.Complete = SettlementWagePass(info, *company, writer) &&
                     SettlementRecurringPass(info, *company, writer, rok) &&
-                    SettlementTotalsPass(info, *company, work, data.Table, rok);
+                    SettlementTotalsPass(info, *company, writer, rok);
+    writer.Flush();
     return data;
 }
 

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace pelorn::db {
 class Database;
@@ -43,16 +45,36 @@ bool CheckMonthlyCreditAmount(const QString& typ, int rok, double castka);
 // the flag).
 void AddSettlementItem(TSettlementValues& values, const QString& typ, double castka, bool countMonths, double zaklad);
 
-// Writes a set of values into the employee's row: added to an existing row
-// (NezdC and Duchod replaced, the flag only cleared), or a new row.
+// The rows of the settlement table while it is being built, kept by
+// personal number in the order they were made, and written into the table
+// at the end: a set of values is added to an existing row (NezdC and Duchod
+// replaced, the flag only cleared), or makes a new row.
 class TSettlementWriter {
 public:
     TSettlementWriter(db::Database& work, const QString& table);
-    bool SettlementRowExists(const QString& prac);
+    bool SettlementRowExists(const QString& prac) const { return m_index.contains(prac); }
     void StoreSettlementValues(const QString& prac, const TSettlementValues& values);
+    // The personal numbers of the rows, in the order they were made.
+    QStringList Pracs() const;
+    // The totals of a row: the basic part of a signed declaration (Zaklad
+    // less the pension, not below 0) when Basic, and the total of the
+    // non-taxable parts.
+    void CompleteRow(const QString& prac, bool basic, double zaklad);
+    // Writes the rows not yet written into the table, in one transaction of
+    // the work database; called once the passes are over.
+    void Flush();
 
 private:
-    db::Statement m_exists, m_update, m_insert;
+    struct TRow {
+        QString Prac;
+        std::vector<double> Values;  // in the order of SettlementColumns()
+        bool NezdCIsOK = true;
+    };
+    db::Database& m_work;
+    QString m_table;
+    std::vector<TRow> m_rows;
+    QHash<QString, std::size_t> m_index;
+    std::size_t m_written = 0;
 };
 
 void CreateSettlementTable(db::Database& work, const QString& table);

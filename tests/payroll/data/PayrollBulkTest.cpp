@@ -107,6 +107,13 @@ protected:
         return values;
     }
     QString Table(const QString& name) { return db::quoteIdentifier(m_shared->requireTable(name)); }
+    // Whether the employee's leave row of the year is marked in the
+    // employee's detail.
+    bool LeaveMarked(const QString& prac, int rok)
+    {
+        EXPECT_TRUE(m_payroll->taZamest.Locate(u"Prac"_s, prac));
+        return m_payroll->taZa2Dovol.Locate(u"Rok"_s, rok) && m_payroll->taZa2Dovol.MarkedRows().IsMarked();
+    }
     void Mark(const QString& prac)
     {
         ASSERT_TRUE(m_payroll->taZamest.Locate(u"Prac"_s, prac));
@@ -167,6 +174,11 @@ TEST_P(PayrollBulk, ANewLeaveYearTakesTheEntitlementOfTheYearBefore)
               u"v roce 2008. Chcete pokračovat?"_s);
     EXPECT_EQ(m_answers.Questions.at(1), u"Chcete doplnit pracovníkům (3) novou dovolenou?"_s);
     EXPECT_EQ(m_answers.Texts.last(), u"Bylo vytvořeno 1 záznamů dovolené"_s);
+    // The row made is marked, the one that was there is not.
+    EXPECT_EQ(m_payroll->taZa2Dovol.MarkedRows().Count(), 1);
+    EXPECT_TRUE(LeaveMarked(u"NOV1"_s, 2009));
+    EXPECT_FALSE(LeaveMarked(u"NOV2"_s, 2009));
+    EXPECT_FALSE(LeaveMarked(u"NOV1"_s, 2008));
     // A second run makes nothing.
     EXPECT_EQ(CreateLeaveYearForEmployees(*m_payroll, m_dialogs).Count, 0);
     EXPECT_EQ(CountRows(u"MDOVOL.DB"_s, u"\"Rok\" = 2009"_s), 2);
@@ -209,6 +221,8 @@ TEST_P(PayrollBulk, TheLeaveCarriedOverIsTheBalanceOfTheYearBefore)
         EXPECT_FALSE(result.Refusal);
         EXPECT_EQ(Leave(u"NOV1"_s, 2009).value(3).toDouble(), c.expected);
         EXPECT_EQ(result.Count, c.expected != c.zMinRoku2009 ? 1 : 0);
+        // The row changed is marked.
+        EXPECT_EQ(m_payroll->taZa2Dovol.MarkedRows().Count(), result.Count);
         ASSERT_FALSE(m_answers.Questions.isEmpty());
         EXPECT_EQ(m_answers.Questions.first(),
                   u"Chcete aktualizovat označeným pracovníkům (1) zůstatek dovolené z minulého roku?"_s);
@@ -220,6 +234,8 @@ TEST_P(PayrollBulk, TheLeaveCarriedOverIsTheBalanceOfTheYearBefore)
                       u"roku?"_s);
         }
         EXPECT_EQ(Leave(u"NOV2"_s, 2009).value(3).toDouble(), 0.0) << "not marked";
+        EXPECT_EQ(LeaveMarked(u"NOV1"_s, 2009), result.Count == 1);
+        EXPECT_FALSE(LeaveMarked(u"NOV2"_s, 2009));
     }
 }
 

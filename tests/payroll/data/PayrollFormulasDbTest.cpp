@@ -272,6 +272,27 @@ protected:
     }
 };
 
+// Within a parameter scope the year's tax table is read once: the advance
+// is the one computed without a scope, at each band's bound, just above it,
+// inside the band, below every band and above every band.
+TEST_P(PayrollFormulasShipped, TheAdvanceWithinAScopeIsTheOneWithout)
+{
+    for (const int rok : {2007, 2008}) {
+        const QList<TZalohaBracket> pasma = ReadZalohaPasma(rok);
+        ASSERT_FALSE(pasma.isEmpty()) << rok;
+        QList<double> zaklady = {-500, 0, 1e9};
+        for (const TZalohaBracket& p : pasma)
+            zaklady << p.CastkaDo / 12 << p.CastkaDo / 12 + 0.01 << (p.CastkaOd + p.CastkaDo) / 24;
+        for (const double zaklad : zaklady) {
+            SCOPED_TRACE(std::to_string(rok) + " " + std::to_string(zaklad));
+            const double without = ComputeZalohaDane(rok, 3, u"Z"_s, true, zaklad, zaklad);
+            const TMzdParametryScope scope;
+            EXPECT_EQ(ComputeZalohaDane(rok, 3, u"Z"_s, true, zaklad, zaklad), without);
+            EXPECT_EQ(ComputeZalohaDane(rok, 3, u"Z"_s, true, zaklad, zaklad), without);
+        }
+    }
+}
+
 TEST_P(PayrollFormulasShipped, MonthlyWagesOf2007And2008)
 {
     const struct {

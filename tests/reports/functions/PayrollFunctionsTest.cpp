@@ -8,6 +8,7 @@
 #include "foundation/FDBTable.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMFormulasDb.h"
+#include "payroll/data/QMLookups.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
 #include "reports/engine/QqrLayout.h"
@@ -163,6 +164,34 @@ TEST_P(PayrollFunctions, Values)
     SetParZpr({u"DenVyplaty"_s}, {15});
     TestEvalContext nextRun;
     ExpectValues({Text(u"DenVyplaty"_s, u"15"_s)}, nextRun);
+}
+
+// A list that asks for the names of many employees in one run reads the
+// register's column whole after its first keys: every text stays the one
+// the payroll's own lookup gives, for keys asked before and after, a key in
+// another case, an empty key, a key no employee has and a null surname.
+TEST_P(PayrollFunctions, NamesOfManyEmployeesInOneRun)
+{
+    for (int n = 1; n <= 100; ++n)
+        Insert(u"MZAMEST.DB"_s, {u"Prac"_s, u"Prijmeni"_s, u"Titul"_s},
+               {u"H%1"_s.arg(n, 3, 10, QChar(u'0')), u"Příjmení %1"_s.arg(n), n % 3 ? QVariant(u"Bc."_s) : QVariant()});
+    // The first keys are read a row each, the later ones from the column.
+    QStringList keys;
+    for (int n = 1; n <= 100; ++n)
+        keys << u"H%1"_s.arg(n, 3, 10, QChar(u'0'));
+    keys << u"NOV1"_s << u"nov1"_s << QString() << u"NIKDO"_s << u"O'BRIEN"_s << u"NOV2"_s;
+    TestEvalContext run;
+    for (const auto& [function, lookup] : {std::pair{u"GetZamestPrijmeni"_s, &payroll::GetZamestPrijmeni},
+                                           std::pair{u"GetZamestTitul"_s, &payroll::GetZamestTitul}}) {
+        for (const QString& key : keys) {
+            SCOPED_TRACE((function + u" "_s + key).toStdString());
+            const qr::TQrValue value =
+                Evaluate(u"%1('%2')"_s.arg(function, QString(key).replace(u"'"_s, u"''"_s)), run);
+            ASSERT_FALSE(value.IsError());
+            EXPECT_EQ(value.Text, lookup(Company(), key));
+        }
+    }
+    EXPECT_EQ(Evaluate(u"GetZamestPrijmeni('H050')"_s, run).Text, u"Příjmení 50"_s);
 }
 
 TEST_P(PayrollFunctions, MaximumBasesOf2008AndHolidays)
