@@ -16,6 +16,7 @@
 #include "payroll/data/QMLookups.h"
 #include "payroll/data/QMReaders.h"
 #include "payroll/data/QMShared.h"
+#include "payroll/data/QMWageCompute.h"
 #include "payroll/data/QMWageTotals.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -29,6 +30,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 namespace pelorn::payroll {
 
@@ -236,32 +239,63 @@ void TdmM::MaintRecalcMzdy(admin::TUdrzbaItem* item)
     InOneUnit(company, [&] {
         const std::vector<TWageKey> wages = ReadWageKeys(company, mzdy);
         TStepCounter progress(item, caption, int(wages.size()));
-        // The employee's name parts, read once per employee.
+        // The totals of every wage's detail rows, each table read once.
+        std::vector<TMzdaTotalsOf> of;
+        of.reserve(wages.size());
+        for (const TWageKey& w : wages)
+            of.push_back({w.Klic, w.Rok, w.Prac});
+        const std::unordered_map<int, TMzdaTotals> totals = ReadMzdaTotalsAll(company, of);
+        // The employees' name parts, read once.
         QHash<QString, QVariantList> names;
+        {
+            SqlBuilder q;
+            q.raw(u"select "_s).identList({u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s});
+            q.raw(u" from "_s).ident(company.requireTable(taZamest.TableName()));
+            db::Statement st = company.prepare(q);
+            while (st.next())
+                names.insert(st.text(0), {st.text(1), st.text(2), st.text(3)});
+        }
+        const QStringList nameFields{u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s};
+        // The wage as stored, and its new totals, name and figures by one
+        // prepared update.
+        SqlBuilder byKey;
+        byKey.raw(u"select * from "_s).ident(mzdy).where(SqlBuilder::equals({u"Klic"_s}, {0}));
+        db::Statement stored = company.prepare(byKey);
+        std::optional<TMzdaVstupReader> reader;
+        db::Statement update;
         const auto recalc = [&](const TWageKey& w) {
-            const SqlBuilder byKey = SqlBuilder::equals({u"Klic"_s}, {w.Klic});
             // The totals of the detail rows and the employee's name.
-            QStringList fields;
-            QVariantList values;
-            for (const auto& [name, value] : MzdaTotalValues(ReadMzdaTotals(company, w.Klic, w.Rok, w.Prac))) {
-                fields << name;
-                values << value;
-            }
-            auto name = names.find(w.Prac);
-            if (name == names.end())
-                name = names.insert(w.Prac, {GetZamestKrestniJmeno(company, w.Prac), GetZamestPrijmeni(company, w.Prac),
-                                             GetZamestTitul(company, w.Prac)});
-            fields << u"KrestniJmeno"_s << u"Prijmeni"_s << u"Titul"_s;
-            values << *name;
-            company.exec(SqlBuilder::update(mzdy, fields, values, byKey));
+            std::vector<std::pair<QString, QVariant>> given = MzdaTotalValues(totals.at(w.Klic));
+            const auto name = names.constFind(w.Prac);
+            for (int i = 0; i < nameFields.size(); ++i)
+                given.emplace_back(nameFields.at(i), name == names.cend() ? QVariant(QString()) : name->at(i));
             // The figures of the wage as its calculated fields show them.
-            const TMzdaVstup vstup = ReadStoredWage(w.Klic);
+            stored.reset();
+            stored.bind(1, w.Klic);
+            if (!stored.next())
+                return;
+            if (!reader)
+                reader.emplace(stored);
+            const TMzdaVstup vstup = reader->Read(stored, given);
+            stored.reset();
             const TMzdaVypocet r = ComputeMzda(vstup, MzdaKontext(vstup), TMzdaSledovane(), TMzdaRezim());
             const QDate mzOb = FirstDayOfMzdoveObdobi(w.Rok, w.Mesic);
-            company.exec(SqlBuilder::update(mzdy, WageResultFields(),
-                                            {r.CaHrubaMzda, r.CaCistaMzda, r.CaDanBonus, r.CaDanSlevaDeti, r.CaDluh,
-                                             r.CaDobirka, r.CaZaklDanSn, mzOb.isValid() ? QVariant(mzOb) : QVariant()},
-                                            byKey));
+            QStringList fields;
+            QVariantList values;
+            for (const auto& [field, value] : given) {
+                fields << field;
+                values << value;
+            }
+            fields << WageResultFields();
+            values << r.CaHrubaMzda << r.CaCistaMzda << r.CaDanBonus << r.CaDanSlevaDeti << r.CaDluh << r.CaDobirka
+                   << r.CaZaklDanSn << (mzOb.isValid() ? QVariant(mzOb) : QVariant());
+            values << w.Klic;
+            if (!update.isValid())
+                update = company.prepare(SqlBuilder::update(mzdy, fields, values.mid(0, values.size() - 1),
+                                                            SqlBuilder::equals({u"Klic"_s}, {0})));
+            update.reset();
+            update.bindAll(values);
+            update.exec();
             progress.Count();
         };
         // A main wage's figures read the concurrent totals of its secondary
