@@ -28,9 +28,11 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 namespace pelorn::payroll {
@@ -256,28 +258,26 @@ void TdmM::MaintRecalcMzdy(admin::TUdrzbaItem* item)
                 names.insert(st.text(0), {st.text(1), st.text(2), st.text(3)});
         }
         const QStringList nameFields{u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s};
-        // The wage as stored, and its new totals, name and figures by one
-        // prepared update.
-        SqlBuilder byKey;
-        byKey.raw(u"select * from "_s).ident(mzdy).where(SqlBuilder::equals({u"Klic"_s}, {0}));
-        db::Statement stored = company.prepare(byKey);
+        // The wages as stored, read a range of keys at a time in key order,
+        // and each one's new totals, name and figures by one prepared update.
+        SqlBuilder range;
+        range.raw(u"select * from "_s).ident(mzdy).raw(u" where "_s).ident(u"Klic"_s).raw(u" >= "_s).value(0);
+        range.raw(u" and "_s).ident(u"Klic"_s).raw(u" <= "_s).value(0).raw(u" order by "_s).ident(u"Klic"_s);
+        db::Statement stored = company.prepare(range);
         std::optional<TMzdaVstupReader> reader;
+        int klicColumn = -1;
         db::Statement update;
-        const auto recalc = [&](const TWageKey& w) {
+        using TGiven = std::vector<std::pair<QString, QVariant>>;
+        const auto givenOf = [&](const TWageKey& w) {
             // The totals of the detail rows and the employee's name.
-            std::vector<std::pair<QString, QVariant>> given = MzdaTotalValues(totals.at(w.Klic));
+            TGiven given = MzdaTotalValues(totals.at(w.Klic));
             const auto name = names.constFind(w.Prac);
             for (int i = 0; i < nameFields.size(); ++i)
                 given.emplace_back(nameFields.at(i), name == names.cend() ? QVariant(QString()) : name->at(i));
+            return given;
+        };
+        const auto store = [&](const TWageKey& w, const TGiven& given, const TMzdaVstup& vstup) {
             // The figures of the wage as its calculated fields show them.
-            stored.reset();
-            stored.bind(1, w.Klic);
-            if (!stored.next())
-                return;
-            if (!reader)
-                reader.emplace(stored);
-            const TMzdaVstup vstup = reader->Read(stored, given);
-            stored.reset();
             const TMzdaVypocet r = ComputeMzda(vstup, MzdaKontext(vstup), TMzdaSledovane(), TMzdaRezim());
             const QDate mzOb = FirstDayOfMzdoveObdobi(w.Rok, w.Mesic);
             QStringList fields;
@@ -296,20 +296,53 @@ void TdmM::MaintRecalcMzdy(admin::TUdrzbaItem* item)
             update.reset();
             update.bindAll(values);
             update.exec();
-            progress.Count();
+        };
+        // The wages of a phase (in key order): each range of keys is read to
+        // its end before its wages are written; a wage of the other phase in
+        // the range is passed over.
+        const auto recalcAll = [&](const std::vector<const TWageKey*>& phase) {
+            constexpr std::size_t kRange = 256;
+            for (std::size_t from = 0; from < phase.size(); from += kRange) {
+                const std::size_t to = std::min(phase.size(), from + kRange);
+                std::vector<std::tuple<const TWageKey*, TGiven, TMzdaVstup>> read;
+                stored.reset();
+                stored.bind(1, phase[from]->Klic);
+                stored.bind(2, phase[to - 1]->Klic);
+                std::size_t next = from;
+                while (stored.next()) {
+                    if (!reader) {
+                        reader.emplace(stored);
+                        for (int i = 0; i < stored.columnCount(); ++i)
+                            if (stored.columnName(i).compare(u"Klic"_s, Qt::CaseInsensitive) == 0)
+                                klicColumn = i;
+                    }
+                    const int klic = stored.integer(klicColumn);
+                    while (next < to && phase[next]->Klic < klic)
+                        ++next;
+                    if (next == to || phase[next]->Klic != klic)
+                        continue;
+                    TGiven given = givenOf(*phase[next]);
+                    TMzdaVstup vstup = reader->Read(stored, given);
+                    read.emplace_back(phase[next], std::move(given), std::move(vstup));
+                }
+                stored.reset();
+                for (const auto& [w, given, vstup] : read) {
+                    store(*w, given, vstup);
+                    progress.Count();
+                }
+            }
         };
         // A main wage's figures read the concurrent totals of its secondary
         // wages: the secondary wages are computed first (with the totals
         // their stored figures give), then the totals, then every other
         // wage, so that no wage keeps figures of stale totals.
-        UpdateAllPPSTotals(company, mzdy);
+        std::vector<const TWageKey*> secondary, main;
         for (const TWageKey& w : wages)
-            if (w.PPSKlicMzdy != 0)
-                recalc(w);
+            (w.PPSKlicMzdy != 0 ? secondary : main).push_back(&w);
         UpdateAllPPSTotals(company, mzdy);
-        for (const TWageKey& w : wages)
-            if (w.PPSKlicMzdy == 0)
-                recalc(w);
+        recalcAll(secondary);
+        UpdateAllPPSTotals(company, mzdy);
+        recalcAll(main);
     });
     ClearMzdaKontext();
 }
