@@ -325,8 +325,10 @@ const QStringList kWageFields{u"Klic"_s,        u"Rok"_s,    u"Mesic"_s,      u"
                               u"RocniVyuct"_s,  u"Dluh"_s,   u"NaUcet"_s,     u"Dobirka"_s, u"Stredisko"_s,
                               u"Vykon"_s,       u"Zakazka"_s};
 
+// What the plain work reads of a member: the amount of its lines and the
+// detail tables with their fields. The columns of the lines and of the
+// groups are those of the work tables the module's run made.
 struct TMemberShape {
-    QStringList LineColumns, GroupColumns;
     QString Amount;
     std::vector<std::pair<QString, QStringList>> Details;
 };
@@ -334,49 +336,30 @@ struct TMemberShape {
 TMemberShape Shape(TBatchKind kind)
 {
     if (kind == TBatchKind::TransferPZ)
-        return {{u"DoklSRada"_s,    u"KdyVystaveno"_s,
-                 u"KdyUcPripad"_s,  u"DatumSpl"_s,
-                 u"ParZnak"_s,      u"Text"_s,
-                 u"Druh"_s,         u"SmerPlatby"_s,
-                 u"Celkem"_s,       u"ZpusobUctovani"_s,
-                 u"Uctovano"_s,     u"CelkemVlastni"_s,
-                 u"UhrazVlastni"_s, u"ZalohyVlastni"_s,
-                 u"Agenda"_s,       u"TypDokladu"_s,
-                 u"UcetMD"_s,       u"UcetD"_s,
-                 u"Zalohy"_s,       u"Uhrazeno"_s,
-                 u"UhrazenoVse"_s,  u"Mena"_s,
-                 u"Kurz"_s,         u"KurzMn"_s,
-                 u"ZpracovatDPH"_s, u"Firma"_s,
-                 u"FirmaNazev"_s,   u"FirmaOddeleni"_s,
-                 u"FirmaJmeno"_s,   u"FirmaUlice"_s,
-                 u"FirmaPSC"_s,     u"FirmaMisto"_s,
-                 u"FirmaStat"_s,    u"FirmaICO"_s,
-                 u"FirmaDIC"_s,     u"VarSym"_s,
-                 u"KonSym"_s,       u"BaUcet"_s,
-                 u"KodBanky"_s,     u"SpecSym"_s,
-                 u"Stredisko"_s,    u"Vykon"_s,
-                 u"Zakazka"_s,      u"Poznamka"_s,
-                 u"StavUhrad"_s,    u"SouvisejiciDoklad"_s},
-                {u"DoklSRada"_s,  u"Text"_s,       u"Firma"_s,    u"FirmaNazev"_s, u"FirmaOddeleni"_s,
-                 u"FirmaJmeno"_s, u"FirmaUlice"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaStat"_s,
-                 u"FirmaICO"_s,   u"FirmaDIC"_s,   u"VarSym"_s,   u"KonSym"_s,     u"SpecSym"_s,
-                 u"BaUcet"_s,     u"KodBanky"_s,   u"Druh"_s,     u"ParZnak"_s,    u"Stredisko"_s},
-                u"Celkem"_s,
+        return {u"Celkem"_s,
                 {{u"MSRAZKY.DB"_s,
                   {u"Klic"_s, u"Druh"_s, u"Nazev"_s, u"Firma"_s, u"Castka"_s, u"VarSym"_s, u"KonSym"_s, u"SpecSym"_s,
                    u"BaUcet"_s, u"KodBanky"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s}}}};
     const QStringList detail{u"Klic"_s,  u"Druh"_s,      u"Nazev"_s, u"Castka"_s, u"UcetMD"_s,
                              u"UcetD"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s};
     return {
-        {u"Text"_s, u"Firma"_s, u"Castka"_s, u"VarSym"_s, u"ParZnak"_s, u"Druh"_s, u"Stredisko"_s, u"Vykon"_s,
-         u"Zakazka"_s, u"UcetMD"_s, u"UcetD"_s},
-        {u"Text"_s, u"Firma"_s, u"VarSym"_s, u"ParZnak"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Stredisko"_s},
         u"Castka"_s,
         {{u"MVYKAZ.DB"_s,
           {u"Klic"_s, u"Mnozstvi"_s, u"Sazba"_s, u"UcetMD"_s, u"UcetD"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s}},
          {u"MSRAZKY.DB"_s, QStringList(detail) << u"Firma"_s},
          {u"MDAVKY.DB"_s, detail},
          {u"MNEODPR.DB"_s, detail}}};
+}
+
+// The columns of a table of the work database.
+QStringList ColumnsOf(db::Database& work, const QString& table)
+{
+    db::Statement st = work.prepare(db::SqlBuilder().raw(u"select * from "_s).ident(work.requireTable(table)));
+    st.next();  // a server describes the columns once the query ran
+    QStringList columns;
+    for (int i = 0; i < st.columnCount(); ++i)
+        columns << st.columnName(i);
+    return columns;
 }
 
 int ReadToTheEnd(db::Database& db, const db::SqlBuilder& query)
@@ -405,16 +388,19 @@ void BM_StagesPlainSql(benchmark::State& state, Engine engine, TBatchKind kind)
         if (!RunStages(state, batch))
             return;
     }
+    const QStringList lineColumns = ColumnsOf(work, TPayrollBatch::kLineTable);
+    QStringList groupColumns = ColumnsOf(work, TPayrollBatch::kBatchTable);
+    groupColumns.removeAll(shape.Amount);
     std::vector<QVariantList> lines;
     {
         db::Statement st = work.prepare(db::SqlBuilder()
                                             .raw(u"select "_s)
-                                            .identList(shape.LineColumns)
+                                            .identList(lineColumns)
                                             .raw(u" from "_s)
                                             .ident(work.requireTable(TPayrollBatch::kLineTable)));
         while (st.next()) {
             QVariantList row;
-            for (int i = 0; i < shape.LineColumns.size(); ++i)
+            for (int i = 0; i < lineColumns.size(); ++i)
                 row << st.value(i);
             lines.push_back(std::move(row));
         }
@@ -444,15 +430,15 @@ void BM_StagesPlainSql(benchmark::State& state, Engine engine, TBatchKind kind)
         const QString batchTable = work.requireTable(TPayrollBatch::kBatchTable);
         work.exec(db::SqlBuilder::remove(lineTable));
         db::Statement insert =
-            work.prepare(db::SqlBuilder::insert(lineTable, shape.LineColumns, QVariantList(shape.LineColumns.size())));
+            work.prepare(db::SqlBuilder::insert(lineTable, lineColumns, QVariantList(lineColumns.size())));
         for (const QVariantList& line : lines)
             Exec(insert, line);
         work.exec(db::SqlBuilder::remove(batchTable));
         db::SqlBuilder group;
         group.raw(u"insert into "_s).ident(batchTable).raw(u" ("_s);
-        group.identList(QStringList(shape.GroupColumns) << shape.Amount).raw(u") select "_s);
-        group.identList(shape.GroupColumns).raw(u", sum("_s).ident(shape.Amount).raw(u") from "_s).ident(lineTable);
-        group.raw(u" group by "_s).identList(shape.GroupColumns);
+        group.identList(QStringList(groupColumns) << shape.Amount).raw(u") select "_s);
+        group.identList(groupColumns).raw(u", sum("_s).ident(shape.Amount).raw(u") from "_s).ident(lineTable);
+        group.raw(u" group by "_s).identList(groupColumns);
         work.exec(group);
         unit.commit();
         state.counters["read"] = read;

@@ -1165,7 +1165,36 @@ public:
     // its own. True with Message = Doklad = the designation; false with the
     // reason in Message and nothing written.
     bool PostOutsidePZ(const TOutsidePZData& data, QString& message, QString& doklad);
+    // While one lives inside the caller's unit of work, the records
+    // PostOutsidePZ makes in that unit take their numbers from the series'
+    // next number read (and its row locked) once a series, kept here and
+    // moved past each number used; Finish, before the unit commits, moves
+    // each series past the last number used once, as the record-by-record
+    // advance would have left it. Without Finish the series rows are not
+    // moved (the unit is then to be rolled back).
+    class TOutsidePZSeries {
+    public:
+        explicit TOutsidePZSeries(TdmC& module);
+        TOutsidePZSeries(const TOutsidePZSeries&) = delete;
+        TOutsidePZSeries& operator=(const TOutsidePZSeries&) = delete;
+        ~TOutsidePZSeries();
+        // Raises the refusal of a series that cannot be moved.
+        void Finish();
 
+    private:
+        friend class TdmC;
+        struct TSeries {
+            QString Pristi;  // the next number to try
+            QString Last;    // the highest number used, empty for none
+        };
+        TdmC& m_module;
+        std::map<QString, TSeries> m_series;
+    };
+
+private:
+    TOutsidePZSeries* m_outsidePZSeries = nullptr;  // the run under way, not owned
+
+public:
     // Writes the pairing mark into the paying record ("P", "ID", "B" with
     // its key) and its journal lines in one unit; a failure (another
     // station's lock among them) is shown in an error box and answers false.

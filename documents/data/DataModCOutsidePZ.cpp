@@ -99,8 +99,18 @@ bool TdmC::PostOutsidePZ(const TOutsidePZData& d, QString& message, QString& dok
                         .isNull();
         };
         // Read with the series held for the unit: another station numbering
-        // in it waits and then sees this record.
-        QString cislo = l.LockNextDocumentNumber(d.Rada);
+        // in it waits and then sees this record. Within a run's series the
+        // row is read once and the next number kept by the run.
+        TOutsidePZSeries* run = ownUnit ? nullptr : m_outsidePZSeries;
+        TOutsidePZSeries::TSeries* series = nullptr;
+        if (run) {
+            auto found = run->m_series.find(d.Rada);
+            if (found == run->m_series.end())
+                found = run->m_series.emplace(d.Rada, TOutsidePZSeries::TSeries{l.LockNextDocumentNumber(d.Rada), {}})
+                            .first;
+            series = &found->second;
+        }
+        QString cislo = series ? series->Pristi : l.LockNextDocumentNumber(d.Rada);
         if (!d.Cislo.isEmpty()) {
             if (used(d.Cislo)) {
                 message = u"Doklad %1 již existuje."_s.arg(d.Rada + d.Cislo);
@@ -262,8 +272,16 @@ bool TdmC::PostOutsidePZ(const TOutsidePZData& d, QString& message, QString& dok
             }
             unit.Commit();
         }
-        // The series' next number past the one used, in this unit.
-        l.AdvanceNextDocumentNumber(d.Rada, cislo).RaiseIfRefused();
+        // The series' next number past the one used, in this unit (a run's
+        // series at its end).
+        if (series) {
+            if (ledger::TdmL::CompareDocumentNumbers(series->Pristi, cislo) <= 0)
+                series->Pristi = IncAlphaNum(cislo);
+            if (series->Last.isEmpty() || ledger::TdmL::CompareDocumentNumbers(cislo, series->Last) > 0)
+                series->Last = cislo;
+        } else {
+            l.AdvanceNextDocumentNumber(d.Rada, cislo).RaiseIfRefused();
+        }
         part.release();
         if (own)
             own->commit();
@@ -277,6 +295,23 @@ bool TdmC::PostOutsidePZ(const TOutsidePZData& d, QString& message, QString& dok
     if (ownUnit && taPZ.Active() && taPZ.State() == dataset::TDataSetState::dsBrowse)
         taPZ.Refresh();
     return true;
+}
+
+TdmC::TOutsidePZSeries::TOutsidePZSeries(TdmC& module) : m_module(module) { m_module.m_outsidePZSeries = this; }
+
+TdmC::TOutsidePZSeries::~TOutsidePZSeries()
+{
+    if (m_module.m_outsidePZSeries == this)
+        m_module.m_outsidePZSeries = nullptr;
+}
+
+void TdmC::TOutsidePZSeries::Finish()
+{
+    if (m_module.m_outsidePZSeries == this)
+        m_module.m_outsidePZSeries = nullptr;
+    for (const auto& [rada, s] : m_series)
+        if (!s.Last.isEmpty())
+            ledger::dmL->AdvanceNextDocumentNumber(rada, s.Last).RaiseIfRefused();
 }
 
 }  // namespace pelorn::documents

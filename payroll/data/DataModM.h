@@ -689,8 +689,15 @@ void CheckKindExists(db::Database& company, const QString& druh, data::TCheckLis
 // (errors); a "/" in the bank account, an account failing the modulo-11
 // test of its prefix and number, and a bank code the register of banks
 // does not hold (warnings).
+// A run over many rows gives its own answers whether a kind and a bank
+// code are known (read once each); without them each row asks the
+// registers.
+struct TBatchPZLookups {
+    std::function<bool(const QString& druh)> KindKnown;
+    std::function<bool(const QString& kodBanky)> BankKnown;
+};
 void CheckBatchPZRow(db::Database& company, bool doubleEntry, const QString& druhLabel, const TBatchPZRow& row,
-                     data::TCheckList& errors, data::TCheckList& warnings);
+                     data::TCheckList& errors, data::TCheckList& warnings, const TBatchPZLookups* lookups = nullptr);
 
 // The refusal codes of a personal number that cannot be renamed.
 extern const QString kRefusalPracCollision;

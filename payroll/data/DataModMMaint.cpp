@@ -16,6 +16,7 @@
 #include "payroll/data/QMLookups.h"
 #include "payroll/data/QMReaders.h"
 #include "payroll/data/QMShared.h"
+#include "payroll/data/QMWageCompute.h"
 #include "payroll/data/QMWageTotals.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -27,8 +28,12 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
 
 namespace pelorn::payroll {
 
@@ -236,46 +241,108 @@ void TdmM::MaintRecalcMzdy(admin::TUdrzbaItem* item)
     InOneUnit(company, [&] {
         const std::vector<TWageKey> wages = ReadWageKeys(company, mzdy);
         TStepCounter progress(item, caption, int(wages.size()));
-        // The employee's name parts, read once per employee.
+        // The totals of every wage's detail rows, each table read once.
+        std::vector<TMzdaTotalsOf> of;
+        of.reserve(wages.size());
+        for (const TWageKey& w : wages)
+            of.push_back({w.Klic, w.Rok, w.Prac});
+        const std::unordered_map<int, TMzdaTotals> totals = ReadMzdaTotalsAll(company, of);
+        // The employees' name parts, read once.
         QHash<QString, QVariantList> names;
-        const auto recalc = [&](const TWageKey& w) {
-            const SqlBuilder byKey = SqlBuilder::equals({u"Klic"_s}, {w.Klic});
+        {
+            SqlBuilder q;
+            q.raw(u"select "_s).identList({u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s});
+            q.raw(u" from "_s).ident(company.requireTable(taZamest.TableName()));
+            db::Statement st = company.prepare(q);
+            while (st.next())
+                names.insert(st.text(0), {st.text(1), st.text(2), st.text(3)});
+        }
+        const QStringList nameFields{u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s};
+        // The wages as stored, read a range of keys at a time in key order,
+        // and each one's new totals, name and figures by one prepared update.
+        SqlBuilder range;
+        range.raw(u"select * from "_s).ident(mzdy).raw(u" where "_s).ident(u"Klic"_s).raw(u" >= "_s).value(0);
+        range.raw(u" and "_s).ident(u"Klic"_s).raw(u" <= "_s).value(0).raw(u" order by "_s).ident(u"Klic"_s);
+        db::Statement stored = company.prepare(range);
+        std::optional<TMzdaVstupReader> reader;
+        int klicColumn = -1;
+        db::Statement update;
+        using TGiven = std::vector<std::pair<QString, QVariant>>;
+        const auto givenOf = [&](const TWageKey& w) {
             // The totals of the detail rows and the employee's name.
-            QStringList fields;
-            QVariantList values;
-            for (const auto& [name, value] : MzdaTotalValues(ReadMzdaTotals(company, w.Klic, w.Rok, w.Prac))) {
-                fields << name;
-                values << value;
-            }
-            auto name = names.find(w.Prac);
-            if (name == names.end())
-                name = names.insert(w.Prac, {GetZamestKrestniJmeno(company, w.Prac), GetZamestPrijmeni(company, w.Prac),
-                                             GetZamestTitul(company, w.Prac)});
-            fields << u"KrestniJmeno"_s << u"Prijmeni"_s << u"Titul"_s;
-            values << *name;
-            company.exec(SqlBuilder::update(mzdy, fields, values, byKey));
+            TGiven given = MzdaTotalValues(totals.at(w.Klic));
+            const auto name = names.constFind(w.Prac);
+            for (int i = 0; i < nameFields.size(); ++i)
+                given.emplace_back(nameFields.at(i), name == names.cend() ? QVariant(QString()) : name->at(i));
+            return given;
+        };
+        const auto store = [&](const TWageKey& w, const TGiven& given, const TMzdaVstup& vstup) {
             // The figures of the wage as its calculated fields show them.
-            const TMzdaVstup vstup = ReadStoredWage(w.Klic);
             const TMzdaVypocet r = ComputeMzda(vstup, MzdaKontext(vstup), TMzdaSledovane(), TMzdaRezim());
             const QDate mzOb = FirstDayOfMzdoveObdobi(w.Rok, w.Mesic);
-            company.exec(SqlBuilder::update(mzdy, WageResultFields(),
-                                            {r.CaHrubaMzda, r.CaCistaMzda, r.CaDanBonus, r.CaDanSlevaDeti, r.CaDluh,
-                                             r.CaDobirka, r.CaZaklDanSn, mzOb.isValid() ? QVariant(mzOb) : QVariant()},
-                                            byKey));
-            progress.Count();
+            QStringList fields;
+            QVariantList values;
+            for (const auto& [field, value] : given) {
+                fields << field;
+                values << value;
+            }
+            fields << WageResultFields();
+            values << r.CaHrubaMzda << r.CaCistaMzda << r.CaDanBonus << r.CaDanSlevaDeti << r.CaDluh << r.CaDobirka
+                   << r.CaZaklDanSn << (mzOb.isValid() ? QVariant(mzOb) : QVariant());
+            values << w.Klic;
+            if (!update.isValid())
+                update = company.prepare(SqlBuilder::update(mzdy, fields, values.mid(0, values.size() - 1),
+                                                            SqlBuilder::equals({u"Klic"_s}, {0})));
+            update.reset();
+            update.bindAll(values);
+            update.exec();
+        };
+        // The wages of a phase (in key order): each range of keys is read to
+        // its end before its wages are written; a wage of the other phase in
+        // the range is passed over.
+        const auto recalcAll = [&](const std::vector<const TWageKey*>& phase) {
+            constexpr std::size_t kRange = 256;
+            for (std::size_t from = 0; from < phase.size(); from += kRange) {
+                const std::size_t to = std::min(phase.size(), from + kRange);
+                std::vector<std::tuple<const TWageKey*, TGiven, TMzdaVstup>> read;
+                stored.reset();
+                stored.bind(1, phase[from]->Klic);
+                stored.bind(2, phase[to - 1]->Klic);
+                std::size_t next = from;
+                while (stored.next()) {
+                    if (!reader) {
+                        reader.emplace(stored);
+                        for (int i = 0; i < stored.columnCount(); ++i)
+                            if (stored.columnName(i).compare(u"Klic"_s, Qt::CaseInsensitive) == 0)
+                                klicColumn = i;
+                    }
+                    const int klic = stored.integer(klicColumn);
+                    while (next < to && phase[next]->Klic < klic)
+                        ++next;
+                    if (next == to || phase[next]->Klic != klic)
+                        continue;
+                    TGiven given = givenOf(*phase[next]);
+                    TMzdaVstup vstup = reader->Read(stored, given);
+                    read.emplace_back(phase[next], std::move(given), std::move(vstup));
+                }
+                stored.reset();
+                for (const auto& [w, given, vstup] : read) {
+                    store(*w, given, vstup);
+                    progress.Count();
+                }
+            }
         };
         // A main wage's figures read the concurrent totals of its secondary
         // wages: the secondary wages are computed first (with the totals
         // their stored figures give), then the totals, then every other
         // wage, so that no wage keeps figures of stale totals.
-        UpdateAllPPSTotals(company, mzdy);
+        std::vector<const TWageKey*> secondary, main;
         for (const TWageKey& w : wages)
-            if (w.PPSKlicMzdy != 0)
-                recalc(w);
+            (w.PPSKlicMzdy != 0 ? secondary : main).push_back(&w);
         UpdateAllPPSTotals(company, mzdy);
-        for (const TWageKey& w : wages)
-            if (w.PPSKlicMzdy == 0)
-                recalc(w);
+        recalcAll(secondary);
+        UpdateAllPPSTotals(company, mzdy);
+        recalcAll(main);
     });
     ClearMzdaKontext();
 }

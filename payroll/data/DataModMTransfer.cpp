@@ -39,13 +39,18 @@ void CheckKindExists(db::Database& company, const QString& druh, data::TCheckLis
 }
 
 void CheckBatchPZRow(db::Database& company, bool doubleEntry, const QString& druhLabel, const TBatchPZRow& row,
-                     data::TCheckList& errors, data::TCheckList& warnings)
+                     data::TCheckList& errors, data::TCheckList& warnings, const TBatchPZLookups* lookups)
 {
     if (!doubleEntry && row.Druh.isEmpty())
         errors.Add(u"Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s.arg(druhLabel));
     for (const QString& symbol : {row.VarSym, row.SpecSym, row.KonSym})
         CheckSymbolDigits(symbol, errors);
-    CheckKindExists(company, row.Druh, errors);
+    if (lookups && lookups->KindKnown) {
+        if (!row.Druh.isEmpty() && !lookups->KindKnown(row.Druh))
+            errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(row.Druh));
+    } else {
+        CheckKindExists(company, row.Druh, errors);
+    }
     if (!row.BaUcet.isEmpty()) {
         if (row.BaUcet.contains(u'/'))
             warnings.Add(
@@ -54,7 +59,10 @@ void CheckBatchPZRow(db::Database& company, bool doubleEntry, const QString& dru
         if (!ledger::IsValidBankAccount(row.BaUcet))
             warnings.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s);
     }
-    if (!row.KodBanky.isEmpty() && !documents::payments::BankKnown(row.KodBanky))
+    const bool bankKnown =
+        row.KodBanky.isEmpty() || (lookups && lookups->BankKnown ? lookups->BankKnown(row.KodBanky)
+                                                                 : documents::payments::BankKnown(row.KodBanky));
+    if (!bankKnown)
         warnings.Add(u"Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte do seznamu bank."_s.arg(row.KodBanky));
 }
 

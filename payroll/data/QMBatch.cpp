@@ -9,6 +9,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
+#include "documents/data/QCPaymentRules.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -595,9 +596,24 @@ void TPayrollBatch::WriteLine(TContext& c, TLine line)
     db::Database& company = Company();
     data::TCheckList errors, warnings;
     if (pz) {
+        // The kinds and banks of the run read once each.
+        const TBatchPZLookups lookups{
+            [this, &company](const QString& druh) {
+                auto known = m_kinds.find(druh);
+                if (known == m_kinds.end())
+                    known = m_kinds.insert(
+                        druh, company.rowCount(u"LDRUHY.DB"_s, SqlBuilder::equals({u"Druh"_s}, {druh})) > 0);
+                return *known;
+            },
+            [this](const QString& kod) {
+                auto known = m_banks.find(kod);
+                if (known == m_banks.end())
+                    known = m_banks.insert(kod, documents::payments::BankKnown(kod));
+                return *known;
+            }};
         CheckBatchPZRow(company, c.DoubleEntry, c.DruhLabel,
                         {line.Druh, line.VarSym, line.SpecSym, line.KonSym, line.BaUcet, line.KodBanky}, errors,
-                        warnings);
+                        warnings, &lookups);
     } else {
         CheckSymbolDigits(line.VarSym, errors);
         if (!line.Druh.isEmpty()) {
@@ -637,6 +653,10 @@ bool TPayrollBatch::Run(const TBatchOptions& options, TBatchRun& result, TBatchP
     m_run = &result;
     m_pocetAU.clear();
     m_kinds.clear();
+    m_banks.clear();
+    // The yearly parameters read once a month for the run (nothing edits
+    // them during it).
+    const TMzdParametryScope parametry;
     if (data::CurrentUser && !data::CurrentUser->HasRight(RightsEntity(), data::RightPouzit)) {
         result.Refusal << data::TBoUser::RefusalText(data::RightPouzit, RightsEntity());
         return false;
@@ -1188,6 +1208,9 @@ bool TPayrollBatch::WriteTransfer(const TBatchOptions& options, TBatchFinish& re
     std::optional<documents::TdmC::TRefreshDeferral> deferral(std::in_place, m_documents);
     try {
         auto unit = company.begin();
+        // Each series numbered once for the run and moved on at its end.
+        documents::TdmC::TOutsidePZSeries series(m_documents);
+        std::map<QString, QString> directions;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows.Value(i, u"Celkem"_s).isNull())
                 continue;
@@ -1201,7 +1224,10 @@ bool TPayrollBatch::WriteTransfer(const TBatchOptions& options, TBatchFinish& re
             d.KodBanky = rows.Text(i, u"KodBanky"_s);
             d.Text = rows.Text(i, u"Text"_s);
             d.Druh = rows.Text(i, u"Druh"_s);
-            d.SmerPlatby = PZDirectionOfSeries(company, d.Rada);
+            auto direction = directions.find(d.Rada);
+            if (direction == directions.end())
+                direction = directions.emplace(d.Rada, PZDirectionOfSeries(company, d.Rada)).first;
+            d.SmerPlatby = direction->second;
             d.Firma = rows.Text(i, u"Firma"_s);
             d.Partner = documents::TdmC::TOutsidePZData::TPartner{
                 rows.Text(i, u"FirmaNazev"_s), rows.Text(i, u"FirmaOddeleni"_s), rows.Text(i, u"FirmaJmeno"_s),
@@ -1225,6 +1251,7 @@ bool TPayrollBatch::WriteTransfer(const TBatchOptions& options, TBatchFinish& re
             result.Documents << doklad;
             ++result.Count;
         }
+        series.Finish();
         Stamp(company, u"LastPZ"_s, first);
         unit.commit();
     } catch (const std::exception& e) {

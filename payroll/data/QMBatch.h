@@ -160,6 +160,7 @@ private:
     std::vector<db::FieldDef> m_lineColumns;
     QHash<QString, int> m_pocetAU;
     QHash<QString, bool> m_kinds;
+    QHash<QString, bool> m_banks;  // the bank codes of the run's lines, known or not
 };
 
 }  // namespace pelorn::payroll

@@ -217,20 +217,14 @@ const QStringList& MzdaVstupPole()
     return pole;
 }
 
-TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
+namespace {
+
+// The inputs from a source of values by field name: Num, Text and Whole
+// read a number, a text and an integer (0 or empty where there is none),
+// Flag a yes/no field as a value that is empty when not filled in.
+template <typename Num, typename Text, typename Whole, typename Flag>
+TMzdaVstup ReadMzdaVstupBy(const Num& num, const Text& text, const Whole& whole, const Flag& flag)
 {
-    const auto num = [&mzda](const QString& name) {
-        const dataset::TField* f = mzda.FindField(name);
-        return f ? f->AsFloat() : 0.0;
-    };
-    const auto text = [&mzda](const QString& name) {
-        const dataset::TField* f = mzda.FindField(name);
-        return f ? f->AsString() : QString();
-    };
-    const auto whole = [&mzda](const QString& name) {
-        const dataset::TField* f = mzda.FindField(name);
-        return f ? f->AsInteger() : 0;
-    };
     TMzdaVstup v;
     v.Rok = whole(u"Rok"_s);
     v.Mesic = whole(u"Mesic"_s);
@@ -272,10 +266,8 @@ TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
     v.PPSSPZa = num(u"PPSSPZa"_s);
     v.PPSKlicMzdy = whole(u"PPSKlicMzdy"_s);
     v.FillInt1 = whole(u"FillInt1"_s);
-    if (const dataset::TField* f = mzda.FindField(u"NVOdvZa"_s))
-        v.NVOdvZa = f->AsBoolean();
-    if (const dataset::TField* f = mzda.FindField(u"Prohlaseni"_s); f && !f->IsNull())
-        v.Prohlaseni = f->AsBoolean();
+    v.NVOdvZa = flag(u"NVOdvZa"_s).value_or(false);
+    v.Prohlaseni = flag(u"Prohlaseni"_s);
     TMzdaSledovane& s = v.Ulozene;
     s.OdpracovaneD = num(u"OdpracovaneD"_s);
     s.OdpracovaneH = num(u"OdpracovaneH"_s);
@@ -290,6 +282,81 @@ TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
     s.NVDny = num(u"NVDny"_s);
     s.TypDan = text(u"TypDan"_s);
     return v;
+}
+
+}  // namespace
+
+TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
+{
+    const auto num = [&mzda](const QString& name) {
+        const dataset::TField* f = mzda.FindField(name);
+        return f ? f->AsFloat() : 0.0;
+    };
+    const auto text = [&mzda](const QString& name) {
+        const dataset::TField* f = mzda.FindField(name);
+        return f ? f->AsString() : QString();
+    };
+    const auto whole = [&mzda](const QString& name) {
+        const dataset::TField* f = mzda.FindField(name);
+        return f ? f->AsInteger() : 0;
+    };
+    const auto flag = [&mzda](const QString& name) -> std::optional<bool> {
+        const dataset::TField* f = mzda.FindField(name);
+        if (!f || f->IsNull())
+            return std::nullopt;
+        return f->AsBoolean();
+    };
+    return ReadMzdaVstupBy(num, text, whole, flag);
+}
+
+TMzdaVstupReader::TMzdaVstupReader(const db::Statement& row)
+{
+    // The fields the pass reads under their own names (a server may name
+    // its columns in another case).
+    for (const QString& name : MzdaVstupPole())
+        for (int i = 0; i < row.columnCount(); ++i)
+            if (row.columnName(i).compare(name, Qt::CaseInsensitive) == 0) {
+                m_columns.insert(name, i);
+                break;
+            }
+}
+
+TMzdaVstup TMzdaVstupReader::Read(const db::Statement& row,
+                                  const std::vector<std::pair<QString, QVariant>>& given) const
+{
+    // A given value, else the row's column of the name (-1: none).
+    QHash<QString, const QVariant*> own;
+    own.reserve(qsizetype(given.size()));
+    for (const auto& [name, value] : given)
+        own.insert(name, &value);
+    const auto column = [this](const QString& name) { return m_columns.value(name, -1); };
+    const auto num = [&](const QString& name) {
+        if (const QVariant* v = own.value(name))
+            return v->toDouble();
+        const int c = column(name);
+        return c < 0 ? 0.0 : row.real(c);
+    };
+    const auto text = [&](const QString& name) {
+        if (const QVariant* v = own.value(name))
+            return v->toString();
+        const int c = column(name);
+        return c < 0 || row.isNull(c) ? QString() : row.text(c);
+    };
+    const auto whole = [&](const QString& name) {
+        if (const QVariant* v = own.value(name))
+            return v->toInt();
+        const int c = column(name);
+        return c < 0 ? 0 : row.integer(c);
+    };
+    const auto flag = [&](const QString& name) -> std::optional<bool> {
+        if (const QVariant* v = own.value(name))
+            return v->isNull() ? std::nullopt : std::optional<bool>(v->toBool());
+        const int c = column(name);
+        if (c < 0 || row.isNull(c))
+            return std::nullopt;
+        return row.boolean(c);
+    };
+    return ReadMzdaVstupBy(num, text, whole, flag);
 }
 
 TMzdaKontext ReadMzdaKontextObdobi(db::Database& company, int rok, int mesic)

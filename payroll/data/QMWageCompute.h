@@ -2,17 +2,22 @@
 
 #include "payroll/data/QMFormulas.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <optional>
 
 namespace pelorn::db {
 class Database;
-}
+class Statement;
+}  // namespace pelorn::db
 namespace pelorn::dataset {
 class TDataSet;
 }
@@ -106,6 +111,17 @@ const QStringList& MzdaVstupPole();
 // The values of the current record of a dataset over MMZDY (a field the
 // dataset lacks reads 0 or empty).
 TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda);
+// The same from the current row of a statement over MMZDY, the columns
+// found by name once: Read takes Given values in place of the row's own for
+// the fields named there (values about to be stored with the wage).
+class TMzdaVstupReader {
+public:
+    explicit TMzdaVstupReader(const db::Statement& row);
+    TMzdaVstup Read(const db::Statement& row, const std::vector<std::pair<QString, QVariant>>& given = {}) const;
+
+private:
+    QHash<QString, int> m_columns;
+};
 // The facts of the wage's period and employee, each read by a bound query.
 TMzdaKontext ReadMzdaKontext(db::Database& company, const TMzdaVstup& vstup);
 // The part that depends on the period alone (parameters, tax bands,

@@ -24,6 +24,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 
@@ -535,10 +536,12 @@ void TMzCreateRun::Finish()
         return;
     const dataset::TBookmark at = mzdy.GetBookmark();
     mzdy.Refresh();
-    QStringList keys;
-    for (int klic : m_created)
-        keys << QString::number(klic);
-    KeyListToMarkedRows(mzdy, keys);
+    // The new wages marked in one read of the table (a look-up of each key
+    // would read it again for every wage).
+    if (const TField* klic = mzdy.FindField(u"Klic"_s)) {
+        const QSet<int> keys(m_created.cbegin(), m_created.cend());
+        mzdy.MarkedRows().MarkWhere([&keys, klic] { return keys.contains(klic->AsInteger()); });
+    }
     if (!at.isEmpty())
         try {
             mzdy.GotoBookmark(at);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,15 @@ double ReadDetailSum(db::Database& company, const QString& table, const QString&
 // Every total of the wage with the key (its year and employee give the
 // non-taxable rules and the daily hours).
 TMzdaTotals ReadMzdaTotals(db::Database& company, int klicMzdy, int rok, const QString& prac);
+// The totals of many wages at once, the same as ReadMzdaTotals gives each:
+// every detail table read by one query in the order of its wages and keys
+// (the employees' daily hours and the components' flags read once each).
+// A wage without rows has zero totals; rows of other wages are skipped.
+struct TMzdaTotalsOf {
+    int Klic = 0, Rok = 0;
+    QString Prac;
+};
+std::unordered_map<int, TMzdaTotals> ReadMzdaTotalsAll(db::Database& company, const std::vector<TMzdaTotalsOf>& wages);
 // The wage's fields and their values of every total (OmluvAbsence and
 // VylouceneDoby, which the user may type over, are not among them).
 std::vector<std::pair<QString, QVariant>> MzdaTotalValues(const TMzdaTotals& t);
