@@ -482,7 +482,8 @@ TEST_P(ShippedReports, AHouseholdsPlacesActivitiesAndPersons)
     Insert(u"LVYKONY.DB"_s, {u"Vykon"_s, u"Nazev"_s}, {u"AUTO"_s, u"Automobil"_s});
     const QString denik = m_shared->requireTable(u"CDENIK.DB"_s);
     for (const auto& [rada, vykon] : {std::pair{u"PO"_s, u"ZAH"_s}, std::pair{u"BA"_s, u"AUTO"_s}})
-        m_shared->exec(db::SqlBuilder::update(denik, {u"Vykon"_s}, {vykon}, db::SqlBuilder::equals({u"DoklRada"_s}, {rada})));
+        m_shared->exec(
+            db::SqlBuilder::update(denik, {u"Vykon"_s}, {vykon}, db::SqlBuilder::equals({u"DoklRada"_s}, {rada})));
 
     // The sums of each direction by plain SQL, per activity (an empty code
     // first), as "code|amount".
@@ -496,8 +497,9 @@ TEST_P(ShippedReports, AHouseholdsPlacesActivitiesAndPersons)
             .value(QDate(2008, 1, 1))
             .raw(u" and "_s)
             .value(QDate(2008, 12, 31))
-            .raw(u" and coalesce(s.\"Typ\", '') <> 'X' and coalesce(t.\"Druh\", '') <> 'PS'"_s
-                 u" group by coalesce(t.\"Vykon\", '') order by 1"_s);
+            .raw(
+                u" and coalesce(s.\"Typ\", '') <> 'X' and coalesce(t.\"Druh\", '') <> 'PS'"_s
+                u" group by coalesce(t.\"Vykon\", '') order by 1"_s);
         QStringList rows;
         db::Statement st = m_shared->prepare(q);
         while (st.next())
