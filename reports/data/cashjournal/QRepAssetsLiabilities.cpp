@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace pelorn::reports::cashjournal {
 
@@ -37,6 +39,35 @@ double DirectedBalance(db::Database& company, const QString& from, const db::Sql
     return double(company.scalar(q).toLongLong()) / 100.0;
 }
 
+// The balances at the start and at the end over the rows of From (aliased
+// tP) in one reading: each row's hundredths counted where its condition
+// holds (an empty condition holds for every row).
+std::pair<double, double> DirectedBalances(db::Database& company, const QString& from, const db::SqlBuilder& atStart,
+                                           const db::SqlBuilder& atEnd)
+{
+    const QString cents =
+        SqlHundredths(company,
+                      u"(case when tP.\"SmerPlatby\" = 'P' then tP.\"CastkaVlastni\" when tP.\"SmerPlatby\" = "
+                      "'V' then -tP.\"CastkaVlastni\" else 0 end)"_s);
+    db::SqlBuilder q;
+    q.raw(u"select "_s);
+    bool first = true;
+    for (const db::SqlBuilder* condition : {&atStart, &atEnd}) {
+        q.raw(first ? u"coalesce(sum(case when "_s : u", coalesce(sum(case when "_s);
+        first = false;
+        if (condition->isEmpty())
+            q.raw(u"1 = 1"_s);
+        else
+            q.append(*condition);
+        q.raw(u" then "_s + cents + u" else 0 end), 0)"_s);
+    }
+    q.raw(u" from "_s + from);
+    db::Statement st = company.prepare(q);
+    if (!st.next())
+        return {0.0, 0.0};
+    return {double(st.value(0).toLongLong()) / 100.0, double(st.value(1).toLongLong()) / 100.0};
+}
+
 // The rows counted into a balance: see CashBalanceAt.
 db::SqlBuilder BalanceCondition(bool atStart, const QDate& date, const QString& druhPS)
 {
@@ -55,6 +86,13 @@ db::SqlBuilder BalanceCondition(bool atStart, const QDate& date, const QString& 
         condition.raw(u"(tP."_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(date).raw(u")"_s);
     }
     return condition;
+}
+
+// The cash book's rows and the bank statements' items, aliased tP.
+QString CashBook(db::Database& company) { return db::quoteIdentifier(company.requireTable(u"CPOKL.DB"_s)) + u" tP"_s; }
+QString BankItems(db::Database& company)
+{
+    return db::quoteIdentifier(company.requireTable(u"CBANKAP.DB"_s)) + u" tP"_s;
 }
 
 QString CompanyOpeningBalanceKind(db::Database& company)
@@ -245,12 +283,10 @@ void ApplyPayments(db::Database& company, db::Database& work, const QString& doc
     }
     struct Source {
         const char* Table;
-        const char* Header;  // joined as tH, as the bank items' statement
-        const char* Own;     // the own-currency amount
+        const char* Own;  // the own-currency amount
     };
-    const Source sources[] = {{"CPOKL.DB", nullptr, "CastkaVlastni"},
-                              {"CBANKAP.DB", "CBANKA.DB", "CastkaVlastni"},
-                              {"CINTDOKL.DB", nullptr, "Castka"}};
+    const Source sources[] = {
+        {"CPOKL.DB", "CastkaVlastni"}, {"CBANKAP.DB", "CastkaVlastni"}, {"CINTDOKL.DB", "Castka"}};
     const QString docs = WorkTableFromCompany(company, work, documents);
     db::SqlBuilder q;
     q.raw(u"insert into "_s + WorkTableFromCompany(company, work, sums) + u" ("_s);
@@ -276,10 +312,6 @@ void ApplyPayments(db::Database& company, db::Database& work, const QString& doc
         else
             q.raw(u"1 = 0"_s);
         q.raw(u" s from "_s).ident(company.requireTable(QString::fromLatin1(s.Table))).raw(u" tP"_s);
-        if (s.Header)
-            q.raw(u" left join "_s)
-                .ident(company.requireTable(QString::fromLatin1(s.Header)))
-                .raw(u" tH on tP.\"DoklRada\" = tH.\"DoklRada\" and tP.\"DoklCislo\" = tH.\"DoklCislo\""_s);
         q.raw(u" join "_s + docs +
               u" c on c.\"DoklSRada\" = tP.\"DoklSRada\" and c.\"DoklSCislo\" = tP.\"DoklSCislo\" left join "_s);
         q.ident(company.requireTable(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = tP.\"DoklRada\""_s);
@@ -394,16 +426,12 @@ const QStringList& AssetsLiabilitiesColumns()
 
 double CashBalanceAt(db::Database& company, bool atStart, const QDate& date, const QString& druhPS)
 {
-    return DirectedBalance(company, db::quoteIdentifier(company.requireTable(u"CPOKL.DB"_s)) + u" tP"_s,
-                           BalanceCondition(atStart, date, druhPS));
+    return DirectedBalance(company, CashBook(company), BalanceCondition(atStart, date, druhPS));
 }
 
 double BankBalanceAt(db::Database& company, bool atStart, const QDate& date, const QString& druhPS)
 {
-    const QString from = db::quoteIdentifier(company.requireTable(u"CBANKAP.DB"_s)) + u" tP left join "_s +
-                         db::quoteIdentifier(company.requireTable(u"CBANKA.DB"_s)) +
-                         u" tH on tP.\"DoklRada\" = tH.\"DoklRada\" and tP.\"DoklCislo\" = tH.\"DoklCislo\""_s;
-    return DirectedBalance(company, from, BalanceCondition(atStart, date, druhPS));
+    return DirectedBalance(company, BankItems(company), BalanceCondition(atStart, date, druhPS));
 }
 
 TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Database& work, TStepRunner& runner,
@@ -411,10 +439,11 @@ TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Dat
 {
     TAssetsAndLiabilities r;
     const QString druhPS = CompanyOpeningBalanceKind(company);
-    r.PokZac = CashBalanceAt(company, true, from, druhPS);
-    r.PokKon = CashBalanceAt(company, false, to, druhPS);
-    r.BankZac = BankBalanceAt(company, true, from, druhPS);
-    r.BankKon = BankBalanceAt(company, false, to, druhPS);
+    // Each book read once for both balances.
+    const db::SqlBuilder atStart = BalanceCondition(true, from, druhPS);
+    const db::SqlBuilder atEnd = BalanceCondition(false, to, druhPS);
+    std::tie(r.PokZac, r.PokKon) = DirectedBalances(company, CashBook(company), atStart, atEnd);
+    std::tie(r.BankZac, r.BankKon) = DirectedBalances(company, BankItems(company), atStart, atEnd);
     TLongTermAssetTotals assets;
     r.Complete = ComputeLongTermAssets(company, runner, from, to, assets);
     r.DlHmMajZac = double(assets.HmZac) / 100.0;
