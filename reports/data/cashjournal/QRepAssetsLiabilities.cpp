@@ -291,34 +291,37 @@ void ApplyPayments(db::Database& company, db::Database& work, const QString& doc
     db::SqlBuilder q;
     q.raw(u"insert into "_s + WorkTableFromCompany(company, work, sums) + u" ("_s);
     q.identList(QStringList{u"DoklSRada"_s, u"DoklSCislo"_s} + OpenDocumentPaidColumns());
-    q.raw(
-        u") select k0, k1, sum(case when s then doc else 0 end), sum(doc), sum(case when s then own else 0 end), "
-        "sum(own) from ("_s);
+    // The payments are summed first per paid document, series, direction
+    // and whether they came before the start; each such sum then gets its
+    // document's sign and currency rule (the sums of the rounded payments
+    // are the same as the rounded payments summed one by one).
+    const QString sign = u"(case when u.smer = coalesce(c.\"SmerPlatby\", '') then 1 else -1 end)"_s;
+    const QString doc =
+        u"(case when coalesce(r.\"Mena\", '') = coalesce(c.\"Mena\", '') then "_s + sign + u" * u.doc else 0 end)"_s;
+    const QString own = sign + u" * u.own"_s;
+    q.raw(u") select u.k0, u.k1, sum(case when u.s then "_s + doc + u" else 0 end), sum("_s + doc +
+          u"), sum(case when u.s then "_s + own + u" else 0 end), sum("_s + own + u") from ("_s);
     bool first = true;
     for (const Source& s : sources) {
         if (!first)
             q.raw(u" union all "_s);
         first = false;
         q.raw(
-            u"select c.\"DoklSRada\" k0, c.\"DoklSCislo\" k1, case when coalesce(tP.\"SmerPlatby\", '') = "
-            "coalesce(c.\"SmerPlatby\", '') then 1 else -1 end * cast(round(tP.\""_s +
-            QString::fromLatin1(s.Own) +
-            u"\" * 100) as bigint) own, case when coalesce(r.\"Mena\", '') = "
-            "coalesce(c.\"Mena\", '') then case when coalesce(tP.\"SmerPlatby\", '') = "
-            "coalesce(c.\"SmerPlatby\", '') then 1 else -1 end * "
-            "cast(round(tP.\"Castka\" * 100) as bigint) else 0 end doc, "_s);
+            u"select tP.\"DoklSRada\" k0, tP.\"DoklSCislo\" k1, tP.\"DoklRada\" rada, coalesce(tP.\"SmerPlatby\", "
+            "'') smer, "_s);
         if (from.isValid())
             q.raw(u"tP.\"KdyUcPripad\" < "_s).value(from);
         else
             q.raw(u"1 = 0"_s);
-        q.raw(u" s from "_s).ident(company.requireTable(QString::fromLatin1(s.Table))).raw(u" tP"_s);
-        q.raw(u" join "_s + docs +
-              u" c on c.\"DoklSRada\" = tP.\"DoklSRada\" and c.\"DoklSCislo\" = tP.\"DoklSCislo\" left join "_s);
-        q.ident(company.requireTable(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = tP.\"DoklRada\""_s);
+        q.raw(u" s, sum(cast(round(tP.\""_s + QString::fromLatin1(s.Own) +
+              u"\" * 100) as bigint)) own, sum(cast(round(tP.\"Castka\" * 100) as bigint)) doc from "_s);
+        q.ident(company.requireTable(QString::fromLatin1(s.Table))).raw(u" tP"_s);
         if (to.isValid())
             q.raw(u" where tP.\"KdyUcPripad\" <= "_s).value(to);
+        q.raw(u" group by 1, 2, 3, 4, 5"_s);
     }
-    q.raw(u") u group by k0, k1"_s);
+    q.raw(u") u join "_s + docs + u" c on c.\"DoklSRada\" = u.k0 and c.\"DoklSCislo\" = u.k1 left join "_s);
+    q.ident(company.requireTable(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = u.rada group by u.k0, u.k1"_s);
     company.exec(q);
     AnalyzeOnServer(work, sums);
 
