@@ -776,9 +776,36 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
     R.SmallerWidth = ini.ReadInteger(kRunNastaveni, QStringLiteral("MensiA4Sirka"), 0);
     R.SmallerPlacement = rq.SmallerPlacement;
 
+    // A period whose start lies after its end selects nothing: the report
+    // that reads a period is refused before anything is prepared.
+    QStringList periodKeys;
+    ini.ReadSection(QStringLiteral("Obdobi"), periodKeys);
+    periodKeys.removeAll(QString());
+    if (!periodKeys.isEmpty() && rq.FromActive && rq.ToActive && rq.DateFrom.isValid() && rq.DateTo.isValid() &&
+        rq.DateFrom > rq.DateTo)
+        throw Exception(QStringLiteral("Počátek období %1 leží za jeho koncem %2. Sestava nebyla připravena.")
+                            .arg(CzechDateText(rq.DateFrom), CzechDateText(rq.DateTo)));
+
     const TPeriodCondition period =
         ReadPeriodCondition(ini, periodTable, rq.DateFrom, rq.DateTo, rq.FromActive, rq.ToActive);
     const TSelectionDescription sel = BuildSelectionDescription(marked, rq.SelectionKind);
+    // The current record of the window's table: there must be one, and it
+    // must still be stored (another station may have deleted it).
+    if (rq.SelectionKind == skCurrent && marked) {
+        if (!marked->Active() || marked->IsEmpty())
+            throw Exception(QStringLiteral("Není vybrán žádný záznam, sestava nebyla připravena."));
+        const QString table = marked->Database() && !marked->TableName().isEmpty()
+                                  ? marked->Database()->findTable(marked->TableName())
+                                  : QString();
+        if (!table.isEmpty() && !sel.SelectionSql.isEmpty()) {
+            db::SqlBuilder stored;
+            stored.raw(QStringLiteral("select count(*) from ")).ident(table);
+            stored.where(sel.SelectionSql);
+            if (marked->Database()->scalar(stored).toLongLong() == 0)
+                throw Exception(
+                    QStringLiteral("Vybraný záznam již neexistuje, byl mezitím smazán. Sestava nebyla připravena."));
+        }
+    }
 
     R.TemplateFile = ReadTemplateFile();
     R.FromDataModule = false;

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace pelorn::reports::cashjournal {
 
@@ -37,6 +39,35 @@ double DirectedBalance(db::Database& company, const QString& from, const db::Sql
     return double(company.scalar(q).toLongLong()) / 100.0;
 }
 
+// The balances at the start and at the end over the rows of From (aliased
+// tP) in one reading: each row's hundredths counted where its condition
+// holds (an empty condition holds for every row).
+std::pair<double, double> DirectedBalances(db::Database& company, const QString& from, const db::SqlBuilder& atStart,
+                                           const db::SqlBuilder& atEnd)
+{
+    const QString cents =
+        SqlHundredths(company,
+                      u"(case when tP.\"SmerPlatby\" = 'P' then tP.\"CastkaVlastni\" when tP.\"SmerPlatby\" = "
+                      "'V' then -tP.\"CastkaVlastni\" else 0 end)"_s);
+    db::SqlBuilder q;
+    q.raw(u"select "_s);
+    bool first = true;
+    for (const db::SqlBuilder* condition : {&atStart, &atEnd}) {
+        q.raw(first ? u"coalesce(sum(case when "_s : u", coalesce(sum(case when "_s);
+        first = false;
+        if (condition->isEmpty())
+            q.raw(u"1 = 1"_s);
+        else
+            q.append(*condition);
+        q.raw(u" then "_s + cents + u" else 0 end), 0)"_s);
+    }
+    q.raw(u" from "_s + from);
+    db::Statement st = company.prepare(q);
+    if (!st.next())
+        return {0.0, 0.0};
+    return {double(st.value(0).toLongLong()) / 100.0, double(st.value(1).toLongLong()) / 100.0};
+}
+
 // The rows counted into a balance: see CashBalanceAt.
 db::SqlBuilder BalanceCondition(bool atStart, const QDate& date, const QString& druhPS)
 {
@@ -55,6 +86,13 @@ db::SqlBuilder BalanceCondition(bool atStart, const QDate& date, const QString& 
         condition.raw(u"(tP."_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(date).raw(u")"_s);
     }
     return condition;
+}
+
+// The cash book's rows and the bank statements' items, aliased tP.
+QString CashBook(db::Database& company) { return db::quoteIdentifier(company.requireTable(u"CPOKL.DB"_s)) + u" tP"_s; }
+QString BankItems(db::Database& company)
+{
+    return db::quoteIdentifier(company.requireTable(u"CBANKAP.DB"_s)) + u" tP"_s;
 }
 
 QString CompanyOpeningBalanceKind(db::Database& company)
@@ -245,48 +283,45 @@ void ApplyPayments(db::Database& company, db::Database& work, const QString& doc
     }
     struct Source {
         const char* Table;
-        const char* Header;  // joined as tH, as the bank items' statement
-        const char* Own;     // the own-currency amount
+        const char* Own;  // the own-currency amount
     };
-    const Source sources[] = {{"CPOKL.DB", nullptr, "CastkaVlastni"},
-                              {"CBANKAP.DB", "CBANKA.DB", "CastkaVlastni"},
-                              {"CINTDOKL.DB", nullptr, "Castka"}};
+    const Source sources[] = {
+        {"CPOKL.DB", "CastkaVlastni"}, {"CBANKAP.DB", "CastkaVlastni"}, {"CINTDOKL.DB", "Castka"}};
     const QString docs = WorkTableFromCompany(company, work, documents);
     db::SqlBuilder q;
     q.raw(u"insert into "_s + WorkTableFromCompany(company, work, sums) + u" ("_s);
     q.identList(QStringList{u"DoklSRada"_s, u"DoklSCislo"_s} + OpenDocumentPaidColumns());
-    q.raw(
-        u") select k0, k1, sum(case when s then doc else 0 end), sum(doc), sum(case when s then own else 0 end), "
-        "sum(own) from ("_s);
+    // The payments are summed first per paid document, series, direction
+    // and whether they came before the start; each such sum then gets its
+    // document's sign and currency rule (the sums of the rounded payments
+    // are the same as the rounded payments summed one by one).
+    const QString sign = u"(case when u.smer = coalesce(c.\"SmerPlatby\", '') then 1 else -1 end)"_s;
+    const QString doc =
+        u"(case when coalesce(r.\"Mena\", '') = coalesce(c.\"Mena\", '') then "_s + sign + u" * u.doc else 0 end)"_s;
+    const QString own = sign + u" * u.own"_s;
+    q.raw(u") select u.k0, u.k1, sum(case when u.s then "_s + doc + u" else 0 end), sum("_s + doc +
+          u"), sum(case when u.s then "_s + own + u" else 0 end), sum("_s + own + u") from ("_s);
     bool first = true;
     for (const Source& s : sources) {
         if (!first)
             q.raw(u" union all "_s);
         first = false;
         q.raw(
-            u"select c.\"DoklSRada\" k0, c.\"DoklSCislo\" k1, case when coalesce(tP.\"SmerPlatby\", '') = "
-            "coalesce(c.\"SmerPlatby\", '') then 1 else -1 end * cast(round(tP.\""_s +
-            QString::fromLatin1(s.Own) +
-            u"\" * 100) as bigint) own, case when coalesce(r.\"Mena\", '') = "
-            "coalesce(c.\"Mena\", '') then case when coalesce(tP.\"SmerPlatby\", '') = "
-            "coalesce(c.\"SmerPlatby\", '') then 1 else -1 end * "
-            "cast(round(tP.\"Castka\" * 100) as bigint) else 0 end doc, "_s);
+            u"select tP.\"DoklSRada\" k0, tP.\"DoklSCislo\" k1, tP.\"DoklRada\" rada, coalesce(tP.\"SmerPlatby\", "
+            "'') smer, "_s);
         if (from.isValid())
             q.raw(u"tP.\"KdyUcPripad\" < "_s).value(from);
         else
             q.raw(u"1 = 0"_s);
-        q.raw(u" s from "_s).ident(company.requireTable(QString::fromLatin1(s.Table))).raw(u" tP"_s);
-        if (s.Header)
-            q.raw(u" left join "_s)
-                .ident(company.requireTable(QString::fromLatin1(s.Header)))
-                .raw(u" tH on tP.\"DoklRada\" = tH.\"DoklRada\" and tP.\"DoklCislo\" = tH.\"DoklCislo\""_s);
-        q.raw(u" join "_s + docs +
-              u" c on c.\"DoklSRada\" = tP.\"DoklSRada\" and c.\"DoklSCislo\" = tP.\"DoklSCislo\" left join "_s);
-        q.ident(company.requireTable(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = tP.\"DoklRada\""_s);
+        q.raw(u" s, sum(cast(round(tP.\""_s + QString::fromLatin1(s.Own) +
+              u"\" * 100) as bigint)) own, sum(cast(round(tP.\"Castka\" * 100) as bigint)) doc from "_s);
+        q.ident(company.requireTable(QString::fromLatin1(s.Table))).raw(u" tP"_s);
         if (to.isValid())
             q.raw(u" where tP.\"KdyUcPripad\" <= "_s).value(to);
+        q.raw(u" group by 1, 2, 3, 4, 5"_s);
     }
-    q.raw(u") u group by k0, k1"_s);
+    q.raw(u") u join "_s + docs + u" c on c.\"DoklSRada\" = u.k0 and c.\"DoklSCislo\" = u.k1 left join "_s);
+    q.ident(company.requireTable(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = u.rada group by u.k0, u.k1"_s);
     company.exec(q);
     AnalyzeOnServer(work, sums);
 
@@ -394,16 +429,12 @@ const QStringList& AssetsLiabilitiesColumns()
 
 double CashBalanceAt(db::Database& company, bool atStart, const QDate& date, const QString& druhPS)
 {
-    return DirectedBalance(company, db::quoteIdentifier(company.requireTable(u"CPOKL.DB"_s)) + u" tP"_s,
-                           BalanceCondition(atStart, date, druhPS));
+    return DirectedBalance(company, CashBook(company), BalanceCondition(atStart, date, druhPS));
 }
 
 double BankBalanceAt(db::Database& company, bool atStart, const QDate& date, const QString& druhPS)
 {
-    const QString from = db::quoteIdentifier(company.requireTable(u"CBANKAP.DB"_s)) + u" tP left join "_s +
-                         db::quoteIdentifier(company.requireTable(u"CBANKA.DB"_s)) +
-                         u" tH on tP.\"DoklRada\" = tH.\"DoklRada\" and tP.\"DoklCislo\" = tH.\"DoklCislo\""_s;
-    return DirectedBalance(company, from, BalanceCondition(atStart, date, druhPS));
+    return DirectedBalance(company, BankItems(company), BalanceCondition(atStart, date, druhPS));
 }
 
 TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Database& work, TStepRunner& runner,
@@ -411,10 +442,11 @@ TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Dat
 {
     TAssetsAndLiabilities r;
     const QString druhPS = CompanyOpeningBalanceKind(company);
-    r.PokZac = CashBalanceAt(company, true, from, druhPS);
-    r.PokKon = CashBalanceAt(company, false, to, druhPS);
-    r.BankZac = BankBalanceAt(company, true, from, druhPS);
-    r.BankKon = BankBalanceAt(company, false, to, druhPS);
+    // Each book read once for both balances.
+    const db::SqlBuilder atStart = BalanceCondition(true, from, druhPS);
+    const db::SqlBuilder atEnd = BalanceCondition(false, to, druhPS);
+    std::tie(r.PokZac, r.PokKon) = DirectedBalances(company, CashBook(company), atStart, atEnd);
+    std::tie(r.BankZac, r.BankKon) = DirectedBalances(company, BankItems(company), atStart, atEnd);
     TLongTermAssetTotals assets;
     r.Complete = ComputeLongTermAssets(company, runner, from, to, assets);
     r.DlHmMajZac = double(assets.HmZac) / 100.0;

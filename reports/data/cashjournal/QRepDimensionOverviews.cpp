@@ -1,6 +1,10 @@
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/Transaction.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
@@ -152,19 +156,36 @@ bool PrepareOneQuery(TrppInfo& info, const QString& name, const TStatement& stat
     return OpenCashJournalReportQuery(info, *query, statement(*company, condition));
 }
 
+// The column of a group of the pair's run table: the journal's code and
+// date as the journal keeps them, the register's name as the register
+// keeps it.
+db::FieldDef PairColumn(db::Database& company, const TDimension& d, const TItem& item)
+{
+    if (item.Name == u"KdyUcPripad"_s)
+        return {item.Name, db::FieldType::Date, 1};
+    if (item.Name == u"Nazev"_s) {
+        const db::TableDef def = company.tableDef(company.requireTable(d.Register));
+        const db::FieldDef* nazev = def.field(u"Nazev"_s);
+        return {item.Name, db::FieldType::String, nazev ? nazev->size : 60};
+    }
+    return {item.Name, db::FieldType::String, DocumentsFieldSize(u"CDENIK"_s, item.Name)};
+}
+
 // The pair of receipts and expenses per code of the dimension (per day
 // with Daily), gross or without VAT, transit columns (single-entry) and
 // opening balances left out; the main dataset is the expenses, the
-// receipts with IncomeMain.
+// receipts with IncomeMain. The journal is read once: the sums of both
+// directions go into a table of the run, which the two queries read.
 bool PreparePair(TrppInfo& info, const TDimension& d, const QString& incomeName, const QString& expenseName, bool daily,
                  bool net, bool incomeMain)
 {
     TReportRec& report = *info.Report;
-    const auto [company, income] = StartReportQuery(info, incomeName, false);
+    const auto [company, income] = StartReportQuery(info, incomeName, true);
     if (!income)
         return false;
     db::SqlBuilder condition = OverviewRunCondition(info, income);
-    TAuxQuery* expense = CreateReportQuery(expenseName, report, *company);
+    db::Database& work = ReportWorkDatabase();
+    TAuxQuery* expense = CreateReportQuery(expenseName, report, work);
     if (!expense)
         return false;
     db::SqlBuilder unused;
@@ -175,11 +196,55 @@ bool PreparePair(TrppInfo& info, const TDimension& d, const QString& incomeName,
     std::vector<TItem> groups = {Field("t2", d.Code), Field("t1", u"Nazev"_s)};
     if (daily)
         groups.insert(groups.begin(), Field("t2", u"KdyUcPripad"_s));
-    const std::vector<TItem> sums = {GrossOrNet(*company, net)};
-    const QString from = JournalWith(*company, d, "tS");
+    const QStringList names = Names(groups);
+
+    // The sums of both directions.
+    db::SqlBuilder directions;
+    directions.raw(u"("_s)
+        .append(DirectionCondition(u"P"_s))
+        .raw(u" or "_s)
+        .append(DirectionCondition(u"V"_s))
+        .raw(u")"_s);
+    const db::SqlBuilder sums =
+        Grouped(JournalWith(*company, d, "tS"), groups + std::vector<TItem>{Field("t2", u"SmerPlatby"_s)},
+                {GrossOrNet(*company, net)}, db::SqlBuilder::combine(condition, u"and"_s, directions), {});
+    std::vector<db::FieldDef> columns;
+    for (const TItem& g : groups)
+        columns.push_back(PairColumn(*company, d, g));
+    columns.push_back({u"SmerPlatby"_s, db::FieldType::String, 1});
+    columns.push_back({u"Celkem"_s, db::FieldType::Money, 1});
+    const QString table = NewWorkTableName();
+    CreateWorkTable(work, table, columns);
+    KeepRunTable(report, work, table);
+    QStringList all = names;
+    all << u"SmerPlatby"_s << u"Celkem"_s;
+    {
+        db::Statement read = company->prepare(sums);
+        auto tx = work.begin();
+        while (read.next()) {
+            QVariantList row;
+            for (int i = 0; i < int(columns.size()); ++i) {
+                if (read.isNull(i))
+                    row << QVariant();
+                else if (columns[i].type == db::FieldType::Date)
+                    row << read.date(i);
+                else if (columns[i].type == db::FieldType::Money)
+                    row << read.real(i);
+                else
+                    row << read.value(i).toString();
+            }
+            work.queue(db::SqlBuilder::insert(table, all, row));
+        }
+        tx.commit();
+    }
     auto statement = [&](const QString& smer) {
-        return Grouped(from, groups, sums, db::SqlBuilder::combine(condition, u"and"_s, DirectionCondition(smer)),
-                       Ascending(Names(groups)));
+        db::SqlBuilder q;
+        q.raw(u"select "_s);
+        q.identList(names + QStringList{u"Celkem"_s});
+        q.raw(u" from "_s).ident(table);
+        q.raw(u" where "_s).ident(u"SmerPlatby"_s).raw(u" = "_s).value(smer);
+        q.append(OrderBy(Ascending(names)));
+        return q;
     };
     if (!OpenCashJournalReportQuery(info, *income, statement(u"P"_s)))
         return false;

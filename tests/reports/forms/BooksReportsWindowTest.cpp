@@ -13,6 +13,7 @@
 #include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCDocuments.h"
+#include "framework/QFAskObdobi.h"
 #include "ledger/data/DataModLRozvrh.h"
 #include "ledger/data/QLStartingData.h"
 #include "platform/db/SqlBuilder.h"
@@ -35,8 +36,11 @@
 #include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/framework/FrameworkTestSupport.h"
+#include "tests/framework/QFAskTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 namespace pelorn::documents::forms {
 namespace {
@@ -341,6 +346,81 @@ TEST_P(BooksReportsWindow, ACancelledQuestionPrintsNothing)
     ExpectTexts(PreviewText(u"books-journal-after-cancel-preview"_s), {u"Dokladová řada FV"_s}, {});
 }
 
+// Bad input entered in the windows themselves: a period whose start lies
+// after its end given in the journal window's "Období tisku"; the chart
+// window without a current account (its filter shows none); its current
+// account deleted meanwhile by another station. Each is said in Czech,
+// nothing is previewed, the account states are not asked for and nothing
+// stored changes.
+TEST_P(BooksReportsWindow, BadInputFromTheWindowsPrintsNothing)
+{
+    DoubleEntryLines();
+    CancelledAccountStates prompt;
+    reports::ledger::SetAccountStatePrompt(&prompt);
+    const QString rozvrh = db::quoteIdentifier(m_shared->requireTable(u"LROZVRH.DB"_s));
+    const auto accounts = [&] { return m_shared->scalar(u"select count(*) from "_s + rozvrh).toInt(); };
+    const int lines = JournalLines();
+    int stored = accounts();
+    const auto expectRefused = [&](const QString& message) {
+        Flush();
+        EXPECT_TRUE(reports::OpenPreviews().isEmpty());
+        ASSERT_EQ(m_answers.texts.size(), 1) << m_answers.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(m_answers.texts.front().contains(message)) << m_answers.texts.front().toStdString();
+        m_answers.texts.clear();
+        EXPECT_EQ(prompt.asked, 0);
+        EXPECT_EQ(JournalLines(), lines);
+        EXPECT_EQ(accounts(), stored);
+    };
+
+    // The journal for 31.3. to 1.3.2008.
+    TfmCDenik& journal = OpenJournal();
+    QString caption;
+    shell::test::WhenModal([&caption](QWidget* w) {
+        caption = w->windowTitle();
+        auto* d = qobject_cast<shell::TfmAskObdobi*>(w);
+        ASSERT_NE(d, nullptr);
+        d->dtpOd->setDate(QDate(2008, 3, 31));
+        d->dtpDo->setDate(QDate(2008, 3, 1));
+        d->btOK->click();
+    });
+    journal.PrintGroupReport(u"24300OS@68PRVN@Účetní deník.txt"_s, true);
+    EXPECT_EQ(caption, u"Období tisku"_s);
+    expectRefused(u"Počátek období 31.3.2008 leží za jeho koncem 1.3.2008."_s);
+    // Its chosen series would narrow the account's journal too.
+    shell::FreeForm(fmCDenik);
+    Flush();
+
+    // The account's journal from the chart window showing no account.
+    ledger::ShowLRozvrhForm();
+    Flush();
+    ASSERT_TRUE(ledger::fmLRozvrh);
+    ledger::TfmLRozvrh& chart = *ledger::fmLRozvrh;
+    TFTable& table = m_ledger->taRozvrh;
+    table.SetFilter(u"Ucet = '999999'"_s);
+    table.SetFiltered(true);
+    Flush();
+    ASSERT_TRUE(table.IsEmpty());
+    shell::test::SaveScreenshot(&chart, u"books-chart-no-account"_s);
+    const QString file = u"24340OS@PRVN@Deník účtu.txt"_s;
+    chart.PrintGroupReport(file, false);
+    expectRefused(u"Není vybrán žádný záznam"_s);
+
+    // Its current account deleted by another station.
+    table.SetFiltered(false);
+    table.SetFilter(QString());
+    ASSERT_TRUE(table.Locate(u"Ucet"_s, u"604000"_s));
+    m_shared->exec(u"delete from "_s + rozvrh + u" where \"Ucet\" = ?"_s, {u"604000"_s});
+    stored = accounts();
+    chart.PrintGroupReport(file, false);
+    expectRefused(u"Vybraný záznam již neexistuje"_s);
+
+    // A sound request previews again.
+    ASSERT_TRUE(table.Locate(u"Ucet"_s, u"311001"_s));
+    reports::ledger::SetAccountStatePrompt(nullptr);
+    chart.PrintGroupReport(file, false);
+    ExpectTexts(PreviewText(u"books-chart-after-bad-input-preview"_s), {u"Řádek FV1"_s, u"Řádek BU1"_s}, {});
+}
+
 // Single-entry books: the money journal (F6) and the journal by columns and
 // kinds run from the journal window with the series PK chosen show the
 // series in their header and list its lines only.
@@ -408,10 +488,19 @@ TEST_P(BooksReportsWindow, HouseholdReportGroupCaptions)
     struct Case {
         const char* Kind;
         QStringList Shown, Hidden;
+        std::vector<QStringList> Titles;  // of the three groups after the columns
     };
     const QStringList household = {u"Skupiny"_s, u"Místa"_s, u"Činnosti"_s, u"Osoby"_s};
     const QStringList company = {u"Sloupce"_s, u"Střediska"_s, u"Výkony"_s, u"Zakázky"_s};
-    for (const Case& c : {Case{"H", household, company}, Case{"J", company, household}}) {
+    const auto titles = [](const QStringList& whose) {
+        std::vector<QStringList> out;
+        for (const QString& w : whose)
+            out.push_back({u"Přehled podle "_s + w, u"Doklady podle "_s + w, u"Denní přehled podle "_s + w,
+                           u"Příjmy a výdaje podle "_s + w, u"Obraty podle "_s + w});
+        return out;
+    };
+    for (const Case& c : {Case{"H", household, company, titles({u"míst"_s, u"činností"_s, u"osob"_s})},
+                          Case{"J", company, household, titles({u"středisek"_s, u"výkonů"_s, u"zakázek"_s})}}) {
         SCOPED_TRACE(c.Kind);
         SetKind(QString::fromLatin1(c.Kind));
         m_manager = shell::CreateForm<TTestSestavy>();
@@ -426,11 +515,30 @@ TEST_P(BooksReportsWindow, HouseholdReportGroupCaptions)
             EXPECT_TRUE(found(s)) << s.toStdString();
         for (const QString& h : c.Hidden)
             EXPECT_FALSE(found(h)) << h.toStdString();
+        // The groups of places, activities and persons (centres, activities
+        // and jobs) list their own reports.
+        for (int g = 1; g < 4; ++g) {
+            const QList<QTreeWidgetItem*> items =
+                m_manager->Tree()->findItems(c.Shown[g], Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(items.size(), 1) << c.Shown[g].toStdString();
+            QStringList reports;
+            for (int i = 0; i < items.front()->childCount(); ++i)
+                if (items.front()->child(i)->childCount() == 0)
+                    reports << items.front()->child(i)->text(0);
+            EXPECT_EQ(reports.size(), c.Titles[g - 1].size()) << reports.join(u", "_s).toStdString();
+            for (const QString& t : c.Titles[g - 1])
+                EXPECT_TRUE(reports.contains(t)) << t.toStdString() << ": " << reports.join(u", "_s).toStdString();
+        }
         ASSERT_TRUE(m_manager->SelectGroup(u"Sloupce"_s));
         Flush();
         shell::test::SaveScreenshot(m_manager->SubWindow() ? static_cast<QWidget*>(m_manager->SubWindow())
                                                            : static_cast<QWidget*>(m_manager.data()),
                                     u"books-reports-manager-"_s + QString::fromLatin1(c.Kind));
+        ASSERT_TRUE(m_manager->SelectGroup(u"Strediska"_s));
+        Flush();
+        shell::test::SaveScreenshot(m_manager->SubWindow() ? static_cast<QWidget*>(m_manager->SubWindow())
+                                                           : static_cast<QWidget*>(m_manager.data()),
+                                    u"books-reports-manager-places-"_s + QString::fromLatin1(c.Kind));
         delete m_manager.data();
         Flush();
     }

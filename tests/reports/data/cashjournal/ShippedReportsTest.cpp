@@ -4,6 +4,9 @@
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "platform/dataset/TDataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -403,6 +407,9 @@ TEST_P(ShippedReports, PrintToPdf)
         const auto own = expected.find(type);
         ASSERT_NE(own, expected.end()) << "no expected texts for " << type;
         texts << own->second;
+        // A household's overviews have no VAT column (its sum 73,00).
+        if (!r->IsShownForCompany(TReportCompany::Of(u'J')))
+            texts.removeAll(u"73,00"_s);
         for (const QString& t : texts)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
@@ -428,6 +435,125 @@ TEST_P(ShippedReports, PrintToPdf)
     ASSERT_TRUE(RunManagedReport(**entries, false, Year2008(), QString(), 1, true));
     const QString household = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
     EXPECT_TRUE(household.contains(u"Skupina"_s)) << household.toStdString();
+}
+
+// A household's groups of places, activities and persons offer their own
+// reports and none of the companies'; the receipts and expenses by
+// activity, printed for the household, sum the journal lines of each
+// activity as plain SQL sums them (transit columns and the opening balance
+// left out) and caption the code as the household's "Činnost".
+TEST_P(ShippedReports, AHouseholdsPlacesActivitiesAndPersons)
+{
+    const TReportCompany household = TReportCompany::Of(u'H');
+    m_root->Reload(household);
+    struct Group {
+        const char* Folder;
+        const char* Whose;  // the household's word in the titles
+        const char* Companies;
+    };
+    for (const Group& g : {Group{"Strediska", "míst", "středisek"}, Group{"Vykony", "činností", "výkonů"},
+                           Group{"Zakazky", "osob", "zakázek"}}) {
+        SCOPED_TRACE(g.Folder);
+        const auto found = m_groups.find(u"/Ucetnictvi/"_s + QString::fromLatin1(g.Folder));
+        ASSERT_NE(found, m_groups.end());
+        QStringList titles;
+        for (const auto& r : found->second->Reports())
+            if (r->IsShownForCompany(household))
+                titles << r->GetTitle();
+        const QString whose = QString::fromUtf8(g.Whose);
+        EXPECT_EQ(titles, (QStringList{u"Přehled podle "_s + whose, u"Doklady podle "_s + whose,
+                                       u"Denní přehled podle "_s + whose, u"Příjmy a výdaje podle "_s + whose,
+                                       u"Obraty podle "_s + whose}));
+        const TReportRec* base = found->second->FindDefaultReport();
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->GetTitle(), u"Přehled podle "_s + whose);
+        for (const auto& r : found->second->Reports()) {
+            if (r->GetTitle().endsWith(QString::fromUtf8(g.Companies))) {
+                EXPECT_FALSE(r->IsShownForCompany(household)) << r->FileName().toStdString();
+            }
+        }
+    }
+
+    // The household's books: the fixture's lines, two activities.
+    m_ledger->SetFirmaKind(u"H"_s);
+    m_firma->SetTypOrganizace(u"H"_s);
+    m_firma->SetPlatDPH(false);
+    Insert(u"LVYKONY.DB"_s, {u"Vykon"_s, u"Nazev"_s}, {u"ZAH"_s, u"Zahrada"_s});
+    Insert(u"LVYKONY.DB"_s, {u"Vykon"_s, u"Nazev"_s}, {u"AUTO"_s, u"Automobil"_s});
+    const QString denik = m_shared->requireTable(u"CDENIK.DB"_s);
+    for (const auto& [rada, vykon] : {std::pair{u"PO"_s, u"ZAH"_s}, std::pair{u"BA"_s, u"AUTO"_s}})
+        m_shared->exec(
+            db::SqlBuilder::update(denik, {u"Vykon"_s}, {vykon}, db::SqlBuilder::equals({u"DoklRada"_s}, {rada})));
+
+    // The sums of each direction by plain SQL, per activity (an empty code
+    // first), as "code|amount".
+    const auto sums = [&](const char* smer) {
+        db::SqlBuilder q;
+        q.raw(u"select coalesce(t.\"Vykon\", ''), sum(t.\"Celkem\") from "_s + db::quoteIdentifier(denik) +
+              u" t left outer join "_s + db::quoteIdentifier(m_shared->requireTable(u"LSLOUPCE.DB"_s)) +
+              u" s on s.\"Sloupec\" = t.\"Sloupec\" where t.\"SmerPlatby\" = "_s)
+            .value(QString::fromLatin1(smer))
+            .raw(u" and t.\"KdyUcPripad\" between "_s)
+            .value(QDate(2008, 1, 1))
+            .raw(u" and "_s)
+            .value(QDate(2008, 12, 31))
+            .raw(
+                u" and coalesce(s.\"Typ\", '') <> 'X' and coalesce(t.\"Druh\", '') <> 'PS'"_s
+                u" group by coalesce(t.\"Vykon\", '') order by 1"_s);
+        QStringList rows;
+        db::Statement st = m_shared->prepare(q);
+        while (st.next())
+            rows << st.value(0).toString() + u'|' + QString::number(st.value(1).toDouble(), 'f', 2);
+        return rows;
+    };
+    const auto rows = [](dataset::TDataSet* ds) {
+        QStringList out;
+        if (!ds)
+            return QStringList{u"no dataset"_s};
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FieldByName(u"Vykon"_s)->AsString() + u'|' +
+                       QString::number(ds->FieldByName(u"Celkem"_s)->AsFloat(), 'f', 2);
+        return out;
+    };
+    TReportRec* pair = nullptr;
+    for (const auto& r : m_groups[u"/Ucetnictvi/Vykony"_s]->Reports())
+        if (r->GetTitle() == u"Příjmy a výdaje podle činností"_s)
+            pair = r.get();
+    ASSERT_NE(pair, nullptr);
+    const QStringList receipts = sums("P"), expenses = sums("V");
+    ASSERT_GE(receipts.size(), 3) << receipts.join(u' ').toStdString();
+    ASSERT_GE(expenses.size(), 2) << expenses.join(u' ').toStdString();
+    const QString source = TExIniFile(pair->FullFileName()).ReadString(u"Data"_s, u"Zdroj"_s, QString());
+    pair->BeginPrepare();
+    ASSERT_TRUE(pair->Prepare(Year2008()));
+    EXPECT_EQ(rows(PreparedDataSet(pair, source + u"P"_s)), receipts);
+    EXPECT_EQ(rows(PreparedDataSet(pair, source + u"V"_s)), expenses);
+    pair->EndPrepare();
+
+    // Printed: its title, the household's caption of the code and the
+    // activities' sums in Czech notation.
+    qr::InstallTemplateHooks();
+    functions::RegisterProgramReportFunctions();
+    qr::TQrReportOutput output;
+    SetReportOutput(&output);
+    QTemporaryDir out;
+    qr::test::TKeptPages file;
+    output.Target = &file;
+    file.OutputFile = QDir(out.path()).filePath(u"cinnosti.pdf"_s);
+    ASSERT_TRUE(RunManagedReport(*pair, false, Year2008(), QString(), 1, true));
+    QString text = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+    text.replace(QChar(0x00A0), u' ');
+    text = text.simplified();
+    QStringList expected = {u"Příjmy a výdaje podle činností"_s, u"Činnost"_s, u"Zahrada"_s, u"Automobil"_s};
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    for (const QString& row : receipts + expenses)
+        expected << czech.toString(row.section(u'|', 1).toDouble(), 'f', 2).replace(QChar(0x00A0), u' ');
+    for (const QString& t : expected)
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Výkon"_s)) << text.toStdString();
+    int exitCode = -1;
+    qr::test::RunPdfTool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
 }
 
 // Each shipped report's run leaves no table in the work database once it
