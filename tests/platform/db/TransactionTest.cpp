@@ -9,8 +9,10 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -442,6 +444,102 @@ TEST_P(TxBoth, QueuedKeyViolationFailsTheWholeUnit)
     ins.queue();
     tx.commit();
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 2);
+}
+
+// Savepoints, the record units of a long run, undo only their own writes and
+// those of savepoints inside them, and give back a unit that an inner unit
+// doomed. A savepoint already ended (with an outer one, or with its whole
+// transaction) never reaches a later savepoint of the same depth.
+TEST_P(TxBoth, SavepointsUndoOnlyTheirOwnAndNeverALaterOne)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    const QString insert = QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)");
+    QList<int> expected;
+    {
+        auto tx = db.begin();
+        // Each record a row and a line in a unit of its own: every third
+        // record undone whole, the line of every fifth undone alone.
+        for (int r = 1; r <= 30; ++r) {
+            Savepoint record(db);
+            db.queue(insert, {r, QStringLiteral("záznam")});
+            {
+                Savepoint line(db);
+                db.queue(insert, {100 + r, QStringLiteral("řádek")});
+                if (r % 5 == 0) {
+                    line.rollback();
+                } else {
+                    line.release();
+                    if (r % 3 != 0)
+                        expected << 100 + r;
+                }
+            }
+            if (r % 3 == 0) {
+                record.rollback();
+            } else {
+                record.release();
+                expected << r;
+            }
+        }
+        // An inner unit that rolled back dooms the unit; undoing the
+        // savepoint around it gives the unit back.
+        {
+            Savepoint record(db);
+            {
+                auto inner = db.begin();
+                db.exec(insert, {500, QStringLiteral("zrušený")});
+                inner.rollback();
+            }
+        }
+        // An inner savepoint undone with its outer one: its release raises
+        // and leaves alone the savepoints of the same depths begun since.
+        {
+            auto outer = std::make_unique<Savepoint>(db);
+            auto inner = std::make_unique<Savepoint>(db);
+            db.exec(insert, {600, QStringLiteral("vnitřní")});
+            outer->rollback();
+            Savepoint again(db);
+            Savepoint againInner(db);
+            db.exec(insert, {601, QStringLiteral("znovu")});
+            try {
+                inner->release();
+                FAIL() << "a savepoint undone with its outer one was released";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.code(), EngineErrorCode::TransactionAborted);
+            }
+            inner.reset();
+            outer.reset();
+            againInner.release();
+            again.release();
+            expected << 601;
+        }
+        tx.commit();
+    }
+    // A savepoint that outlived its transaction undoes nothing of the next one.
+    {
+        std::unique_ptr<Savepoint> stale;
+        {
+            auto first = db.begin();
+            stale = std::make_unique<Savepoint>(db);
+            db.exec(insert, {700, QStringLiteral("první")});
+            first.commit();
+        }
+        auto second = db.begin();
+        Savepoint fresh(db);
+        db.exec(insert, {701, QStringLiteral("druhá")});
+        stale->rollback();
+        stale.reset();
+        fresh.release();
+        second.commit();
+        expected << 700 << 701;
+    }
+    std::sort(expected.begin(), expected.end());
+    QList<int> stored;
+    Statement read = db.prepare(QStringLiteral("select Kod from Lagendy order by Kod"));
+    while (read.next())
+        stored << read.value(0).toInt();
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(db.transactionDepth(), 0);
 }
 
 // Outside a unit of work a queued write runs at once: its error comes from
