@@ -1,6 +1,7 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/SavepointJournal.h"
 #include "platform/db/EngineError.h"
 
 namespace pelorn::db {
@@ -107,6 +108,28 @@ void Savepoint::rollback()
     // What doomed the unit since the savepoint began is undone with it.
     if (db->m_txDepth == m_depth)
         db->m_txDoomed = m_doomed;
+}
+
+SavepointJournalsInMemory::SavepointJournalsInMemory(Database& db)
+{
+    if (!db.isOpen() || db.isServer() || db.transactionDepth() > 0 || db.connection().isServer())
+        return;
+    // The engine decides where a savepoint's journal goes when the write
+    // transaction starts: memory when its temporary storage is memory.
+    m_previous = db.scalar(QStringLiteral("pragma temp_store")).toInt();
+    db.connection().execScript(QStringLiteral("pragma temp_store = memory"));
+    m_db = &db;
+}
+
+SavepointJournalsInMemory::~SavepointJournalsInMemory()
+{
+    if (!m_db || !m_db->isOpen())
+        return;
+    try {
+        m_db->connection().execScript(QStringLiteral("pragma temp_store = %1").arg(m_previous));
+    } catch (const EngineError&) {
+        // A connection that cannot take it back keeps memory for its temporary storage.
+    }
 }
 
 }  // namespace pelorn::db

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbMaintenance.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/SavepointJournal.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
@@ -540,6 +541,45 @@ TEST_P(TxBoth, SavepointsUndoOnlyTheirOwnAndNeverALaterOne)
         stored << read.value(0).toInt();
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(db.transactionDepth(), 0);
+}
+
+// A long unit whose savepoints keep their journals in memory: records that
+// write far more than 64 KiB each are kept or undone whole as before, and the
+// connection's setting is given back afterwards.
+TEST_P(TxBoth, SavepointJournalsInMemoryUndoAsBeforeAndAreGivenBack)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    const auto setting = [&] { return db.scalar(QStringLiteral("pragma temp_store")).toInt(); };
+    const int before = db.isServer() ? 0 : setting();
+    constexpr int kRows = 3000;
+    {
+        const SavepointJournalsInMemory journals(db);
+        if (!db.isServer()) {
+            EXPECT_EQ(setting(), 2);
+        }
+        auto tx = db.begin();
+        Statement insert = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+        for (int r = 0; r < 3; ++r) {
+            Savepoint record(db);
+            for (int k = 0; k < kRows; ++k) {
+                insert.bind(1, r * kRows + k).bind(2, QStringLiteral("Záznam %1 řádek %2").arg(r).arg(k));
+                insert.queue();
+            }
+            if (r == 1)
+                record.rollback();
+            else
+                record.release();
+        }
+        tx.commit();
+    }
+    if (!db.isServer()) {
+        EXPECT_EQ(setting(), before);
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 2 * kRows);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Lagendy where Kod >= ? and Kod < ?"), {kRows, 2 * kRows})
+                  .toInt(),
+              0);
 }
 
 // Outside a unit of work a queued write runs at once: its error comes from
