@@ -20,6 +20,7 @@
 #include "exchange/fand/QGFandCatalog.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
+#include "platform/db/SavepointJournal.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
 
@@ -234,6 +235,7 @@ void ConvertJournal(benchmark::State& state, Engine engine)
         run.StartCompany();
         state.ResumeTiming();
         data::TActiveConversionRun active(run);
+        const db::SavepointJournalsInMemory journals(s);
         db::Transaction tx(s);
         // The other old files are not there: their steps are skipped.
         exchange::conversion::ImportDosJournalSteps(*c.dmL, run, *c.catalog, 1, 8);

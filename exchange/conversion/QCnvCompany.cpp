@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
+#include "platform/db/SavepointJournal.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 
@@ -305,6 +306,8 @@ void Fill(TConversionHost& host, data::TConversionRun& run, const TCompanyConver
     } catch (const db::EngineError& e) {
         run.Fail(QString(), e.message());
     }
+    // Every old record is a savepoint of the unit.
+    const db::SavepointJournalsInMemory journals(*shared);
     db::Transaction unit(*shared);
     run.Unit = shared;
     data::TActiveConversionRun active(run);

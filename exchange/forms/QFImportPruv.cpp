@@ -295,9 +295,14 @@ TfmImportPruv::TfmImportPruv(QWidget* parent) : TfmAbsPruv(parent)
     connect(chkTestVerze, &QCheckBox::toggled, this, [this] { ShowPage(); });
     connect(fckNastaveniProgramu, &QCheckBox::toggled, this, [this] { ShowPage(); });
     connect(fckVsechnyFirmy, &QCheckBox::clicked, this, [this] { fckVsechnyFirmyClick(); });
-    connect(clbFirmy, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
-        if (!m_inAllClick)
-            ShowPage();
+    connect(clbFirmy, &QListWidget::itemChanged, this, [this](QListWidgetItem* line) {
+        if (m_inAllClick)
+            return;
+        // A line's own click is the state "převést všechny" returns it to.
+        const int row = clbFirmy->row(line);
+        if (row >= 0 && row < m_stored.size())
+            m_stored[row] = line->checkState() == Qt::Checked;
+        ShowPage();
     });
     const auto take = [this](QListWidgetItem* item) {
         if (!item || !item->data(Qt::UserRole).toBool())
@@ -399,8 +404,10 @@ void TfmImportPruv::UpdateWizardButtons()
     m_companies = {};
     fckUdrzba->setVisible(m_kind == TImportSourceKind::Pelorn2007);
     fckNastaveniProgramu->setVisible(m_kind == TImportSourceKind::Pelorn2007);
-    fckJenNeuhrazenePZ->setVisible(m_kind == TImportSourceKind::PelornDos || m_kind == TImportSourceKind::Vorm);
-    fckDosPrgOdstranitLomitka->setVisible(fckJenNeuhrazenePZ->isVisibleTo(this));
+    // By the kind, not by the other box: the page may not be shown yet.
+    const bool fandSource = m_kind == TImportSourceKind::PelornDos || m_kind == TImportSourceKind::Vorm;
+    fckJenNeuhrazenePZ->setVisible(fandSource);
+    fckDosPrgOdstranitLomitka->setVisible(fandSource);
     switch (m_kind) {
         case TImportSourceKind::Pelorn2007:
             fckUdrzba->setChecked(true);

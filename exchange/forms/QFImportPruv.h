@@ -174,7 +174,7 @@ private:
     QHash<QString, int> m_convertedIds;       // old key -> new company, of this finish
     int m_lastConvertedId = -1;               // the company that stays current after the finish
     QString m_lastFailed;                     // a company after it that failed (none open then)
-    QList<bool> m_stored;                     // the lines' states kept by "převést všechny"
+    QList<bool> m_stored;                     // the lines' states "převést všechny" returns to
     std::unique_ptr<data::TQParametrHist> m_histories[4];
     QString m_serverFolder, m_serverPath;  // the folder the user gave for the old server path
     QStringList m_protocol;

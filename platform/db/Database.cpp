@@ -270,6 +270,7 @@ void Database::close()
     m_txDepth = 0;
     m_txDoomed = false;
     m_afterCommit.clear();
+    m_savepointMarks.clear();
     m_conn.reset();
     for (auto it = m_attachedLocks.begin(); it != m_attachedLocks.end(); ++it)
         dropUseLock(it.value());
@@ -415,6 +416,7 @@ void Database::beginTx()
         m_txDoomed = false;
         m_txSerial = ++s_lastTransactionSerial;
         m_afterCommit.clear();
+        m_savepointMarks.clear();
     }
     ++m_txDepth;
 }
@@ -427,6 +429,7 @@ void Database::commitTx()
         return;
     }
     m_txDepth = 0;
+    m_savepointMarks.clear();
     auto& conn = connection();
     if (m_txDoomed) {
         m_txDoomed = false;
@@ -456,6 +459,7 @@ void Database::rollbackTx()
     m_txDepth = 0;
     m_txDoomed = false;
     m_afterCommit.clear();
+    m_savepointMarks.clear();
     auto& conn = connection();
     if (conn.inTransaction())
         conn.execScript(QStringLiteral("rollback"));

@@ -273,7 +273,11 @@ private:
     std::uint64_t m_txSerial = 0;  // of the outermost transaction begun last
     // What waits for the outermost transaction under way to commit.
     std::vector<std::function<void()>> m_afterCommit;
-    int m_savepoints = 0;                 // names the next savepoint
+    // The savepoints open in the transaction under way, outermost first:
+    // each one's serial (a savepoint is named by its depth, so the serial
+    // tells it from a later one of the same depth).
+    std::vector<std::uint64_t> m_savepointMarks;
+    std::uint64_t m_savepointSerial = 0;  // of the savepoint begun last
     QHash<QString, QString> m_attached;   // schema -> file
     QHash<QString, int> m_attachedLocks;  // schema -> shared use lock of the attached file
 };

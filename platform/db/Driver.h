@@ -21,6 +21,18 @@ namespace pelorn::db::driver {
 
 enum class ValueKind { Null, Integer, Real, Text, Blob };
 
+// What is done with a savepoint of the open transaction.
+enum class SavepointStep {
+    Mark,      // begins it
+    Release,   // keeps what was written since it began, and ends it
+    RollBack,  // undoes what was written since it began, and ends it
+};
+
+// A savepoint is named by its nesting depth (1 for the outermost): the
+// savepoints open at one time never share a depth, and the same few
+// statements serve every unit of a long run.
+inline QString savepointName(int depth) { return QStringLiteral("pelorn_sp%1").arg(depth); }
+
 // A compiled statement. Parameters are numbered from 1; columns from 0.
 // Errors are raised as EngineError.
 class DriverStatement {
@@ -97,6 +109,25 @@ public:
     virtual std::unique_ptr<DriverStatement> prepare(const QString& sql) = 0;
     // Runs statements without values and without results (schema, pragmas).
     virtual void execScript(const QString& sql) = 0;
+    // Runs a step of the savepoint at `depth` (savepointName()) of the open
+    // transaction; a rollback releases the savepoint too. Raises what the
+    // engine raises. An engine may keep the statements compiled.
+    virtual void savepoint(SavepointStep step, int depth)
+    {
+        const QString name = savepointName(depth);
+        switch (step) {
+            case SavepointStep::Mark:
+                execScript(QStringLiteral("savepoint ") + name);
+                break;
+            case SavepointStep::Release:
+                execScript(QStringLiteral("release savepoint ") + name);
+                break;
+            case SavepointStep::RollBack:
+                execScript(QStringLiteral("rollback to savepoint ") + name + QStringLiteral("; release savepoint ") +
+                           name);
+                break;
+        }
+    }
 
     virtual std::int64_t lastInsertRowId() const = 0;
     virtual std::int64_t changes() const = 0;

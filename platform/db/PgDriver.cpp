@@ -34,6 +34,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace pelorn::db::driver {
@@ -1526,6 +1527,25 @@ public:
         if (head.startsWith("commit") || head.startsWith("end") || rollback)
             noteTransactionEnded();
     }
+    // A savepoint's start and release are statements prepared once per
+    // depth and sent without waiting for their answers, as execScript()
+    // sends their texts; a rollback waits, and forgets what it must, there.
+    void savepoint(SavepointStep step, int depth) override
+    {
+        if (step == SavepointStep::RollBack || depth < 1 || m_wantTemp) {
+            DriverConnection::savepoint(step, depth);
+            return;
+        }
+        if (m_savepoints.size() < size_t(depth))
+            m_savepoints.resize(size_t(depth));
+        auto& s = m_savepoints[size_t(depth) - 1];
+        std::unique_ptr<DriverStatement>& statement = step == SavepointStep::Mark ? s.first : s.second;
+        if (!statement)
+            statement = prepare(
+                (step == SavepointStep::Mark ? QStringLiteral("savepoint ") : QStringLiteral("release savepoint ")) +
+                savepointName(depth));
+        statement->queue();
+    }
     // The row identity of the last insert: lastval(), which the identity
     // column of the table written to sets. A connection that has sent no
     // insert yet answers 0 without asking (lastval() would fail there and
@@ -1947,6 +1967,9 @@ private:
     std::int64_t m_statements = 0;
     std::int64_t m_sessionKey = 0;
     QSet<QString> m_workAliases;
+    // The start and release of the savepoint of each depth, from 1 (before
+    // m_alive: they end after it, with nothing more to tell the server).
+    std::vector<std::pair<std::unique_ptr<DriverStatement>, std::unique_ptr<DriverStatement>>> m_savepoints;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_tempFirst = false;
     QHash<QString, QString> m_spelling;  // folded table name -> as the program spells it

@@ -398,6 +398,7 @@ public:
     }
     ~SqliteConnection() override
     {
+        m_savepoints.clear();
         m_dataVersion.reset();
         m_schemaVersion.reset();
         sqlite3_close_v2(m_db);
@@ -484,6 +485,38 @@ public:
         const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             raise(m_db, sqlite3_extended_errcode(m_db), m_path);
+    }
+    // The statements of each depth are compiled once and kept: a record's
+    // unit inside a long run is then two steps of compiled statements.
+    void savepoint(SavepointStep step, int depth) override
+    {
+        if (depth < 1)
+            throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("chybná úroveň bodu návratu"));
+        if (m_savepoints.size() < size_t(depth))
+            m_savepoints.resize(size_t(depth));
+        SavepointStatements& s = m_savepoints[size_t(depth) - 1];
+        const QString name = savepointName(depth);
+        auto run = [this](std::unique_ptr<DriverStatement>& statement, const QString& sql) {
+            if (!statement)
+                statement = prepare(sql);
+            statement->reset();
+            statement->step();
+            statement->reset();
+        };
+        switch (step) {
+            case SavepointStep::Mark:
+                run(s.mark, QStringLiteral("savepoint ") + name);
+                break;
+            case SavepointStep::Release:
+                run(s.release, QStringLiteral("release savepoint ") + name);
+                break;
+            case SavepointStep::RollBack:
+                // A savepoint's rollback calls no hook.
+                forgetTables();
+                run(s.rollBack, QStringLiteral("rollback to savepoint ") + name);
+                run(s.release, QStringLiteral("release savepoint ") + name);
+                break;
+        }
     }
     std::int64_t lastInsertRowId() const override { return sqlite3_last_insert_rowid(m_db); }
     std::int64_t changes() const override { return sqlite3_changes64(m_db); }
@@ -637,8 +670,15 @@ private:
         return out;
     }
 
+    struct SavepointStatements {
+        std::unique_ptr<DriverStatement> mark;
+        std::unique_ptr<DriverStatement> release;
+        std::unique_ptr<DriverStatement> rollBack;
+    };
+
     sqlite3* m_db;
     QString m_path;
+    std::vector<SavepointStatements> m_savepoints;  // by depth, from 1
     std::unique_ptr<DriverStatement> m_dataVersion;
     std::unique_ptr<DriverStatement> m_schemaVersion;
     // Stored table names by their folded names (empty: no such table), as

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace pelorn::db {
 
 class Database;
@@ -42,7 +44,9 @@ private:
 // usable for a retry after a refused write (a key violation, which a
 // server would otherwise count against the whole transaction), and no
 // longer doomed by an inner unit that rolled back since. Requires an open
-// Transaction on the database; savepoints nest.
+// Transaction on the database; savepoints nest, and end in the reverse
+// order of their start: ending an outer one ends those inside it, whose
+// release then raises TransactionAborted.
 //
 //   db::Savepoint part(db);
 //   ... write ...
@@ -59,11 +63,16 @@ public:
     bool isActive() const { return m_db != nullptr; }
 
 private:
-    Database* m_db;    // not owned; null once finished
-    int m_generation;  // the connection it began on
-    int m_depth;       // the transaction depth it began at
-    bool m_doomed;     // whether the transaction was doomed when it began
-    QString m_name;
+    // Whether it is still open in the transaction it began in.
+    bool stillOpen(const Database& db) const;
+
+    Database* m_db;               // not owned; null once finished
+    int m_generation;             // the connection it began on
+    int m_depth;                  // the transaction depth it began at
+    bool m_doomed;                // whether the transaction was doomed when it began
+    int m_level = 0;              // its nesting depth among the savepoints, from 1 (names it)
+    std::uint64_t m_serial;       // tells it from a later savepoint of the same depth
+    std::uint64_t m_transaction;  // the transaction's serial
 };
 
 }  // namespace pelorn::db

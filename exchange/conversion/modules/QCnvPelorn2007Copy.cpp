@@ -45,6 +45,31 @@ void ModuleMissing(data::TConversionRun& run, const QString& caption)
     run.Report(QString(), u"Modul %1 není otevřen, jeho data nebyla převedena."_s.arg(caption));
 }
 
+// A module's part of the copy, announced to the run's module list by its
+// index (L 1, C 2, M 3, S 4, J 5, K 6) as it starts and once it has ended.
+class TModuleCopy {
+public:
+    TModuleCopy(data::TConversionRun& run, int index, const QString& caption)
+        : m_run(run), m_index(index), m_caption(caption)
+    {
+        if (m_run.ModuleProgress)
+            m_run.ModuleProgress(m_index, m_caption, false);
+    }
+    TModuleCopy(const TModuleCopy&) = delete;
+    TModuleCopy& operator=(const TModuleCopy&) = delete;
+    // Marks it done (a part that failed or was stopped stays unmarked).
+    void Done()
+    {
+        if (m_run.ModuleProgress && !m_run.Stopped())
+            m_run.ModuleProgress(m_index, m_caption, true);
+    }
+
+private:
+    data::TConversionRun& m_run;
+    int m_index;
+    QString m_caption;
+};
+
 }  // namespace
 
 TPelorn2007Modules TPelorn2007Modules::Of(const std::vector<data::TdmAbs*>& modules)
@@ -83,8 +108,9 @@ data::TOlderStepProgress Pelorn2007StepProgress(data::TConversionRun& run)
 
 data::TOlderRecordProgress Pelorn2007RecordProgress(data::TConversionRun& run)
 {
+    // The records of the step under way, named by its caption.
     return [&run](int position, int total) {
-        if (!run.Record(position, total, QString()))
+        if (!run.Record(position, total, run.Step()))
             StopCopy(run);
     };
 }
@@ -123,6 +149,7 @@ void CopyPelorn2007Firma(const TPelorn2007Modules& modules, data::TConversionRun
         ModuleMissing(run, u"Texty"_s);
 
     if (modules.K) {
+        TModuleCopy part(run, 6, u"Kancelář"_s);
         office::TdmK& k = *modules.K;
         CopyOlderEditionTables(oldCompanyDir, u"KDATA/S"_s,
                                {{u"Tiskopisy"_s, &k.taTskp, {}, {}},
@@ -133,36 +160,51 @@ void CopyPelorn2007Firma(const TPelorn2007Modules& modules, data::TConversionRun
                                 {u"Druhy zásilek"_s, &k.taZasilky, {}, {}},
                                 {u"Kniha pošty"_s, &k.taPosta, {}, {}}},
                                counter, total, record, step);
+        part.Done();
     } else {
         ModuleMissing(run, u"Kancelář"_s);
     }
 
-    if (modules.L)
+    if (modules.L) {
+        TModuleCopy part(run, 1, u"Seznamy"_s);
         CopyLedgerListsFromOlderEdition(*modules.L, oldCompanyDir, counter, total, record, step);
-    else
+        part.Done();
+    } else {
         ModuleMissing(run, u"Seznamy"_s);
+    }
 
-    if (modules.C && modules.L)
+    if (modules.C && modules.L) {
+        TModuleCopy part(run, 2, u"Účetnictví"_s);
         CopyModuleCOlderEdition(*modules.C, *modules.L, oldCompanyDir, counter, total, record, step);
-    else
+        part.Done();
+    } else {
         ModuleMissing(run, u"Účetní data"_s);
+    }
 
-    if (modules.J)
+    if (modules.J) {
+        TModuleCopy part(run, 5, u"Majetek"_s);
         modules.J->CopyOldAssetTables(oldCompanyDir, counter, total, record, step);
-    else
+        part.Done();
+    } else {
         ModuleMissing(run, u"Majetek"_s);
+    }
 
     step(counter, total, u"Sklady"_s, false);
-    if (modules.S)
+    if (modules.S) {
+        TModuleCopy part(run, 4, u"Sklady"_s);
         invoicing::CopyModuleSOlderEdition(*modules.S, oldCompanyDir, counter, total, record, step);
-    else
+        part.Done();
+    } else {
         ModuleMissing(run, u"Sklady"_s);
+    }
 
     step(counter, total, u"Mzdy"_s, false);
     if (modules.M) {
+        TModuleCopy part(run, 3, u"Mzdy"_s);
         QStringList lines;
         CopyModuleMOlderEdition(*modules.M, oldCompanyDir, lines, counter, total, record, step);
         run.AddLines(lines);
+        part.Done();
     } else {
         ModuleMissing(run, u"Mzdy"_s);
     }

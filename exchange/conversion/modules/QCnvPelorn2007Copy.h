@@ -61,7 +61,11 @@ inline constexpr int kPelorn2007Steps = 98;
 // the accounting documents, the fixed assets, the warehouse with invoicing
 // and the payroll, and at last the check of the settings' memo text keys.
 // Every step is announced through the run's table progress (its counter
-// against kPelorn2007Steps) and every row through its record progress; a
+// against kPelorn2007Steps), every row through its record progress (with
+// the step's caption) and each module's part through the run's module
+// progress (office K, ledger lists L, accounting C, assets J, warehouse S,
+// payroll M, each module the company has; a part is marked done once it
+// has ended without a stop); a
 // false answer stops the copy with EAbortPrevodAll (the user ends the whole
 // run) or EAbortPrevodCurrent. The run must be active with its unit open:
 // a table that fails, fails the company; a table the old company lacks is a

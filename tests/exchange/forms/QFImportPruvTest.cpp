@@ -3,6 +3,11 @@
 // the search below a folder. The installations are files the tests write.
 #include "exchange/forms/QFImportPruv.h"
 
+#include "data/DataModG.h"
+#include "data/DataTestSupport.h"
+#include "data/QGRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "exchange/fand/FandTestFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QMainCommandRegistry.h"
@@ -241,6 +246,197 @@ TEST_F(ImportPruv, OlderEditionCompanyPage)
         EXPECT_TRUE(boxes.Texts.first().startsWith(QString::fromUtf16(c.message))) << boxes.Texts.first().toStdString();
     }
 }
+
+// The company page of the two sources of FAND files, over the program's
+// data module (the import's layout tables): an installation of the DOS
+// edition and one of the other product of 2005, written by the test.
+class ImportPruvCompanies : public data::test::ProgramDataTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        ProgramDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QDir().mkpath(path(u"glocal"_s));
+        m_general = OpenLocalGeneralDb(path(u"glocal"_s));
+        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        m_g = std::make_unique<data::TdmG>();
+        data::dmG = m_g.get();
+        QString error;
+        ASSERT_TRUE(m_g->dmGCreate(m_general.get(), &programDb(), error)) << error.toStdString();
+
+        using namespace exchange::test;
+        const QByteArray catalog = FandFile({CatalogRecord("LDRUHY", 0x11, "C:\\UCTO\\FIRMA\\LDRUHY.000")});
+        // The DOS edition: its marker, catalog and company list (names in
+        // code page 852: 0xA0 is "á").
+        const auto dosFirma = [](const QByteArray& dir, int rok, const QByteArray& name) {
+            return Text(dir, 8, ' ') + Bytes({rok}) + Text(name, 30, ' ') + Bytes({1}) + Text("", 12);
+        };
+        Write(u"dos/p.rdb"_s, "x");
+        Write(u"dos/pelorn0.trg"_s, QByteArray(523, 'x'));
+        Write(u"dos/S.CAT"_s, catalog);
+        Write(u"dos/DATAPRG/FIRMY.000"_s,
+              FandFile({dosFirma("NOVAK", 0x07, "Nov\xA0k a syn"), dosFirma("PEKARNA", 0x06, "Pek\xA0rna")}));
+        // The other product: its catalog of 2005, the company list of
+        // "{GLOB}" and the own company's folder "{DATA}".
+        const auto vormFirma = [](const QByteArray& dir, const QByteArray& name) {
+            return Text(dir, 8, ' ') + Text(name, 30, ' ') + FandDate(2005, 3, 1) + Bytes({0x00, 0x10}) + Bytes({0});
+        };
+        Write(u"vorm/vorm2005.rdb"_s, "x");
+        Write(u"vorm/vorm2005.cat"_s, catalog);
+        Write(u"vorm/{GLOB}/FIRMY.000"_s, FandFile({vormFirma("ABC", "Firma ABC"), vormFirma("XYZ", "Firma XYZ")}));
+        QDir().mkpath(path(u"vorm/{DATA}"_s));
+    }
+    void TearDown() override
+    {
+        data::dmG = nullptr;
+        m_g.reset();
+        data::SetGeneralDatabases(nullptr, nullptr);
+        m_general.reset();
+        ProgramDataTest::TearDown();
+    }
+    void Write(const QString& relative, const QByteArray& bytes)
+    {
+        const QString file = path(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << relative.toStdString();
+        out.write(bytes);
+    }
+    // The wizard of the kind on its company page for the folder.
+    shell::TFormPtr<TfmImportPruv> CompanyPage(TImportSourceKind kind, const QString& folder)
+    {
+        shell::TFormPtr<TfmImportPruv> wizard(shell::CreateForm<TfmImportPruv>());
+        wizard->Prepare(kind);
+        wizard->cbDirLRoot->setEditText(path(folder) + u'/');
+        wizard->bibDalsi->click();
+        return wizard;
+    }
+    static QStringList Lines(const TfmImportPruv& wizard)
+    {
+        QStringList lines;
+        for (int i = 0; i < wizard.clbFirmy->count(); ++i)
+            lines << (wizard.clbFirmy->item(i)->checkState() == Qt::Checked ? u"[x] "_s : u"[ ] "_s) +
+                         wizard.clbFirmy->item(i)->text();
+        return lines;
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TdmG> m_g;
+};
+
+// The company page of each kind: the old companies (the other product's own
+// company of "{DATA}" first, as "Vlastní firma") and the kind's options.
+TEST_P(ImportPruvCompanies, CompaniesAndOptionsByKind)
+{
+    struct Case {
+        const char* name;
+        TImportSourceKind kind;
+        const char16_t* folder;
+        QStringList lines;
+        QStringList keys;
+        bool slash;  // "odstranit lomítko z označení dokladů" checked
+        const char16_t* screenshot;
+    };
+    const Case cases[] = {
+        {"the DOS edition",
+         TImportSourceKind::PelornDos,
+         u"dos",
+         {u"[ ] NOVAK.07\tNovák a syn"_s, u"[ ] PEKARNA.06\tPekárna"_s},
+         {u"NOVAK.07"_s, u"PEKARNA.06"_s},
+         false,
+         u"ImportPruv-dos-companies"},
+        {"the other product",
+         TImportSourceKind::Vorm,
+         u"vorm",
+         {u"[ ] {DATA}\tVlastní firma"_s, u"[ ] ABC\tFirma ABC"_s, u"[ ] XYZ\tFirma XYZ"_s},
+         {u"{DATA}"_s, u"ABC"_s, u"XYZ"_s},
+         true,
+         u"ImportPruv-vorm-companies"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wizard = CompanyPage(c.kind, QString::fromUtf16(c.folder));
+        ASSERT_EQ(wizard->PageIndex, 1) << m_boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(Lines(*wizard), c.lines);
+        EXPECT_EQ(wizard->Companies().Keys, c.keys);
+        EXPECT_EQ(wizard->bibDalsi->text(), u"&Dokončit"_s);
+        EXPECT_FALSE(wizard->bibDalsi->isEnabled());
+        EXPECT_TRUE(wizard->fckJenNeuhrazenePZ->isVisibleTo(wizard.get()));
+        EXPECT_TRUE(wizard->fckJenNeuhrazenePZ->isChecked());
+        EXPECT_TRUE(wizard->fckDosPrgOdstranitLomitka->isVisibleTo(wizard.get()));
+        EXPECT_EQ(wizard->fckDosPrgOdstranitLomitka->isChecked(), c.slash);
+        EXPECT_FALSE(wizard->fckUdrzba->isVisibleTo(wizard.get()));
+        EXPECT_FALSE(wizard->fckNastaveniProgramu->isVisibleTo(wizard.get()));
+        EXPECT_FALSE(wizard->fckNastaveniProgramu->isChecked());
+        wizard->clbFirmy->item(1)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(wizard->bibDalsi->isEnabled());
+        shell::test::SaveScreenshot(wizard.get(), QString::fromUtf16(c.screenshot));
+        // Back to the folder page and on again: the list is read anew.
+        wizard->bibZpet->click();
+        EXPECT_EQ(wizard->PageIndex, 0);
+        wizard->bibDalsi->click();
+        ASSERT_EQ(wizard->PageIndex, 1);
+        EXPECT_EQ(Lines(*wizard), c.lines);
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'|').toStdString();
+}
+
+// "převést všechny" checks every line and, cleared, gives each line back the
+// state of its own last click.
+TEST_P(ImportPruvCompanies, AllCompaniesKeepTheStateOfEachLine)
+{
+    auto wizard = CompanyPage(TImportSourceKind::Vorm, u"vorm"_s);
+    ASSERT_EQ(wizard->PageIndex, 1) << m_boxes.texts.join(u'|').toStdString();
+    ASSERT_EQ(wizard->clbFirmy->count(), 3);
+    QCheckBox* all = wizard->fckVsechnyFirmy;
+    const auto line = [&](int i) { return wizard->clbFirmy->item(i); };
+    const auto states = [&] {
+        QString s;
+        for (int i = 0; i < wizard->clbFirmy->count(); ++i)
+            s += line(i)->checkState() == Qt::Checked ? u'x' : u'.';
+        return s + (all->isChecked() ? u"|všechny"_s : u"|"_s);
+    };
+
+    line(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(states(), u".x.|"_s);
+    all->click();
+    EXPECT_EQ(states(), u"xxx|všechny"_s);
+    EXPECT_TRUE(wizard->bibDalsi->isEnabled());
+    all->click();
+    EXPECT_EQ(states(), u".x.|"_s);
+
+    // A line cleared while all are checked clears "převést všechny" too,
+    // and stays cleared when all are given back.
+    all->click();
+    line(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(states(), u"x.x|"_s);
+    all->click();
+    EXPECT_EQ(states(), u"xxx|všechny"_s);
+    all->click();
+    EXPECT_EQ(states(), u"x.x|"_s);
+
+    // Every line checked by its own click is the state to go back to.
+    line(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(states(), u"xxx|všechny"_s);
+    all->click();
+    EXPECT_EQ(states(), u"xxx|všechny"_s);
+    for (int i = 0; i < 3; ++i)
+        line(i)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(states(), u"...|"_s);
+    EXPECT_FALSE(wizard->bibDalsi->isEnabled());
+    all->click();
+    EXPECT_EQ(states(), u"xxx|všechny"_s);
+    all->click();
+    EXPECT_EQ(states(), u"...|"_s);
+    EXPECT_FALSE(wizard->bibDalsi->isEnabled());
+}
+
+// A window test: the pages read files and the layout tables only.
+INSTANTIATE_TEST_SUITE_P(Engines, ImportPruvCompanies, ::testing::Values(data::test::Engine::Sqlite),
+                         data::test::engineName);
 
 }  // namespace
 }  // namespace pelorn::exchange::forms

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbMaintenance.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/SavepointJournal.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
@@ -9,8 +10,10 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -442,6 +445,141 @@ TEST_P(TxBoth, QueuedKeyViolationFailsTheWholeUnit)
     ins.queue();
     tx.commit();
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 2);
+}
+
+// Savepoints, the record units of a long run, undo only their own writes and
+// those of savepoints inside them, and give back a unit that an inner unit
+// doomed. A savepoint already ended (with an outer one, or with its whole
+// transaction) never reaches a later savepoint of the same depth.
+TEST_P(TxBoth, SavepointsUndoOnlyTheirOwnAndNeverALaterOne)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    const QString insert = QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)");
+    QList<int> expected;
+    {
+        auto tx = db.begin();
+        // Each record a row and a line in a unit of its own: every third
+        // record undone whole, the line of every fifth undone alone.
+        for (int r = 1; r <= 30; ++r) {
+            Savepoint record(db);
+            db.queue(insert, {r, QStringLiteral("záznam")});
+            {
+                Savepoint line(db);
+                db.queue(insert, {100 + r, QStringLiteral("řádek")});
+                if (r % 5 == 0) {
+                    line.rollback();
+                } else {
+                    line.release();
+                    if (r % 3 != 0)
+                        expected << 100 + r;
+                }
+            }
+            if (r % 3 == 0) {
+                record.rollback();
+            } else {
+                record.release();
+                expected << r;
+            }
+        }
+        // An inner unit that rolled back dooms the unit; undoing the
+        // savepoint around it gives the unit back.
+        {
+            Savepoint record(db);
+            {
+                auto inner = db.begin();
+                db.exec(insert, {500, QStringLiteral("zrušený")});
+                inner.rollback();
+            }
+        }
+        // An inner savepoint undone with its outer one: its release raises
+        // and leaves alone the savepoints of the same depths begun since.
+        {
+            auto outer = std::make_unique<Savepoint>(db);
+            auto inner = std::make_unique<Savepoint>(db);
+            db.exec(insert, {600, QStringLiteral("vnitřní")});
+            outer->rollback();
+            Savepoint again(db);
+            Savepoint againInner(db);
+            db.exec(insert, {601, QStringLiteral("znovu")});
+            try {
+                inner->release();
+                FAIL() << "a savepoint undone with its outer one was released";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.code(), EngineErrorCode::TransactionAborted);
+            }
+            inner.reset();
+            outer.reset();
+            againInner.release();
+            again.release();
+            expected << 601;
+        }
+        tx.commit();
+    }
+    // A savepoint that outlived its transaction undoes nothing of the next one.
+    {
+        std::unique_ptr<Savepoint> stale;
+        {
+            auto first = db.begin();
+            stale = std::make_unique<Savepoint>(db);
+            db.exec(insert, {700, QStringLiteral("první")});
+            first.commit();
+        }
+        auto second = db.begin();
+        Savepoint fresh(db);
+        db.exec(insert, {701, QStringLiteral("druhá")});
+        stale->rollback();
+        stale.reset();
+        fresh.release();
+        second.commit();
+        expected << 700 << 701;
+    }
+    std::sort(expected.begin(), expected.end());
+    QList<int> stored;
+    Statement read = db.prepare(QStringLiteral("select Kod from Lagendy order by Kod"));
+    while (read.next())
+        stored << read.value(0).toInt();
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
+// A long unit whose savepoints keep their journals in memory: records that
+// write far more than 64 KiB each are kept or undone whole as before, and the
+// connection's setting is given back afterwards.
+TEST_P(TxBoth, SavepointJournalsInMemoryUndoAsBeforeAndAreGivenBack)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    const auto setting = [&] { return db.scalar(QStringLiteral("pragma temp_store")).toInt(); };
+    const int before = db.isServer() ? 0 : setting();
+    constexpr int kRows = 3000;
+    {
+        const SavepointJournalsInMemory journals(db);
+        if (!db.isServer()) {
+            EXPECT_EQ(setting(), 2);
+        }
+        auto tx = db.begin();
+        Statement insert = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+        for (int r = 0; r < 3; ++r) {
+            Savepoint record(db);
+            for (int k = 0; k < kRows; ++k) {
+                insert.bind(1, r * kRows + k).bind(2, QStringLiteral("Záznam %1 řádek %2").arg(r).arg(k));
+                insert.queue();
+            }
+            if (r == 1)
+                record.rollback();
+            else
+                record.release();
+        }
+        tx.commit();
+    }
+    if (!db.isServer()) {
+        EXPECT_EQ(setting(), before);
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 2 * kRows);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Lagendy where Kod >= ? and Kod < ?"), {kRows, 2 * kRows})
+                  .toInt(),
+              0);
 }
 
 // Outside a unit of work a queued write runs at once: its error comes from

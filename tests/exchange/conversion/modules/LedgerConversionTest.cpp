@@ -722,10 +722,18 @@ TEST_P(LedgerConversion, Pelorn2007CompanyCopiedStepByStep)
     meny.Rows = {{a("USD", 3), PxDouble(20.5)}};
     write(u"Data/FIRMA1/LDATA/S/Lmeny.db"_s, meny.Write());
 
-    QList<std::tuple<int, int, QString>> steps;
+    QList<std::tuple<int, int, QString>> steps, records;
     m_run.TableProgress = [&](int current, int total, const QString& text) {
         steps.append({current, total, text});
         return true;
+    };
+    m_run.RecordProgress = [&](int current, int total, const QString& text) {
+        records.append({current, total, text});
+        return true;
+    };
+    QStringList modules;
+    m_run.ModuleProgress = [&](int index, const QString& caption, bool done) {
+        modules << u"%1 %2%3"_s.arg(index).arg(caption, done ? u" hotovo"_s : QString());
     };
     // The new company keeps its data in the local companies folder.
     struct TProgramDirBack {
@@ -796,6 +804,21 @@ TEST_P(LedgerConversion, Pelorn2007CompanyCopiedStepByStep)
     for (const QString& module : {u"Texty"_s, u"Kancelář"_s, u"Majetek"_s, u"Sklady"_s, u"Mzdy"_s})
         EXPECT_TRUE(protocol.contains(u"Modul %1 není otevřen"_s.arg(module))) << S(module) << "\n" << S(protocol);
     EXPECT_TRUE(protocol.contains(u"nebyl nalezen, převod byl vynechán."_s)) << S(protocol);
+    // The module list: the parts of the modules the company has, each
+    // marked done as it ends.
+    EXPECT_EQ(S(J(modules)),
+              S(J({u"1 Seznamy"_s, u"1 Seznamy hotovo"_s, u"2 Účetnictví"_s, u"2 Účetnictví hotovo"_s})));
+    // The records of a table, counted to its rows and named by its step.
+    QList<std::tuple<int, int, QString>> kinds;
+    for (const auto& r : records)
+        if (std::get<2>(r) == u"Druhy účtování"_s)
+            kinds << r;
+    EXPECT_EQ(kinds, (QList<std::tuple<int, int, QString>>{
+                         {0, 2, u"Druhy účtování"_s}, {1, 2, u"Druhy účtování"_s}, {2, 2, u"Druhy účtování"_s}}));
+    for (const auto& [current, total, text] : records)
+        EXPECT_TRUE(captions.contains(text)) << current << "/" << total << " " << S(text);
+    m_run.RecordProgress = {};
+    m_run.ModuleProgress = {};
 
     // A stop at a step: the user's answer decides which stop is raised.
     for (const bool all : {false, true}) {
