@@ -362,16 +362,16 @@ void TdmJ::CalcMajetekFields(TDataSet& ds)
         return;
     const QString firma = text(u"Firma"_s);
     set(u"caFirmaNazev"_s, firma.isEmpty() ? QString() : name(u"F\x1f"_s + firma, [&] {
-        return m_ledger.LookupAdresyNazevInformativni(firma);
-    }));
+            return m_ledger.LookupAdresyNazevInformativni(firma);
+        }));
     const QString klasifikace = text(u"Klasifikace"_s);
     set(u"caKlasifikaceNazev"_s, klasifikace.isEmpty() ? QString() : name(u"K\x1f"_s + klasifikace, [&] {
-        return GetMajKlasifikaceNazev(SharedDb(), klasifikace);
-    }));
+            return GetMajKlasifikaceNazev(SharedDb(), klasifikace);
+        }));
     const QString pracoviste = text(u"Pracoviste"_s);
     set(u"caPracovisteNazev"_s, pracoviste.isEmpty() ? QString() : name(u"P\x1f"_s + pracoviste, [&] {
-        return payroll::GetPracovisteNazev(SharedDb(), pracoviste);
-    }));
+            return payroll::GetPracovisteNazev(SharedDb(), pracoviste);
+        }));
 }
 
 TdmJ::TCalcNamesScope::TCalcNamesScope(TdmJ& module) : m_module(module), m_outer(module.m_calcNames)

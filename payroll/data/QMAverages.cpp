@@ -131,8 +131,7 @@ struct TWorkRow {
 
 // Writes the rows into the work table's columns by one prepared insert,
 // bound again for every row, in one unit of work.
-void InsertRows(db::Database& work, const QString& table, const QStringList& columns,
-                const std::vector<TWorkRow>& rows)
+void InsertRows(db::Database& work, const QString& table, const QStringList& columns, const std::vector<TWorkRow>& rows)
 {
     auto tx = work.begin();
     db::Statement st = work.prepare(SqlBuilder::insert(table, columns, QVariantList(columns.size())));
@@ -450,9 +449,9 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
     std::vector<TWorkRow> rows;
     rows.reserve(sums.size());
     for (const auto& [prac, s] : sums)
-        rows.push_back({s.Employee + QVariantList{s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
-                                                  ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny,
-                                                                     s.OmluvAbsence)}});
+        rows.push_back(
+            {s.Employee + QVariantList{s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
+                                       ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence)}});
     InsertRows(join.Work, kPrumNemTable, employee + figures, rows);
     result.Rows = int(rows.size());
     return result;

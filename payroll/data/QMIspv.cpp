@@ -260,8 +260,9 @@ TRefusal GatherIspvData(db::Database& company, const TIspvPeriod& period, const 
         QHash<QString, TEmployee> employees;
         {
             SqlBuilder e;
-            e.raw(u"select "_s).identList({u"Prac"_s, u"Narozeni"_s, u"RC"_s, u"DatumNastupu"_s, u"DatumUkonceni"_s,
-                                           u"PrumVydelek"_s, u"TydUvazDnu"_s, u"TydUvazHod"_s});
+            e.raw(u"select "_s)
+                .identList({u"Prac"_s, u"Narozeni"_s, u"RC"_s, u"DatumNastupu"_s, u"DatumUkonceni"_s, u"PrumVydelek"_s,
+                            u"TydUvazDnu"_s, u"TydUvazHod"_s});
             e.raw(u" from "_s).ident(company.requireTable(u"MZAMEST.DB"_s));
             for (db::Statement st = company.prepare(e); st.next();) {
                 const QString id = st.text(0);
@@ -349,41 +350,40 @@ TRefusal GatherIspvData(db::Database& company, const TIspvPeriod& period, const 
 
         const auto field = [&prac](const char16_t* name) { return prac.FieldByName(QString::fromUtf16(name)); };
         dataset::TField* const fields[] = {
-            field(u"ICO"),      field(u"KODLJ"),    field(u"IDZAM"),   field(u"ROKNAR"),   field(u"POHLAVI"),
-            field(u"EVIDDNY"),  field(u"KONECEP"),  field(u"PRUMVYD"), field(u"FONDSTA"),  field(u"FONDSJE"),
-            field(u"ODPRACD"),  field(u"PRESCAS"),  field(u"ABSCELK"), field(u"ABSNEMOC"), field(u"ABSPLAC"),
-            field(u"ABSDOVOL"), field(u"MZDA"),     field(u"PONEPRAV"), field(u"PRIPPCAS"), field(u"PRIPLAT"),
+            field(u"ICO"),      field(u"KODLJ"),   field(u"IDZAM"),    field(u"ROKNAR"),   field(u"POHLAVI"),
+            field(u"EVIDDNY"),  field(u"KONECEP"), field(u"PRUMVYD"),  field(u"FONDSTA"),  field(u"FONDSJE"),
+            field(u"ODPRACD"),  field(u"PRESCAS"), field(u"ABSCELK"),  field(u"ABSNEMOC"), field(u"ABSPLAC"),
+            field(u"ABSDOVOL"), field(u"MZDA"),    field(u"PONEPRAV"), field(u"PRIPPCAS"), field(u"PRIPLAT"),
             field(u"NAHRADY"),  field(u"CISTMZDA")};
         for (const TFigures& f : figures) {
             const TEmployee e = employees.value(f.Id);
             prac.Append();
             const QDate to = e.Konec.isValid() && e.Konec < period.To ? e.Konec : period.To;
             const QDate from = e.Nastup.isValid() && e.Nastup > period.From ? e.Nastup : period.From;
-            const QVariant values[] = {
-                ico,
-                kodlj,
-                f.Id,
-                e.Narozeni.isValid() ? QVariant(e.Narozeni.year()) : QVariant(),
-                PohlaviZRodnehoCisla(e.RC) != u"M"_s ? u"Z"_s : u"M"_s,
-                from.daysTo(to) + 1,
-                e.Konec.isValid() && e.Konec <= period.To
-                    ? QVariant(e.Konec.year() * 10000LL + e.Konec.month() * 100 + e.Konec.day())
-                    : QVariant(0),
-                e.PrumVydelek,
-                f.Fondsta,
-                f.Fondsta,
-                f.Odpracd,
-                f.Prescas,
-                f.Abscelk,
-                f.Absnemoc,
-                f.Absplac,
-                f.Absdovol,
-                f.Mzda,
-                f.Poneprav,
-                f.Prippcas,
-                f.Priplat,
-                f.Nahrady,
-                f.Cistmzda};
+            const QVariant values[] = {ico,
+                                       kodlj,
+                                       f.Id,
+                                       e.Narozeni.isValid() ? QVariant(e.Narozeni.year()) : QVariant(),
+                                       PohlaviZRodnehoCisla(e.RC) != u"M"_s ? u"Z"_s : u"M"_s,
+                                       from.daysTo(to) + 1,
+                                       e.Konec.isValid() && e.Konec <= period.To
+                                           ? QVariant(e.Konec.year() * 10000LL + e.Konec.month() * 100 + e.Konec.day())
+                                           : QVariant(0),
+                                       e.PrumVydelek,
+                                       f.Fondsta,
+                                       f.Fondsta,
+                                       f.Odpracd,
+                                       f.Prescas,
+                                       f.Abscelk,
+                                       f.Absnemoc,
+                                       f.Absplac,
+                                       f.Absdovol,
+                                       f.Mzda,
+                                       f.Poneprav,
+                                       f.Prippcas,
+                                       f.Priplat,
+                                       f.Nahrady,
+                                       f.Cistmzda};
             for (std::size_t i = 0; i < std::size(fields); ++i)
                 fields[i]->SetValue(values[i]);
             if (const auto k = kept.constFind(f.Id); k != kept.constEnd())

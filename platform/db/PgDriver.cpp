@@ -660,8 +660,7 @@ public:
             return;
         }
         char text[32];
-        const std::to_chars_result written =
-            std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17);
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17);
         setText(i, QByteArray(text, int(written.ptr - text)));
     }
     void bindText(int i, const QString& v) override

@@ -446,11 +446,11 @@ bool TdmSSklad::ComputeStockStateAtDate(const QString& sklad, bool allWarehouses
     const bool ok = StockToDate(sklad, allWarehouses, datum, rows, errors);
     auto tx = work.begin();
     // One prepared insert bound again for every item.
-    db::Statement insertRow = work.prepare(
-        SqlBuilder::insert(stateTable,
-                           {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s, u"Jednotka"_s,
-                            u"Ucet"_s, u"TypPolozky"_s, u"CELKEMSKL"_s},
-                           QVariantList(9)));
+    db::Statement insertRow =
+        work.prepare(SqlBuilder::insert(stateTable,
+                                        {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s,
+                                         u"Jednotka"_s, u"Ucet"_s, u"TypPolozky"_s, u"CELKEMSKL"_s},
+                                        QVariantList(9)));
     for (const TSStockRow& r : rows) {
         insertRow.bind(1, r.Sklad).bind(2, r.PolozkaSkladu).bind(3, r.Nazev).bind(4, r.SkladovaCena);
         insertRow.bind(5, r.Mnozstvi).bind(6, r.Jednotka).bind(7, r.Ucet).bind(8, r.TypPolozky).bind(9, r.CelkemSkl);

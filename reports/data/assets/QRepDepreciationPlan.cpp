@@ -148,7 +148,8 @@ bool FillDepreciationPlanTable(db::Database& work, const QString& tableName)
                 for (const TAssetRow& row : it->second) {
                     const double techZhod = !tax && !accounting && row.Zahrnout ? row.Castka : 0.0;
                     const double odpis = tax || accounting ? row.Castka : 0.0;
-                    const double sazba = tax || accounting ? pelorn::assets::CalcOdpisySazbaOdpisu(row.Castka, dVst) : 0.0;
+                    const double sazba =
+                        tax || accounting ? pelorn::assets::CalcOdpisySazbaOdpisu(row.Castka, dVst) : 0.0;
                     insertRow(row.InvCislo, row.Rok,
                               {techZhod, dVst, tax ? odpis : 0.0, tax ? sazba : 0.0, dZust, uVst,
                                accounting ? odpis : 0.0, accounting ? sazba : 0.0, uZust});

@@ -213,11 +213,8 @@ TEST(EldpValues, DatesAndAttributes)
 TEST(EldpValues, TheCodePageOrACharacterReference)
 {
     const std::pair<QString, QByteArray> cases[] = {
-        {u"Dvořák"_s, "Dvo\xF8\xE1k"},
-        {u"Muñoz"_s, "Mu&#xF1;oz"},
-        {u"a\U0001F600b"_s, "a&#x1F600;b"},
-        {u"€ – „x“"_s, "\x80 \x96 \x84x\x93"},
-        {u"?<&"_s, "?<&"},
+        {u"Dvořák"_s, "Dvo\xF8\xE1k"},         {u"Muñoz"_s, "Mu&#xF1;oz"}, {u"a\U0001F600b"_s, "a&#x1F600;b"},
+        {u"€ – „x“"_s, "\x80 \x96 \x84x\x93"}, {u"?<&"_s, "?<&"},
     };
     for (const auto& [text, bytes] : cases)
         EXPECT_EQ(EncodeXmlWindows1250(text), bytes) << text.toStdString();
