@@ -69,13 +69,19 @@ bool TryStrToDate(const QString& S, QDate& Date)
     int n1 = 0, n2 = 0, n3 = 0, d1 = 0, d2 = 0, d3 = 0;
     if (!sc.scanNumber(4, n1, d1) || !sc.scanChar(DateSeparator) || !sc.scanNumber(4, n2, d2))
         return false;
-    int year = CurrentYear();
+    // The current year only for a date without its year: asking the clock
+    // costs more than the rest of the reading.
+    int year = 0;
+    bool yearGiven = false;
     if (sc.scanChar(DateSeparator)) {
         if (sc.scanNumber(4, n3, d3)) {
             year = d3 <= 2 ? windowYear(n3) : n3;
+            yearGiven = true;
             sc.scanChar(DateSeparator);
         }
     }
+    if (!yearGiven)
+        year = CurrentYear();
     sc.skipBlanks();
     if (!sc.atEnd() || !IsValidYmd(year, n2, n1))
         return false;

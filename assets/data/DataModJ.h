@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -200,6 +201,23 @@ public:
     bool AttachMajetekDetails();
     bool DetachLeasingDetails();
     bool AttachLeasingDetails();
+
+    // While one lives, the calculated fields of the assets take each name
+    // of a register (depreciation group, classification, workplace,
+    // partner) once for each value instead of once an asset: a walk over
+    // every asset that reads nothing the registers could change meanwhile.
+    class TCalcNamesScope {
+    public:
+        explicit TCalcNamesScope(TdmJ& module);
+        ~TCalcNamesScope();
+        TCalcNamesScope(const TCalcNamesScope&) = delete;
+        TCalcNamesScope& operator=(const TCalcNamesScope&) = delete;
+
+    private:
+        TdmJ& m_module;
+        QHash<QString, QString>* m_outer;
+        QHash<QString, QString> m_names;
+    };
 
     // --- posting into internal documents and transfer into payables (QJPosting.cpp) -------
     // The events of the period (both dates included) made into internal
@@ -463,6 +481,8 @@ private:
     void StoreLeasingTotals();
     void DeleteLeasingDetails();
 
+    // The names of the registers remembered by a TCalcNamesScope, else null.
+    QHash<QString, QString>* m_calcNames = nullptr;
     bool m_leasingEditedByDetail = false;
     bool m_deletingLeasing = false;
     bool m_repeatingSplatKal = false;

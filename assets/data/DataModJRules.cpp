@@ -342,18 +342,44 @@ void TdmJ::CalcMajetekFields(TDataSet& ds)
     const QDate aktDatum = CalcAktDatumProOdpSazby(ds.FieldByName(u"RokOdepisovani"_s)->AsInteger(),
                                                    ds.FieldByName(u"DatumZarazeni"_s)->AsDate());
     set(u"caAktDatumProOdpSazby"_s, aktDatum.isValid() ? QVariant(aktDatum) : QVariant());
+    // A register's name, remembered under Key while a TCalcNamesScope lives.
+    const auto name = [this](const QString& key, const auto& lookUp) -> QString {
+        if (!m_calcNames)
+            return lookUp();
+        const auto found = m_calcNames->constFind(key);
+        if (found != m_calcNames->constEnd())
+            return found.value();
+        return m_calcNames->insert(key, lookUp()).value();
+    };
+    const QString skupina = text(u"OdpisovaSkupina"_s);
+    const int zvyseni = ds.FieldByName(u"ZvyseniSazProc"_s)->AsInteger();
+    const QDate porizeni = ds.FieldByName(u"DatumPorizeni"_s)->AsDate();
     set(u"caOdpisovaSkupinaNazev"_s,
-        CalcOdpisovaSkupinaNazev(text(u"OdpisovaSkupina"_s), ds.FieldByName(u"ZvyseniSazProc"_s)->AsInteger(),
-                                 ds.FieldByName(u"DatumPorizeni"_s)->AsDate(), aktDatum));
+        name(u"S\x1f"_s + skupina + u'\x1f' + QString::number(zvyseni) + u'\x1f' +
+                 (porizeni.isValid() ? u"1"_s : u"0"_s) + u'\x1f' + aktDatum.toString(Qt::ISODate),
+             [&] { return CalcOdpisovaSkupinaNazev(skupina, zvyseni, porizeni, aktDatum); }));
     if (!IsFirmaOpen())
         return;
     const QString firma = text(u"Firma"_s);
-    set(u"caFirmaNazev"_s, firma.isEmpty() ? QString() : m_ledger.LookupAdresyNazevInformativni(firma));
+    set(u"caFirmaNazev"_s, firma.isEmpty() ? QString() : name(u"F\x1f"_s + firma, [&] {
+            return m_ledger.LookupAdresyNazevInformativni(firma);
+        }));
     const QString klasifikace = text(u"Klasifikace"_s);
-    set(u"caKlasifikaceNazev"_s, klasifikace.isEmpty() ? QString() : GetMajKlasifikaceNazev(SharedDb(), klasifikace));
+    set(u"caKlasifikaceNazev"_s, klasifikace.isEmpty() ? QString() : name(u"K\x1f"_s + klasifikace, [&] {
+            return GetMajKlasifikaceNazev(SharedDb(), klasifikace);
+        }));
     const QString pracoviste = text(u"Pracoviste"_s);
-    set(u"caPracovisteNazev"_s, pracoviste.isEmpty() ? QString() : payroll::GetPracovisteNazev(SharedDb(), pracoviste));
+    set(u"caPracovisteNazev"_s, pracoviste.isEmpty() ? QString() : name(u"P\x1f"_s + pracoviste, [&] {
+            return payroll::GetPracovisteNazev(SharedDb(), pracoviste);
+        }));
 }
+
+TdmJ::TCalcNamesScope::TCalcNamesScope(TdmJ& module) : m_module(module), m_outer(module.m_calcNames)
+{
+    m_module.m_calcNames = &m_names;
+}
+
+TdmJ::TCalcNamesScope::~TCalcNamesScope() { m_module.m_calcNames = m_outer; }
 
 void TdmJ::CalcOdpisyFields(TDataSet& ds)
 {

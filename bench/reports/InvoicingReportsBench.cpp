@@ -210,6 +210,12 @@ TReportsCompany& ReportsCompany(Engine engine)
     c->root->AddSubgroup(u"Prodej"_s, u"Prodej"_s, QString())
         ->AddSubgroup(u"VydaneFaktury"_s, u"Vydané faktury"_s, QString());
     c->root->Reload(reports::TReportCompany::Of(u'P'));
+    // The stock read once before anything is measured, so that the first
+    // program measured (the report) does not alone pay for the pages the
+    // fill left to be read back.
+    std::vector<warehouse::TSStockRow> stock;
+    std::vector<warehouse::TSStockError> errors;
+    c->dmS->StockToDate(QString(), true, kStateDate, stock, errors);
     return *c;
 }
 
@@ -220,7 +226,7 @@ TReportsCompany* ReportsCompanyOrSkip(benchmark::State& state, Engine engine)
 
 // One preparation of the report of the file, as the reports manager asks
 // it (all records, the period's end when given); the rows of its main
-// dataset counted.
+// dataset counted outside the measure.
 int PrepareReport(benchmark::State& state, TReportsCompany& c, const QString& file, const QDate& to)
 {
     reports::TReportGroup* group = c.root->FindGroup(u"VydaneFaktury"_s);
@@ -237,7 +243,11 @@ int PrepareReport(benchmark::State& state, TReportsCompany& c, const QString& fi
     if (!report->Prepare(rq)) {
         state.SkipWithError("the report was not prepared");
     } else if (dataset::TDataSet* ds = report->Run().MainDataSet) {
+        // Counting reads every row, which is the preview's work, not the
+        // preparation's: not measured.
+        state.PauseTiming();
         rows = ds->RecordCount();
+        state.ResumeTiming();
     }
     report->EndPrepare();
     return rows;

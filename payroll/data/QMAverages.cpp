@@ -18,6 +18,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -123,25 +124,20 @@ TRefusal BeforeComputation(TdmM& module, const QDate& from, const QDate& to)
 
 QString Stored(db::Database& database, const TFTable& table) { return database.requireTable(table.TableName()); }
 
-// The figures of one work row the computation writes back.
-struct TWorkFigures {
-    QString Prac;
+// One row of a work table: the employee's fields, then the figures.
+struct TWorkRow {
     QVariantList Values;
 };
 
-void WriteFigures(db::Database& work, const QString& table, const QStringList& columns,
-                  const std::vector<TWorkFigures>& rows)
+// Writes the rows into the work table's columns by one prepared insert,
+// bound again for every row, in one unit of work.
+void InsertRows(db::Database& work, const QString& table, const QStringList& columns, const std::vector<TWorkRow>& rows)
 {
-    // One prepared statement, bound again for every row.
-    SqlBuilder q;
-    q.raw(u"update "_s).ident(table).raw(u" set "_s);
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        q.raw(i > 0 ? u", "_s : QString()).ident(columns.at(i)).raw(u" = ?"_s);
-    q.raw(u" where "_s).ident(u"Prac"_s).raw(u" = ?"_s);
     auto tx = work.begin();
-    db::Statement st = work.prepare(q.sql());
-    for (const TWorkFigures& row : rows) {
-        st.bindAll(row.Values + QVariantList{row.Prac});
+    db::Statement st = work.prepare(SqlBuilder::insert(table, columns, QVariantList(columns.size())));
+    for (const TWorkRow& row : rows) {
+        for (qsizetype i = 0; i < row.Values.size(); ++i)
+            st.bind(int(i) + 1, row.Values.at(i));
         st.queue();
         st.reset();
     }
@@ -269,45 +265,47 @@ TAveragesComputation ComputePrumVydelekTable(TdmM& module, const QDate& from, co
     const QStringList sums = {u"OdprHod"_s, u"HrMz"_s, u"Nahr"_s};
     MakeWorkTable(module, join.Work, kPrumVydelekTable, employee, sums + QStringList{u"NewPV"_s});
 
-    // One statement: the employees with the sums of their wages of the
-    // period.
+    // The sums of the period's wages by employee, then the employees not
+    // removed with their sums (none: 0); the averages computed here and the
+    // rows written at once.
+    QHash<QString, std::array<double, 3>> wageSums;
+    {
+        SqlBuilder g;
+        g.raw(u"select w."_s)
+            .ident(u"Prac"_s)
+            .raw(u", sum(w."_s)
+            .ident(u"OdpracovaneH"_s)
+            .raw(u"), sum(w."_s)
+            .ident(u"HrubaMzda"_s)
+            .raw(u"), sum(w."_s)
+            .ident(u"Nahrady"_s)
+            .raw(u") from "_s)
+            .ident(Stored(company, module.taMzdy))
+            .raw(u" w where "_s)
+            .append(MonthsIn(u"w"_s, CountedMonths(from, to)))
+            .raw(u" group by w."_s)
+            .ident(u"Prac"_s);
+        for (db::Statement st = company.prepare(g); st.next();)
+            wageSums.insert(st.text(0), {st.real(1), st.real(2), st.real(3)});
+    }
     SqlBuilder q;
-    q.raw(u"insert into "_s).table(kPrumVydelekTable, join.Schema).raw(u" ("_s);
-    q.identList(employee + sums + QStringList{u"NewPV"_s}).raw(u") select "_s);
-    for (const QString& field : employee)
-        q.raw(u"z."_s).ident(field).raw(u", "_s);
-    q.raw(u"coalesce(s.h, 0), coalesce(s.m, 0), coalesce(s.n, 0), 0 from "_s)
-        .ident(Stored(company, module.taZamest))
-        .raw(u" z left join (select w."_s)
-        .ident(u"Prac"_s)
-        .raw(u" p, sum(w."_s)
-        .ident(u"OdpracovaneH"_s)
-        .raw(u") h, sum(w."_s)
-        .ident(u"HrubaMzda"_s)
-        .raw(u") m, sum(w."_s)
-        .ident(u"Nahrady"_s)
-        .raw(u") n from "_s)
-        .ident(Stored(company, module.taMzdy))
-        .raw(u" w where "_s)
-        .append(MonthsIn(u"w"_s, CountedMonths(from, to)))
-        .raw(u" group by w."_s)
-        .ident(u"Prac"_s)
-        .raw(u") s on s.p = z."_s)
-        .ident(u"Prac"_s)
-        .raw(u" where "_s)
-        .append(NotRemoved());
-    result.Rows = static_cast<int>(company.exec(q));
-
-    std::vector<TWorkFigures> rows;
-    db::Statement st = join.Work.prepare(SqlBuilder(u"select "_s)
-                                             .identList({u"Prac"_s, u"HrMz"_s, u"ZaklPrVyd"_s, u"Nahr"_s, u"OdprHod"_s})
-                                             .raw(u" from "_s)
-                                             .ident(kPrumVydelekTable));
-    while (st.next())
-        rows.push_back({st.value(0).toString(),
-                        {ComputePrumVydelekHod(rad, st.value(1).toDouble(), st.value(2).toDouble(),
-                                               st.value(3).toDouble(), st.value(4).toDouble())}});
-    WriteFigures(join.Work, kPrumVydelekTable, {u"NewPV"_s}, rows);
+    q.raw(u"select "_s).identList(employee).raw(u" from "_s);
+    q.ident(Stored(company, module.taZamest)).raw(u" z where "_s).append(NotRemoved());
+    std::vector<TWorkRow> rows;
+    const int zaklPrVyd = int(employee.indexOf(u"ZaklPrVyd"_s));
+    const int columns = int(employee.size());
+    for (db::Statement st = company.prepare(q); st.next();) {
+        TWorkRow row;
+        row.Values.reserve(columns + 4);
+        for (int i = 0; i < columns; ++i)
+            row.Values << st.value(i);
+        const std::array<double, 3> sum = wageSums.value(st.text(0), {0.0, 0.0, 0.0});
+        row.Values << sum[0] << sum[1] << sum[2]
+                   << ComputePrumVydelekHod(rad, sum[1], st.value(zaklPrVyd).toDouble(), sum[2], sum[0]);
+        rows.push_back(std::move(row));
+    }
+    InsertRows(join.Work, kPrumVydelekTable, employee + sums + QStringList{u"NewPV"_s}, rows);
+    result.Rows = int(rows.size());
     return result;
 }
 
@@ -328,11 +326,14 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
     // period's last month.
     const QDate lastDay(to.year(), to.month(), to.daysInMonth());
     SqlBuilder q;
-    q.raw(u"insert into "_s).table(kPrumNemTable, join.Schema).raw(u" ("_s);
-    q.identList(employee + figures).raw(u") select "_s);
+    q.raw(u"select "_s);
     for (const QString& field : employee)
         q.raw(u"z."_s).ident(field).raw(u", "_s);
-    q.raw(u"0, 0, 0, 0, 0 from "_s)
+    q.raw(u"z."_s)
+        .ident(u"DatumNastupu"_s)
+        .raw(u", z."_s)
+        .ident(u"DatumUkonceni"_s)
+        .raw(u" from "_s)
         .ident(zamest)
         .raw(u" z where "_s)
         .append(NotRemoved())
@@ -359,32 +360,22 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
         .raw(u" = "_s)
         .value(false)
         .raw(u"))"_s);
-    result.Rows = static_cast<int>(company.exec(q));
 
     struct TSums {
+        QVariantList Employee;  // the employee's fields of the work table
         QDate Start, End;
         double HrMz = 0, ZdanitPrijem = 0, KalDny = 0, OmluvAbsence = 0;
     };
     std::map<QString, TSums> sums;
     {
-        SqlBuilder e;
-        e.raw(u"select z."_s)
-            .ident(u"Prac"_s)
-            .raw(u", z."_s)
-            .ident(u"DatumNastupu"_s)
-            .raw(u", z."_s)
-            .ident(u"DatumUkonceni"_s)
-            .raw(u" from "_s)
-            .ident(zamest)
-            .raw(u" z join "_s)
-            .table(kPrumNemTable, join.Schema)
-            .raw(u" t on t."_s)
-            .ident(u"Prac"_s)
-            .raw(u" = z."_s)
-            .ident(u"Prac"_s);
-        db::Statement st = company.prepare(e);
-        while (st.next())
-            sums[st.value(0).toString()] = {st.value(1).toDate(), st.value(2).toDate()};
+        const int columns = int(employee.size());
+        for (db::Statement st = company.prepare(q); st.next();) {
+            TSums& s = sums[st.value(0).toString()];
+            for (int i = 0; i < columns; ++i)
+                s.Employee << st.value(i);
+            s.Start = st.date(columns);
+            s.End = st.date(columns + 1);
+        }
     }
     QHash<int, double> calendar;
     const auto kalDny = [&](int rok, int mesic) {
@@ -455,13 +446,14 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
             company.prepare(grouped(Stored(company, module.taZa2ArMz), u"w.\"HrubaMzda\""_s, u"sum(w.\"KalDny\")"_s));
         add(archive, true);
     }
-    std::vector<TWorkFigures> rows;
+    std::vector<TWorkRow> rows;
     rows.reserve(sums.size());
     for (const auto& [prac, s] : sums)
-        rows.push_back({prac,
-                        {s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
-                         ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence)}});
-    WriteFigures(join.Work, kPrumNemTable, figures, rows);
+        rows.push_back(
+            {s.Employee + QVariantList{s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
+                                       ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence)}});
+    InsertRows(join.Work, kPrumNemTable, employee + figures, rows);
+    result.Rows = int(rows.size());
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/Statement.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringConverter>
@@ -288,9 +289,10 @@ TRefusal BuildReldpDocument(const QStringList& bodies, const QStringList& captio
     if (TRefusal refusal = ReadRightMissing())
         return refusal;
     const QString first = bodies.isEmpty() ? QString() : bodies.first();
+    const QString submitter = Submitter(first);
     QStringList others;
     for (qsizetype i = 1; i < bodies.size(); ++i)
-        if (Submitter(bodies[i]) != Submitter(first))
+        if (Submitter(bodies[i]) != submitter)
             others << (i < captions.size() ? captions[i] : QString::number(i + 1));
     if (!others.isEmpty())
         return {kRefusalEldpSubmitters,
@@ -308,17 +310,31 @@ TRefusal BuildReldpDocument(const QStringList& bodies, const QStringList& captio
 
 QByteArray EncodeXmlWindows1250(const QString& text)
 {
+    // The code page's upper half by character, read once from its decoding
+    // (a character two bytes stand for takes the first).
+    static const QHash<char32_t, char> upper = [] {
+        QHash<char32_t, char> table;
+        QByteArray bytes;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            bytes += char(b);
+        const QString decoded = DecodeWindows1250(bytes);
+        for (qsizetype i = 0; i < decoded.size(); ++i)
+            if (!table.contains(decoded.at(i).unicode()))
+                table.insert(decoded.at(i).unicode(), char(0x80 + i));
+        return table;
+    }();
     QByteArray out;
     out.reserve(text.size());
-    // A broken surrogate pair counts as the replacement character.
+    // A broken surrogate pair counts as the replacement character; a
+    // character beyond the basic plane is a character reference too.
     for (const char32_t code : text.toUcs4()) {
         if (code < 0x80) {
             out += char(code);
             continue;
         }
-        const QByteArray byte = EncodeWindows1250(QString::fromUcs4(&code, 1));
-        if (byte != "?")
-            out += byte;
+        const auto byte = upper.constFind(code);
+        if (byte != upper.constEnd())
+            out += byte.value();
         else
             out += "&#x" + QByteArray::number(quint32(code), 16).toUpper() + ';';
     }

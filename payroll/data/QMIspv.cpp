@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace pelorn::payroll {
 
@@ -84,19 +86,6 @@ TRefusal RunRightMissing()
     if (data::CurrentUser && data::CurrentUser->HasRight(data::EntityZakonnePojisteni, data::RightPouzit))
         return {};
     return data::TBoUser::RightRefusal(data::RightPouzit, data::EntityZakonnePojisteni);
-}
-
-// Adds to a float column.
-void AddTo(TMemTable& t, const char16_t* field, double value)
-{
-    dataset::TField* f = t.FieldByName(QString::fromUtf16(field));
-    f->SetAsFloat(f->AsFloat() + value);
-}
-// Adds an amount to an integer column, rounded to whole crowns, halves to even.
-void AddWhole(TMemTable& t, const char16_t* field, double value)
-{
-    dataset::TField* f = t.FieldByName(QString::fromUtf16(field));
-    f->SetAsLargeInt(f->AsLargeInt() + static_cast<qint64>(std::nearbyint(value)));
 }
 
 // The period condition of the wages, on the columns of table alias W.
@@ -228,116 +217,182 @@ TRefusal GatherIspvData(db::Database& company, const TIspvPeriod& period, const 
     if (TRefusal refusal = RunRightMissing())
         return refusal;
     try {
-        // The wages of the period in the order of their keys; each employee
-        // gets a row the first time one of his wages is met.
+        // The employee's figures are summed here and written into Prac once,
+        // a row per employee in the order his first wage is met.
+        struct TFigures {
+            QString Id;
+            double Fondsta = 0, Odpracd = 0, Prescas = 0, Abscelk = 0, Absnemoc = 0, Absplac = 0, Absdovol = 0;
+            qint64 Mzda = 0, Poneprav = 0, Prippcas = 0, Priplat = 0, Nahrady = 0, Cistmzda = 0;
+            double DailyHours = 0;
+        };
+        std::vector<TFigures> figures;
+        QHash<QString, qsizetype> index;
+        const auto whole = [](double value) { return static_cast<qint64>(std::nearbyint(value)); };
+
+        // The wages of the period in the order of their keys.
         SqlBuilder q;
         q.raw(u"select w."_s).ident(u"Prac"_s);
         for (const QString& f : {u"HodVMes"_s, u"OdpracovaneH"_s, u"HrubaMzda"_s, u"CistaMzda"_s})
             q.raw(u", w."_s).ident(f);
         q.raw(u" from "_s).ident(company.requireTable(u"MMzdy.DB"_s)).raw(u" w where "_s).append(WagesInPeriod(period));
         q.raw(u" order by w."_s).ident(u"Klic"_s);
-        db::Statement wages = company.prepare(q);
-        QHash<QString, double> dailyHours;
-        const auto locate = [&prac](const QString& id) { return prac.Locate(u"IDZAM"_s, id); };
-        while (wages.next()) {
+        for (db::Statement wages = company.prepare(q); wages.next();) {
             const QString id = wages.value(0).toString();
-            if (!locate(id)) {
-                prac.Append();
-                const auto set = [&prac](const char16_t* name, const QVariant& v) {
-                    prac.FieldByName(QString::fromUtf16(name))->SetValue(v);
-                };
-                set(u"ICO", ico);
-                set(u"KODLJ", kodlj);
-                set(u"IDZAM", id);
-                const QDate narozeni = GetZamestNarozeni(company, id);
-                set(u"ROKNAR", narozeni.isValid() ? QVariant(narozeni.year()) : QVariant());
-                const QString rc = GetZamestRC(company, id);
-                set(u"POHLAVI", PohlaviZRodnehoCisla(rc) != u"M"_s ? u"Z"_s : u"M"_s);
-                if (rc.trimmed().isEmpty() && noBirthNumber)
-                    *noBirthNumber << id;
-                if (ext.Active() && ext.Locate(u"ICO;KODLJ;IDZAM"_s, QVariantList{ico, kodlj, id}))
-                    for (qsizetype i = 3; i < kExtColumns.size(); ++i)
-                        prac.FieldByName(kExtColumns[i])->SetValue(ext.FieldByName(kExtColumns[i])->Value());
-                const QDate nastup = GetZamestDatumNastupu(company, id);
-                const QDate konec = GetZamestDatumUkonceni(company, id);
-                const QDate to = konec.isValid() && konec < period.To ? konec : period.To;
-                const QDate from = nastup.isValid() && nastup > period.From ? nastup : period.From;
-                set(u"EVIDDNY", from.daysTo(to) + 1);
-                set(u"KONECEP", konec.isValid() && konec <= period.To
-                                    ? QVariant(konec.year() * 10000LL + konec.month() * 100 + konec.day())
-                                    : QVariant(0));
-                set(u"PRUMVYD", GetZamestPrumVydelek(company, id));
-                for (const char16_t* zero :
-                     {u"FONDSTA", u"FONDSJE", u"ODPRACD", u"PRESCAS", u"ABSCELK", u"ABSNEMOC", u"ABSPLAC", u"ABSDOVOL",
-                      u"MZDA", u"PONEPRAV", u"PRIPPCAS", u"PRIPLAT", u"NAHRADY", u"CISTMZDA"})
-                    set(zero, 0);
-                dailyHours.insert(id, GetZamestDailyHours(company, id));
-            } else {
-                prac.Edit();
+            auto found = index.constFind(id);
+            if (found == index.constEnd()) {
+                found = index.insert(id, qsizetype(figures.size()));
+                figures.push_back({});
+                figures.back().Id = id;
             }
-            AddTo(prac, u"FONDSTA", wages.value(1).toDouble());
-            AddTo(prac, u"FONDSJE", wages.value(1).toDouble());
-            AddTo(prac, u"ODPRACD", wages.value(2).toDouble());
-            AddWhole(prac, u"MZDA", wages.value(3).toDouble());
-            AddWhole(prac, u"CISTMZDA", wages.value(4).toDouble());
-            prac.Post();
+            TFigures& f = figures[size_t(found.value())];
+            f.Fondsta += wages.value(1).toDouble();
+            f.Odpracd += wages.value(2).toDouble();
+            f.Mzda += whole(wages.value(3).toDouble());
+            f.Cistmzda += whole(wages.value(4).toDouble());
         }
 
-        // Each detail table once, its rows in the order of their wages: the
-        // employee's record is found and edited once for each run of rows of
-        // the same employee, not for every row.
-        const auto each = [&](const QString& table, const QStringList& fields, const auto& add) {
-            db::Statement st = DetailRows(company, table, fields, period);
-            bool positioned = false;
-            QString current;
-            while (st.next()) {
-                const QString id = st.value(0).toString();
-                if (!positioned || id != current) {
-                    if (dataset::IsEditOrInsert(prac.State()))
-                        prac.Post();
-                    positioned = true;
-                    current = id;
-                    if (locate(id))
-                        prac.Edit();
-                }
-                if (prac.State() != dataset::TDataSetState::dsEdit)
+        // What the rows show of each employee, read once for all of them.
+        struct TEmployee {
+            QDate Narozeni, Nastup, Konec;
+            QString RC;
+            double PrumVydelek = 0, TydUvazDnu = 0, TydUvazHod = 0;
+        };
+        QHash<QString, TEmployee> employees;
+        {
+            SqlBuilder e;
+            e.raw(u"select "_s)
+                .identList({u"Prac"_s, u"Narozeni"_s, u"RC"_s, u"DatumNastupu"_s, u"DatumUkonceni"_s, u"PrumVydelek"_s,
+                            u"TydUvazDnu"_s, u"TydUvazHod"_s});
+            e.raw(u" from "_s).ident(company.requireTable(u"MZAMEST.DB"_s));
+            for (db::Statement st = company.prepare(e); st.next();) {
+                const QString id = st.text(0);
+                if (id.isEmpty() || !index.contains(id) || employees.contains(id))
                     continue;
-                add(st);
+                employees.insert(id, {st.date(1), st.date(3), st.date(4), st.isNull(2) ? QString() : st.text(2),
+                                      st.real(5), st.real(6), st.real(7)});
             }
-            if (dataset::IsEditOrInsert(prac.State()))
-                prac.Post();
+        }
+        for (TFigures& f : figures) {
+            const TEmployee e = employees.value(f.Id);
+            f.DailyHours = e.TydUvazDnu <= 0 ? 0 : e.TydUvazHod / e.TydUvazDnu;
+        }
+
+        // Each detail table once, its rows in the order of their wages.
+        const auto each = [&](const QString& table, const QStringList& fields, const auto& add) {
+            // The rows of one wage follow one another: the employee is
+            // looked up when the personal number changes.
+            TFigures* current = nullptr;
+            QByteArray currentId;
+            bool positioned = false;
+            for (db::Statement st = DetailRows(company, table, fields, period); st.next();) {
+                const char* data = nullptr;
+                int bytes = 0;
+                const bool utf8 = st.textUtf8(0, data, bytes);
+                if (!positioned || !utf8 || QByteArrayView(data, bytes) != currentId) {
+                    positioned = true;
+                    const QString id = st.text(0);
+                    currentId = utf8 ? QByteArray(data, bytes) : QByteArray();
+                    if (!utf8)
+                        positioned = false;  // compared again by the next row
+                    const auto found = index.constFind(id);
+                    current = found == index.constEnd() ? nullptr : &figures[size_t(found.value())];
+                }
+                if (current)
+                    add(*current, st);
+            }
         };
         each(u"MPripl.DB"_s, {u"Skladba"_s, u"TypSkladby"_s, u"PrumVydelek"_s, u"Sazba"_s, u"Hod"_s},
-             [&prac](db::Statement& st) {
-                 const double hod = st.value(5).toDouble();
-                 const double amount =
-                     ComputePriplatek(st.value(2).toString(), hod, st.value(4).toDouble(), st.value(3).toDouble());
-                 if (st.value(1).toString() == u"PRES"_s) {
-                     AddTo(prac, u"PRESCAS", hod);
-                     AddWhole(prac, u"PRIPPCAS", amount);
+             [&whole](TFigures& f, db::Statement& st) {
+                 const double hod = st.real(5);
+                 const double amount = ComputePriplatek(st.text(2), hod, st.real(4), st.real(3));
+                 if (st.text(1) == u"PRES"_s) {
+                     f.Prescas += hod;
+                     f.Prippcas += whole(amount);
                  } else {
-                     AddWhole(prac, u"PRIPLAT", amount);
+                     f.Priplat += whole(amount);
                  }
              });
         each(u"MSlozky.DB"_s, {u"Celkem"_s},
-             [&prac](db::Statement& st) { AddWhole(prac, u"PONEPRAV", st.value(1).toDouble()); });
-        each(u"MNAHR.DB"_s, {u"Celkem"_s, u"TypSkladby"_s, u"Hod"_s}, [&prac](db::Statement& st) {
-            AddWhole(prac, u"NAHRADY", st.value(1).toDouble());
-            const QString typ = st.value(2).toString();
-            const double hod = st.value(3).toDouble();
+             [&whole](TFigures& f, db::Statement& st) { f.Poneprav += whole(st.real(1)); });
+        each(u"MNAHR.DB"_s, {u"Celkem"_s, u"TypSkladby"_s, u"Hod"_s}, [&whole](TFigures& f, db::Statement& st) {
+            f.Nahrady += whole(st.real(1));
+            const QString typ = st.text(2);
+            const double hod = st.real(3);
             if (typ == u"D"_s)
-                AddTo(prac, u"ABSDOVOL", hod);
+                f.Absdovol += hod;
             if (typ == u"D"_s || typ == u"S"_s) {
-                AddTo(prac, u"ABSPLAC", hod);
-                AddTo(prac, u"ABSCELK", hod);
+                f.Absplac += hod;
+                f.Abscelk += hod;
             }
         });
-        each(u"MNeodpr.DB"_s, {u"TypSkladby"_s, u"DnyPrac"_s}, [&prac, &dailyHours](db::Statement& st) {
-            const double hours = dailyHours.value(st.value(0).toString()) * st.value(2).toDouble();
-            AddTo(prac, u"ABSCELK", hours);
-            if (st.value(1).toString() == u"N"_s)
-                AddTo(prac, u"ABSNEMOC", hours);
+        each(u"MNeodpr.DB"_s, {u"TypSkladby"_s, u"DnyPrac"_s}, [](TFigures& f, db::Statement& st) {
+            const double hours = f.DailyHours * st.real(2);
+            f.Abscelk += hours;
+            if (st.text(1) == u"N"_s)
+                f.Absnemoc += hours;
         });
+
+        // The codes kept from the last export, by employee (the first row
+        // of an employee counts).
+        QHash<QString, QVariantList> kept;
+        if (ext.Active())
+            for (ext.First(); !ext.Eof(); ext.Next()) {
+                if (ext.FieldByName(u"ICO"_s)->AsString() != ico || ext.FieldByName(u"KODLJ"_s)->AsString() != kodlj)
+                    continue;
+                const QString id = ext.FieldByName(u"IDZAM"_s)->AsString();
+                if (kept.contains(id))
+                    continue;
+                QVariantList codes;
+                for (qsizetype i = 3; i < kExtColumns.size(); ++i)
+                    codes << ext.FieldByName(kExtColumns[i])->Value();
+                kept.insert(id, codes);
+            }
+
+        const auto field = [&prac](const char16_t* name) { return prac.FieldByName(QString::fromUtf16(name)); };
+        dataset::TField* const fields[] = {
+            field(u"ICO"),      field(u"KODLJ"),   field(u"IDZAM"),    field(u"ROKNAR"),   field(u"POHLAVI"),
+            field(u"EVIDDNY"),  field(u"KONECEP"), field(u"PRUMVYD"),  field(u"FONDSTA"),  field(u"FONDSJE"),
+            field(u"ODPRACD"),  field(u"PRESCAS"), field(u"ABSCELK"),  field(u"ABSNEMOC"), field(u"ABSPLAC"),
+            field(u"ABSDOVOL"), field(u"MZDA"),    field(u"PONEPRAV"), field(u"PRIPPCAS"), field(u"PRIPLAT"),
+            field(u"NAHRADY"),  field(u"CISTMZDA")};
+        for (const TFigures& f : figures) {
+            const TEmployee e = employees.value(f.Id);
+            prac.Append();
+            const QDate to = e.Konec.isValid() && e.Konec < period.To ? e.Konec : period.To;
+            const QDate from = e.Nastup.isValid() && e.Nastup > period.From ? e.Nastup : period.From;
+            const QVariant values[] = {ico,
+                                       kodlj,
+                                       f.Id,
+                                       e.Narozeni.isValid() ? QVariant(e.Narozeni.year()) : QVariant(),
+                                       PohlaviZRodnehoCisla(e.RC) != u"M"_s ? u"Z"_s : u"M"_s,
+                                       from.daysTo(to) + 1,
+                                       e.Konec.isValid() && e.Konec <= period.To
+                                           ? QVariant(e.Konec.year() * 10000LL + e.Konec.month() * 100 + e.Konec.day())
+                                           : QVariant(0),
+                                       e.PrumVydelek,
+                                       f.Fondsta,
+                                       f.Fondsta,
+                                       f.Odpracd,
+                                       f.Prescas,
+                                       f.Abscelk,
+                                       f.Absnemoc,
+                                       f.Absplac,
+                                       f.Absdovol,
+                                       f.Mzda,
+                                       f.Poneprav,
+                                       f.Prippcas,
+                                       f.Priplat,
+                                       f.Nahrady,
+                                       f.Cistmzda};
+            for (std::size_t i = 0; i < std::size(fields); ++i)
+                fields[i]->SetValue(values[i]);
+            if (const auto k = kept.constFind(f.Id); k != kept.constEnd())
+                for (qsizetype i = 3; i < kExtColumns.size(); ++i)
+                    prac.FieldByName(kExtColumns[i])->SetValue(k.value().at(i - 3));
+            if (e.RC.trimmed().isEmpty() && noBirthNumber)
+                *noBirthNumber << f.Id;
+            prac.Post();
+        }
         prac.First();
     } catch (...) {
         if (dataset::IsEditOrInsert(prac.State()))

@@ -653,7 +653,16 @@ public:
             setText(i, QByteArrayLiteral("NaN"));
             return;
         }
-        setText(i, QByteArray::number(v, 'g', 17));
+        // Seventeen significant digits give the double back exactly; the
+        // standard library writes them several times faster than
+        // QByteArray::number, and a negative zero is sent as "0", as before.
+        if (v == 0) {
+            setText(i, QByteArrayLiteral("0"));
+            return;
+        }
+        char text[32];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17);
+        setText(i, QByteArray(text, int(written.ptr - text)));
     }
     void bindText(int i, const QString& v) override
     {

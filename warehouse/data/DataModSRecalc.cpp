@@ -445,15 +445,18 @@ bool TdmSSklad::ComputeStockStateAtDate(const QString& sklad, bool allWarehouses
     std::vector<TSStockError> errors;
     const bool ok = StockToDate(sklad, allWarehouses, datum, rows, errors);
     auto tx = work.begin();
-    const QString insertRow =
-        SqlBuilder::insert(stateTable,
-                           {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s, u"Jednotka"_s,
-                            u"Ucet"_s, u"TypPolozky"_s, u"CELKEMSKL"_s},
-                           QVariantList(9))
-            .sql();
-    for (const TSStockRow& r : rows)
-        work.queue(insertRow, {r.Sklad, r.PolozkaSkladu, r.Nazev, r.SkladovaCena, r.Mnozstvi, r.Jednotka, r.Ucet,
-                               r.TypPolozky, r.CelkemSkl});
+    // One prepared insert bound again for every item.
+    db::Statement insertRow =
+        work.prepare(SqlBuilder::insert(stateTable,
+                                        {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s,
+                                         u"Jednotka"_s, u"Ucet"_s, u"TypPolozky"_s, u"CELKEMSKL"_s},
+                                        QVariantList(9)));
+    for (const TSStockRow& r : rows) {
+        insertRow.bind(1, r.Sklad).bind(2, r.PolozkaSkladu).bind(3, r.Nazev).bind(4, r.SkladovaCena);
+        insertRow.bind(5, r.Mnozstvi).bind(6, r.Jednotka).bind(7, r.Ucet).bind(8, r.TypPolozky).bind(9, r.CelkemSkl);
+        insertRow.queue();
+        insertRow.reset();
+    }
     const QString insertError =
         SqlBuilder::insert(errorTable, {u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s},
                            QVariantList(5))

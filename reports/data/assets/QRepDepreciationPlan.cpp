@@ -1,10 +1,13 @@
 #include "reports/data/assets/QRepDepreciationPlan.h"
 
 #include "assets/data/DataModJ.h"
+#include "assets/data/QJCalc.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
@@ -12,7 +15,8 @@
 #include "reports/data/assets/QRepAssetLists.h"
 
 #include <array>
-#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pelorn::reports::assets {
@@ -40,6 +44,40 @@ QStringList PlanColumnNames()
 
 double Num(dataset::TDataSet& ds, const QString& field) { return ds.FieldByName(field)->AsFloat(); }
 
+// A depreciation or appreciation row of an asset.
+struct TAssetRow {
+    QString InvCislo;
+    int Rok = 0;
+    double Castka = 0;
+    bool Zahrnout = false;  // an appreciation included in the price
+};
+// The rows of a detail table by their asset's number.
+using TAssetRows = std::unordered_map<QString, std::vector<TAssetRow>>;
+
+// Every row of the module's detail table Rows (its filter does not apply)
+// under its asset's number, which the link to the assets compares whole
+// (the engine's Czech order holds two texts equal only when they are the
+// same). The rows of an asset come in the table's order; the report sums
+// them by year, so no order is asked for.
+TAssetRows ReadAssetRows(db::Database& shared, const TFTable& rows, bool zahrnout)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s).identList({u"InvCislo"_s, u"Datum"_s, u"Castka"_s});
+    if (zahrnout)
+        q.raw(u", "_s).ident(u"ZahrnoutDoCeny"_s);
+    q.raw(u" from "_s).ident(shared.requireTable(rows.TableName()));
+    TAssetRows out;
+    for (db::Statement st = shared.prepare(q); st.next();) {
+        TAssetRow row;
+        row.InvCislo = st.text(0);
+        row.Rok = st.date(1).year();
+        row.Castka = st.real(2);
+        row.Zahrnout = zahrnout && st.boolean(3);
+        out[row.InvCislo].push_back(std::move(row));
+    }
+    return out;
+}
+
 }  // namespace
 
 void CreateDepreciationPlanTable(db::Database& work, const QString& tableName)
@@ -59,28 +97,35 @@ bool FillDepreciationPlanTable(db::Database& work, const QString& tableName)
     // One unit of work for the whole walk; a stopped walk keeps the rows
     // written so far.
     auto tx = work.begin();
-    const QString insert =
-        db::SqlBuilder::insert(tableName, PlanColumnNames(), QVariantList(2 + int(kValues.size()))).sql();
-    // One plan row: the nine values given, the four differences computed.
+    // One plan row by one prepared insert: the nine values given, the four
+    // differences computed.
+    db::Statement insert =
+        work.prepare(db::SqlBuilder::insert(tableName, PlanColumnNames(), QVariantList(2 + int(kValues.size()))));
     const auto insertRow = [&](const QString& invCislo, int rok, const std::array<double, 9>& v) {
-        QVariantList values = {invCislo, rok};
+        insert.bind(1, invCislo).bind(2, rok);
+        int column = 3;
         for (double x : v)
-            values << x;
-        values << v[1] - v[5] << v[2] - v[6] << v[3] - v[7] << v[4] - v[8];
-        work.queue(insert, values);
+            insert.bind(column++, x);
+        for (const double difference : {v[1] - v[5], v[2] - v[6], v[3] - v[7], v[4] - v[8]})
+            insert.bind(column++, difference);
+        insert.queue();
+        insert.reset();
     };
     bool complete = true;
     {
-        // Every asset whatever the window shows, its rows through the links
-        // of its detail tables; the tables come back as they were.
+        // Every asset whatever the window shows, with its prices as the
+        // module calculates them; the table comes back as it was.
         TFTable& majetek = dmJ->taMajetek;
-        std::vector<std::unique_ptr<TTableWalkGuard>> guards;
-        for (TFTable* t : {&dmJ->taDanOdpisy, &dmJ->taUcOdpisy, &dmJ->taTechZhod, &majetek})
-            guards.push_back(std::make_unique<TTableWalkGuard>(t));
-        dmJ->AttachMajetekDetails();
-        for (TFTable* t : {&majetek, &dmJ->taDanOdpisy, &dmJ->taUcOdpisy, &dmJ->taTechZhod})
-            if (!t->Active())
-                t->Open();
+        const pelorn::assets::TdmJ::TCalcNamesScope names(*dmJ);
+        TTableWalkGuard keep(&majetek);
+        if (!majetek.Active())
+            majetek.Open();
+        // The rows of the three detail tables, each read once beside the
+        // assets instead of once an asset through the module's links.
+        db::Database& shared = dmJ->SharedDb();
+        const TAssetRows dan = ReadAssetRows(shared, dmJ->taDanOdpisy, false);
+        const TAssetRows uc = ReadAssetRows(shared, dmJ->taUcOdpisy, false);
+        const TAssetRows zhod = ReadAssetRows(shared, dmJ->taTechZhod, true);
         majetek.First();
         TStepWalk walk;
         walk.Caption = u"Příprava dat"_s;
@@ -94,30 +139,25 @@ bool FillDepreciationPlanTable(db::Database& work, const QString& tableName)
             const double dZust = Num(majetek, u"caDanovaZustatkovaCena"_s);
             const double uVst = Num(majetek, u"caUcetniVstupniCenaZvysena"_s);
             const double uZust = Num(majetek, u"caUcetniZustatkovaCena"_s);
-            const auto walkRows = [&](TFTable& rows, const std::function<std::array<double, 3>()>& amounts) {
-                // The asset's links are silent while its controls are off.
-                rows.MasterChanged(false);
-                for (rows.First(); !rows.Eof(); rows.Next()) {
-                    const std::array<double, 3> a = amounts();  // TechZhod, DOdpis/DSazba or UOdpis/USazba
-                    const int rok = rows.FieldByName(u"Datum"_s)->AsDateTime().date().year();
-                    const bool tax = &rows == &dmJ->taDanOdpisy;
-                    const bool accounting = &rows == &dmJ->taUcOdpisy;
-                    insertRow(rows.FieldByName(u"InvCislo"_s)->AsString(), rok,
-                              {a[0], dVst, tax ? a[1] : 0.0, tax ? a[2] : 0.0, dZust, uVst, accounting ? a[1] : 0.0,
-                               accounting ? a[2] : 0.0, uZust});
+            // The rate of a depreciation as the module's detail tables
+            // calculate it, from the asset's increased tax price.
+            const auto write = [&](const TAssetRows& rows, bool tax, bool accounting) {
+                const auto it = rows.find(inv);
+                if (it == rows.end())
+                    return;
+                for (const TAssetRow& row : it->second) {
+                    const double techZhod = !tax && !accounting && row.Zahrnout ? row.Castka : 0.0;
+                    const double odpis = tax || accounting ? row.Castka : 0.0;
+                    const double sazba =
+                        tax || accounting ? pelorn::assets::CalcOdpisySazbaOdpisu(row.Castka, dVst) : 0.0;
+                    insertRow(row.InvCislo, row.Rok,
+                              {techZhod, dVst, tax ? odpis : 0.0, tax ? sazba : 0.0, dZust, uVst,
+                               accounting ? odpis : 0.0, accounting ? sazba : 0.0, uZust});
                 }
             };
-            const auto depreciation = [](TFTable& rows) {
-                return [&rows]() -> std::array<double, 3> {
-                    return {0.0, Num(rows, u"Castka"_s), Num(rows, u"caSazba"_s)};
-                };
-            };
-            walkRows(dmJ->taDanOdpisy, depreciation(dmJ->taDanOdpisy));
-            walkRows(dmJ->taUcOdpisy, depreciation(dmJ->taUcOdpisy));
-            TFTable& zhod = dmJ->taTechZhod;
-            walkRows(zhod, [&zhod]() -> std::array<double, 3> {
-                return {zhod.FieldByName(u"ZahrnoutDoCeny"_s)->AsBoolean() ? Num(zhod, u"Castka"_s) : 0.0, 0.0, 0.0};
-            });
+            write(dan, true, false);
+            write(uc, false, true);
+            write(zhod, false, false);
             majetek.Next();
             return true;
         };

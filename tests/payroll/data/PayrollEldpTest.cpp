@@ -208,6 +208,18 @@ TEST(EldpValues, DatesAndAttributes)
               u"</comp> \r\n</reldp> "_s);
 }
 
+// The document's bytes: a letter of the code page one byte, any other
+// character (also one beyond the basic plane) a character reference.
+TEST(EldpValues, TheCodePageOrACharacterReference)
+{
+    const std::pair<QString, QByteArray> cases[] = {
+        {u"Dvořák"_s, "Dvo\xF8\xE1k"},         {u"Muñoz"_s, "Mu&#xF1;oz"}, {u"a\U0001F600b"_s, "a&#x1F600;b"},
+        {u"€ – „x“"_s, "\x80 \x96 \x84x\x93"}, {u"?<&"_s, "?<&"},
+    };
+    for (const auto& [text, bytes] : cases)
+        EXPECT_EQ(EncodeXmlWindows1250(text), bytes) << text.toStdString();
+}
+
 // The record sheets of the company's forms table, on each engine.
 class EldpForms : public PayrollTest {
 protected:

@@ -12,8 +12,12 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstring>
+
 namespace pelorn::db::test {
 namespace {
+
+constexpr double kZero = 0.0;
 
 class Server : public DbTest {
 protected:
@@ -467,6 +471,40 @@ TEST_F(Server, OneSqlForBothEnginesReadsTheSame)
         keys(QStringLiteral("select count(*) over (order by Nazev rows between unbounded preceding and current row)"
                             " from Lfirmy order by 1")),
         (QList<int>{1, 2, 3}));
+}
+
+// A bound double comes back as the same double, whatever its size, and a
+// negative zero as zero; in a number context the text sent reads as the
+// value's seventeen digits.
+TEST_F(Server, BoundDoublesComeBackExactly)
+{
+    Database& db = station(QStringLiteral("A"));
+    db.exec(QStringLiteral("create table Cisla (n integer, x double precision)"));
+    const double values[] = {0.1,
+                             1.0 / 3,
+                             0.285,
+                             99999999.99,
+                             -1234.5,
+                             3.6175918579101562,  // halfway between two texts of seventeen digits
+                             1e-300,
+                             5e-324,
+                             1.7976931348623157e308,
+                             123456789012345678.0,
+                             -0.0};
+    int n = 0;
+    for (const double value : values)
+        db.exec(QStringLiteral("insert into Cisla (n, x) values (?, ?)"), {++n, value});
+    auto st = db.prepare(QStringLiteral("select x, x::text from Cisla order by n"));
+    for (const double value : values) {
+        SCOPED_TRACE(QByteArray::number(value, 'g', 17).toStdString());
+        ASSERT_TRUE(st.next());
+        const double back = st.real(0);
+        EXPECT_EQ(std::memcmp(&back, value == 0 ? &kZero : &value, sizeof back), 0);
+    }
+    auto numeric = db.prepare(QStringLiteral("select cast(? as numeric)::text"));
+    numeric.bind(1, 0.285);
+    ASSERT_TRUE(numeric.next());
+    EXPECT_EQ(numeric.text(0), QStringLiteral("0.28499999999999998"));
 }
 
 // A connection keeps the tables it has found, and what it keeps stays true:
