@@ -32,6 +32,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// While the record checks of the maintenance store the documents again,
+// their own rules show no list of discrepancies: the step has put the
+// findings into the protocol already, and nothing is asked in the middle of
+// a step. Warnings let the record be stored; errors refuse it, as closing
+// the list would.
+class TProtocolledDiscrepancies : public data::TErrorWarningListView {
+public:
+    TProtocolledDiscrepancies() : m_previous(data::SetErrorWarningListView(this)) {}
+    ~TProtocolledDiscrepancies() override { data::SetErrorWarningListView(m_previous); }
+    TProtocolledDiscrepancies(const TProtocolledDiscrepancies&) = delete;
+    TProtocolledDiscrepancies& operator=(const TProtocolledDiscrepancies&) = delete;
+    bool ReportWarnings() const override { return false; }
+    data::TErrorWarningAnswer Show(const QString&, const QStringList&, const QStringList&) override { return {}; }
+    void FocusField(dataset::TField*) override {}
+
+private:
+    data::TErrorWarningListView* m_previous;
+};
+
 // The run was cancelled or a step failed: the rebuild is undone.
 struct TRebuildStopped {};
 
@@ -623,6 +642,7 @@ void TdmSSklad::CheckDocuments(admin::TUdrzbaItem* item, const QString& caption,
                                const TDocumentCheck& checkH, const TDocumentCheck& checkP)
 {
     TStep step(item, caption);
+    const TProtocolledDiscrepancies silent;
     try {
         db::Database& database = SharedDb();
         if (!h.Active())

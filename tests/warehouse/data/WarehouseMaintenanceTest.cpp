@@ -482,6 +482,30 @@ TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
 }
 
+// The documents stored again by the record checks show no list of
+// discrepancies in the middle of the step (their findings are in the
+// protocol); the list the windows had installed is theirs again afterwards.
+TEST_P(WarehouseMaintenance, ChecksShowNoListOfDiscrepancies)
+{
+    NewDocument(u"VYD"_s, D(2));
+    AddLine(4, 150);
+    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJH.DB"_s), {u"VarSym"_s}, {u"12A"_s}));
+    AddInvoice(u"1"_s, u"F"_s, false, 2);
+    test::RecordingDiscrepancies shown;
+    data::TErrorWarningListView* previous = data::SetErrorWarningListView(&shown);
+    ProtocolItem item;
+    item.Options.CheckRecords = true;
+    const QStringList steps = RunMaintenance(item);
+    EXPECT_EQ(data::ErrorWarningListView(), &shown);
+    data::SetErrorWarningListView(previous);
+    EXPECT_TRUE(shown.titles.isEmpty()) << J(shown.titles) << J(shown.lines);
+    EXPECT_TRUE(steps.contains(u"Kontroly vydaných faktur"_s)) << J(steps);
+    EXPECT_TRUE(
+        item.Lines.contains(u"Kontroly objednávek: OB1: Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s))
+        << J(item.Lines);
+}
+
 // A document whose own checks refuse its re-store is named in the
 // protocol in Czech, not by the platform's text of a silent abort.
 TEST_P(WarehouseMaintenance, ARefusedReStoreIsToldInCzech)
