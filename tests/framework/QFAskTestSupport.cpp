@@ -26,6 +26,16 @@ void WhenModal(std::function<void(QWidget* modal)> action)
     QTimer::singleShot(0, [action = std::move(action)] { Poll(action, 2000); });
 }
 
+std::shared_ptr<void> WatchForModal(std::function<void(QWidget* modal)> action)
+{
+    auto alive = std::make_shared<int>(0);
+    WhenModal([watch = std::weak_ptr<int>(alive), action = std::move(action)](QWidget* modal) {
+        if (watch.lock())
+            action(modal);
+    });
+    return alive;
+}
+
 TAnsweringBoxes::TAnsweringBoxes(int answer) : Answer(answer), m_previous(SetMsgBoxHandler(this)) {}
 TAnsweringBoxes::~TAnsweringBoxes() { SetMsgBoxHandler(m_previous); }
 

@@ -6,12 +6,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace pelorn::shell::test {
 
 // Runs Action on the next modal window once it is shown (its exec() is
 // running); the action answers it by clicking, typing or closing.
 void WhenModal(std::function<void(QWidget* modal)> action);
+
+// WhenModal for a window that may not come: the watch ends when the
+// returned object goes, so that it never acts on a later test's window (the
+// poll outlives the test by seconds).
+[[nodiscard]] std::shared_ptr<void> WatchForModal(std::function<void(QWidget* modal)> action);
 
 // Records every message box and answers each with Answer.
 class TAnsweringBoxes : public TMsgBoxHandler {

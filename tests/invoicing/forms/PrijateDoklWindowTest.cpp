@@ -1189,15 +1189,17 @@ TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
         return RecordListQuery(*m_shared, q);
     };
     // No row: no dialog, false.
-    int shown = 0;
-    shell::test::WhenModal([&shown](QWidget* modal) {
-        ++shown;
-        modal->close();
-    });
-    EXPECT_FALSE(
-        SelectRecordSet(u"Faktury"_s, query(u"F'Z"_s), {}, u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s, u"SPFH"_s));
-    Flush();
-    EXPECT_EQ(shown, 0);
+    {
+        int shown = 0;
+        const auto watch = shell::test::WatchForModal([&shown](QWidget* modal) {
+            ++shown;
+            modal->close();
+        });
+        EXPECT_FALSE(
+            SelectRecordSet(u"Faktury"_s, query(u"F'Z"_s), {}, u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s, u"SPFH"_s));
+        Flush();
+        EXPECT_EQ(shown, 0);
+    }
     // Grouped by the series, the first row focused; "Otevřít" joins the series and number.
     QString opened, caption;
     int groups = -1, children = -1;
