@@ -112,11 +112,13 @@ build-fuzz: fuzz-deps
 # Each target starts from its seeds and its kept inputs (tests/fuzz) and a
 # corpus of its own in the build folder; a crash, a hang (10 s) or a memory
 # blow-up (2 GB) is written to tests/fuzz/crashes/<target>/ and ends that
-# target's run. The executions of each target are printed at the end.
+# target's run. The executions of each target are printed at the end. Leaks
+# of the system libraries (tests/lsan.supp) are not the targets' findings.
 fuzz: build-fuzz
 	@status=0; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD)/fuzz/corpus/$$t tests/fuzz/crashes/$$t; \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  $(BUILD)/fuzz/pelorn_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=1048576 -print_final_stats=1 -artifact_prefix=tests/fuzz/crashes/$$t/ \
 	    $(BUILD)/fuzz/corpus/$$t tests/fuzz/seeds/$$t tests/fuzz/crashes/$$t \

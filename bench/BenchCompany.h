@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,48 @@ inline db::DatabaseOptions CreateOptions()
     o.create = true;
     return o;
 }
+
+// Databases a benchmark fills once and keeps across its runs, one a key (an
+// engine, or an engine and a size): a file in a temporary folder or a
+// schema of the test server, filled by the caller's `make` at first use.
+// `Clear` closes them and drops the schemas while the application (and the
+// server driver) still lives.
+template <class Key = Engine>
+struct TBenchDatabases {
+    QTemporaryDir dir;
+    std::map<Key, std::unique_ptr<db::Database>> dbs;
+    QStringList schemas;
+
+    // The database of `key`: on the server in the schema `schema`, on
+    // SQLite the file `file` of the folder; `name` is the connection's.
+    template <class Make>
+    db::Database& Get(const Key& key, Engine engine, const QString& name, const QString& schema, const QString& file,
+                      const db::DatabaseOptions& options, Make make)
+    {
+        auto it = dbs.find(key);
+        if (it != dbs.end())
+            return *it->second;
+        auto database = std::make_unique<db::Database>(name);
+        database->setOptions(options);
+        if (engine == Engine::Postgres) {
+            database->setServer(benchServer(), schema);
+            schemas << schema;
+        } else {
+            database->setPath(dir.filePath(file));
+        }
+        database->open();
+        make(*database);
+        return *dbs.emplace(key, std::move(database)).first->second;
+    }
+
+    void Clear()
+    {
+        dbs.clear();
+        for (const QString& s : schemas)
+            DropServerSchema(s);
+        schemas.clear();
+    }
+};
 
 // The databases of a company in a temporary folder: the station's local
 // one, the general registers and the company's shared one, a file beside

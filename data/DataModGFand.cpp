@@ -5,8 +5,8 @@
 
 #include "data/QGConversionRun.h"
 #include "data/QGImportLayouts.h"
-#include "exchange/fand/QGFandCatalog.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandData.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "data/QGConversionRun.h"
 
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "foundation/FMsgBoxes.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/QGConversionRun.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 
 #include <QString>
 #include <QVariantList>

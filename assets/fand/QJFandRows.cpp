@@ -1,6 +1,6 @@
 #include "assets/fand/QJFandRows.h"
 
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FDateUtils.h"
 
 #include <QFileInfo>

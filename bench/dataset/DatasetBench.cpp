@@ -73,51 +73,21 @@ void fillOnServer(db::Database& database, int rows)
 
 // One database per engine and size, made once per run: the table "Firmy"
 // with an integer primary key, a case-insensitive name index and a few values.
-struct Fixture {
-    QTemporaryDir dir;
-    std::map<std::pair<Engine, int>, std::unique_ptr<db::Database>> dbs;
-    QStringList schemas;
-
+struct Fixture : bench::TBenchDatabases<std::pair<Engine, int>> {
     db::Database& get(Engine engine, int rows)
     {
-        auto it = dbs.find({engine, rows});
-        if (it != dbs.end())
-            return *it->second;
-        auto database = std::make_unique<db::Database>(QStringLiteral("BENCH%1").arg(rows));
-        if (engine == Engine::Postgres) {
-            const QString schema =
-                QStringLiteral("bench_dataset_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
-            schemas << schema;
-            database->setServer(benchServer(), schema);
-        } else {
-            database->setPath(dir.filePath(QStringLiteral("bench%1.db").arg(rows)));
-        }
         db::DatabaseOptions o;
         o.create = true;
         o.shared = false;
-        database->setOptions(o);
-        database->open();
-        database->createTable(firmyDef());
-        if (engine == Engine::Postgres)
-            fillOnServer(*database, rows);
-        else
-            fillThroughLayer(*database, rows);
-        return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
-    }
-
-    // Closes everything and drops the server's schemas.
-    void clear()
-    {
-        dbs.clear();
-        if (schemas.isEmpty())
-            return;
-        db::Database admin(QStringLiteral("admin"));
-        admin.setServer(benchServer(), QStringLiteral("public"));
-        admin.open();
-        for (const QString& schema : schemas)
-            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) +
-                       QStringLiteral(" cascade"));
-        schemas.clear();
+        return Get({engine, rows}, engine, QStringLiteral("BENCH%1").arg(rows),
+                   QStringLiteral("bench_dataset_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows),
+                   QStringLiteral("bench%1.db").arg(rows), o, [&](db::Database& database) {
+                       database.createTable(firmyDef());
+                       if (engine == Engine::Postgres)
+                           fillOnServer(database, rows);
+                       else
+                           fillThroughLayer(database, rows);
+                   });
     }
 };
 
@@ -307,7 +277,7 @@ int main(int argc, char** argv)
     if (!benchServer().isEmpty())
         registerAll(Engine::Postgres);
     benchmark::RunSpecifiedBenchmarks();
-    fixture().clear();
+    fixture().Clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -37,66 +37,50 @@ const QDate kDo(2008, 9, 30);
 // A double-entry company per engine and size: the chart of 500 accounts,
 // the journal of the ledger benchmark with every line not of the opening
 // kind of kind "PR", every hundredth line paying one of 1,000 receivables.
-struct Fixture {
-    QTemporaryDir dir;
-    std::map<std::pair<Engine, int>, std::unique_ptr<db::Database>> dbs;
-    QStringList schemas;
-
+struct Fixture : bench::TBenchDatabases<std::pair<Engine, int>> {
     db::Database& get(Engine engine, int rows)
     {
-        auto it = dbs.find({engine, rows});
-        if (it != dbs.end())
-            return *it->second;
-        auto database = std::make_unique<db::Database>(QStringLiteral("PelornCS"));
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        database->setOptions(o);
-        if (engine == Engine::Postgres) {
-            const QString schema =
-                QStringLiteral("pelorn_bench_maint_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
-            database->setServer(benchServer(), schema);
-            schemas << schema;
-        } else {
-            database->setPath(dir.filePath(QStringLiteral("firma%1/Pelorn-S.db").arg(rows)));
-        }
-        database->open();
-        for (const char* name : {"Lrozvrh.DB", "Ldruhy.DB", "Lsloupce.DB"})
-            database->createTable(findDef(tables::TablesL(), QLatin1String(name)));
-        database->createTable(findDef(tables::TablesC(), QStringLiteral("Cpz.DB")));
-        const db::TableDef& journal = findDef(tables::TablesC(), QStringLiteral("Cdenik.DB"));
-        db::TableDef bare = journal;
-        bare.indexes.resize(1);
-        database->createTable(bare);
-        bench::fillChart(*database);
-        bench::fillJournal(*database, rows);
-        {
-            db::Transaction tx = database->begin();
-            database->exec(QStringLiteral("update Cdenik set Druh = 'PR' where Druh = ''"));
-            database->exec(QStringLiteral("update Cdenik set Uhrada = ?, SmerPlatby = 'P', DoklSRada = 'FV', "
-                                          "DoklSCislo = cast(cast(DoklCislo as integer) % 1000 as text) "
-                                          "where cast(DoklCislo as integer) % 100 = 0"),
-                           {true});
-            for (const char* druh : {"PR", "PS"})
-                database->exec(QStringLiteral("insert into Ldruhy (Druh, Nazev, SmerPlatby) values (?, ?, 'P')"),
-                               {QLatin1String(druh), QLatin1String(druh)});
-            db::Statement st = database->prepare(
-                QStringLiteral("insert into Cpz (DoklSRada, DoklSCislo, DokladS, Agenda, SmerPlatby, Mena, Celkem) "
-                               "values ('FV', ?, ?, 'PZ', 'P', 'CZK', 100000)"));
-            for (int i = 0; i < 1000; ++i) {
-                st.bind(1, QString::number(i));
-                st.bind(2, QStringLiteral("FV") + QString::number(i));
-                st.exec();
-                st.reset();
-            }
-            tx.commit();
-        }
-        database->rebuildIndexes(journal);
-        if (engine == Engine::Postgres)
-            bench::analyzeOwnTables(*database);
-        // The months and years of the lines written once, as a first
-        // maintenance would.
-        documents::RecountJournalTotals(*database, Settings(), {});
-        return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
+        return Get(
+            {engine, rows}, engine, QStringLiteral("PelornCS"),
+            QStringLiteral("pelorn_bench_maint_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows),
+            QStringLiteral("firma%1/Pelorn-S.db").arg(rows), bench::CreateOptions(), [&](db::Database& database) {
+                for (const char* name : {"Lrozvrh.DB", "Ldruhy.DB", "Lsloupce.DB"})
+                    database.createTable(findDef(tables::TablesL(), QLatin1String(name)));
+                database.createTable(findDef(tables::TablesC(), QStringLiteral("Cpz.DB")));
+                const db::TableDef& journal = findDef(tables::TablesC(), QStringLiteral("Cdenik.DB"));
+                db::TableDef bare = journal;
+                bare.indexes.resize(1);
+                database.createTable(bare);
+                bench::fillChart(database);
+                bench::fillJournal(database, rows);
+                {
+                    db::Transaction tx = database.begin();
+                    database.exec(QStringLiteral("update Cdenik set Druh = 'PR' where Druh = ''"));
+                    database.exec(QStringLiteral("update Cdenik set Uhrada = ?, SmerPlatby = 'P', DoklSRada = 'FV', "
+                                                 "DoklSCislo = cast(cast(DoklCislo as integer) % 1000 as text) "
+                                                 "where cast(DoklCislo as integer) % 100 = 0"),
+                                  {true});
+                    for (const char* druh : {"PR", "PS"})
+                        database.exec(QStringLiteral("insert into Ldruhy (Druh, Nazev, SmerPlatby) values (?, ?, 'P')"),
+                                      {QLatin1String(druh), QLatin1String(druh)});
+                    db::Statement st = database.prepare(QStringLiteral(
+                        "insert into Cpz (DoklSRada, DoklSCislo, DokladS, Agenda, SmerPlatby, Mena, Celkem) "
+                        "values ('FV', ?, ?, 'PZ', 'P', 'CZK', 100000)"));
+                    for (int i = 0; i < 1000; ++i) {
+                        st.bind(1, QString::number(i));
+                        st.bind(2, QStringLiteral("FV") + QString::number(i));
+                        st.exec();
+                        st.reset();
+                    }
+                    tx.commit();
+                }
+                database.rebuildIndexes(journal);
+                if (engine == Engine::Postgres)
+                    bench::analyzeOwnTables(database);
+                // The months and years of the lines written once, as a first
+                // maintenance would.
+                documents::RecountJournalTotals(database, Settings(), {});
+            });
     }
 
     static documents::TJournalSettings Settings()
@@ -107,19 +91,6 @@ struct Fixture {
         s.SledovaneDo = kDo;
         s.Mena = QStringLiteral("CZK");
         return s;
-    }
-
-    void clear()
-    {
-        dbs.clear();
-        if (!schemas.isEmpty()) {
-            db::Database admin;
-            admin.setServer(benchServer(), QStringLiteral("public"));
-            admin.open();
-            for (const QString& s : schemas)
-                admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(s) +
-                           QStringLiteral(" cascade"));
-        }
     }
 };
 
@@ -208,5 +179,5 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    return bench::RunBenchmarks(argc, argv, registerAll, [] { fixture().clear(); });
+    return bench::RunBenchmarks(argc, argv, registerAll, [] { fixture().Clear(); });
 }

@@ -7,9 +7,9 @@
 //   records of a document row and two line rows each, on SQLite and, with
 //   PELORN_TEST_PG, on the server.
 // The old file is written with the tests' writers of FAND files.
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"

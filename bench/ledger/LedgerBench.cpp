@@ -51,56 +51,42 @@ using bench::findDef;
 
 // One company per engine and size, made once per run: the chart and the
 // journal with their indexes (built after the rows, as a restore would).
-struct Fixture {
-    QTemporaryDir dir;
-    std::map<std::pair<Engine, int>, std::unique_ptr<db::Database>> dbs;
-    QStringList schemas;
+struct Fixture : bench::TBenchDatabases<std::pair<Engine, int>> {
     std::unique_ptr<db::WorkDatabase> work;
 
     db::Database& get(Engine engine, int rows)
     {
-        auto it = dbs.find({engine, rows});
-        if (it != dbs.end())
-            return *it->second;
-        auto database = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        database->setOptions(o);
-        if (engine == Engine::Postgres) {
-            const QString schema =
-                QStringLiteral("pelorn_bench_ledger_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
-            database->setServer(benchServer(), schema);
-            schemas << schema;
-        } else {
-            database->setPath(dir.filePath(QStringLiteral("firma%1/Pelorn-S.db").arg(rows)));
-        }
-        database->open();
-        const db::TableDef& chart = findDef(tables::TablesL(), QStringLiteral("Lrozvrh.DB"));
-        const db::TableDef& journal = findDef(tables::TablesC(), QStringLiteral("Cdenik.DB"));
-        db::TableDef bare = journal;
-        bare.indexes.resize(1);  // the primary key; the rest is built once filled
-        database->createTable(chart);
-        database->createTable(bare);
-        bench::fillChart(*database);
-        bench::fillJournal(*database, rows);
-        database->rebuildIndexes(journal);
-        // What the ledger's reports read besides: the settings (the
-        // opening kind "PS"), the classes and the address book.
-        for (const char* table : {"LFirma.DB", "Ltridy.DB", "LAdresy.DB"})
-            database->createTable(findDef(tables::TablesL(), QLatin1String(table)));
-        database->exec(db::SqlBuilder::insert(database->requireTable(QStringLiteral("LFirma.DB")),
-                                              {QStringLiteral("DruhPS")}, {QStringLiteral("PS")}));
-        for (int trida = 0; trida <= 7; ++trida)
-            database->exec(db::SqlBuilder::insert(database->requireTable(QStringLiteral("Ltridy.DB")),
-                                                  {QStringLiteral("Trida"), QStringLiteral("Nazev")},
-                                                  {QString::number(trida), QStringLiteral("Třída %1").arg(trida)}));
-        // The shipped balance sheet and profit and loss account.
-        database->createTable(findDef(tables::TablesL(), QStringLiteral("LAlgorit.DB")));
-        QString error;
-        for (const char* id : {"RP8", "VP5"})
-            if (ledger::LoadShippedVykaz(*database, QStringLiteral("P"), QString::fromLatin1(id), error) == 0)
-                throw std::runtime_error(error.toStdString());
-        return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
+        return Get(
+            {engine, rows}, engine, QStringLiteral("PelornLS"),
+            QStringLiteral("pelorn_bench_ledger_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows),
+            QStringLiteral("firma%1/Pelorn-S.db").arg(rows), bench::CreateOptions(), [&](db::Database& database) {
+                const db::TableDef& chart = findDef(tables::TablesL(), QStringLiteral("Lrozvrh.DB"));
+                const db::TableDef& journal = findDef(tables::TablesC(), QStringLiteral("Cdenik.DB"));
+                db::TableDef bare = journal;
+                bare.indexes.resize(1);  // the primary key; the rest is built once filled
+                database.createTable(chart);
+                database.createTable(bare);
+                bench::fillChart(database);
+                bench::fillJournal(database, rows);
+                database.rebuildIndexes(journal);
+                // What the ledger's reports read besides: the settings (the
+                // opening kind "PS"), the classes and the address book.
+                for (const char* table : {"LFirma.DB", "Ltridy.DB", "LAdresy.DB"})
+                    database.createTable(findDef(tables::TablesL(), QLatin1String(table)));
+                database.exec(db::SqlBuilder::insert(database.requireTable(QStringLiteral("LFirma.DB")),
+                                                     {QStringLiteral("DruhPS")}, {QStringLiteral("PS")}));
+                for (int trida = 0; trida <= 7; ++trida)
+                    database.exec(
+                        db::SqlBuilder::insert(database.requireTable(QStringLiteral("Ltridy.DB")),
+                                               {QStringLiteral("Trida"), QStringLiteral("Nazev")},
+                                               {QString::number(trida), QStringLiteral("Třída %1").arg(trida)}));
+                // The shipped balance sheet and profit and loss account.
+                database.createTable(findDef(tables::TablesL(), QStringLiteral("LAlgorit.DB")));
+                QString error;
+                for (const char* id : {"RP8", "VP5"})
+                    if (ledger::LoadShippedVykaz(database, QStringLiteral("P"), QString::fromLatin1(id), error) == 0)
+                        throw std::runtime_error(error.toStdString());
+            });
     }
 
     db::Database& workDb()
@@ -113,15 +99,7 @@ struct Fixture {
     void clear()
     {
         work.reset();
-        dbs.clear();
-        if (!schemas.isEmpty()) {
-            db::Database admin;
-            admin.setServer(benchServer(), QStringLiteral("public"));
-            admin.open();
-            for (const QString& s : schemas)
-                admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(s) +
-                           QStringLiteral(" cascade"));
-        }
+        Clear();
     }
 };
 

@@ -11,12 +11,8 @@
 #include "platform/db/Statement.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <map>
-#include <memory>
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
@@ -31,43 +27,19 @@ const int kLines = [] {
 
 using bench::Engine;
 
-struct Fixture {
-    QTemporaryDir dir;
-    std::map<Engine, std::unique_ptr<db::Database>> dbs;
-    QStringList schemas;
-
+// The journal of kLines lines, its secondary indexes built once filled.
+struct Fixture : bench::TBenchDatabases<> {
     db::Database& get(Engine engine)
     {
-        auto it = dbs.find(engine);
-        if (it != dbs.end())
-            return *it->second;
-        auto database = std::make_unique<db::Database>(u"PelornPivot"_s);
-        database->setOptions(bench::CreateOptions());
-        if (engine == Engine::Postgres) {
-            const QString schema = bench::ProcessSchema(u"pivot"_s);
-            database->setServer(bench::benchServer(), schema);
-            schemas << schema;
-        } else {
-            database->setPath(dir.filePath(u"Pelorn-S.db"_s));
-        }
-        database->open();
-        const db::TableDef& journal = bench::findDef(tables::TablesC(), u"Cdenik.DB"_s);
-        db::TableDef bare = journal;
-        bare.indexes.resize(1);
-        database->createTable(bare);
-        bench::fillJournal(*database, kLines);
-        database->rebuildIndexes(journal);
-        return *dbs.emplace(engine, std::move(database)).first->second;
-    }
-
-    // The databases closed and the server's schemas dropped while the
-    // application (and the server driver) still lives.
-    void clear()
-    {
-        dbs.clear();
-        for (const QString& s : schemas)
-            bench::DropServerSchema(s);
-        schemas.clear();
+        return Get(engine, engine, u"PelornPivot"_s, bench::ProcessSchema(u"pivot"_s), u"Pelorn-S.db"_s,
+                   bench::CreateOptions(), [](db::Database& database) {
+                       const db::TableDef& journal = bench::findDef(tables::TablesC(), u"Cdenik.DB"_s);
+                       db::TableDef bare = journal;
+                       bare.indexes.resize(1);
+                       database.createTable(bare);
+                       bench::fillJournal(database, kLines);
+                       database.rebuildIndexes(journal);
+                   });
     }
 };
 
@@ -154,7 +126,7 @@ int main(int argc, char** argv)
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    fixture().clear();
+    fixture().Clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -17,14 +17,10 @@
 #include "platform/xlsx/XlsxBook.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <xlsxwriter.h>
-
-#include <map>
-#include <memory>
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
@@ -40,40 +36,17 @@ constexpr int kColumns = 12;
 
 using bench::Engine;
 
-struct Fixture {
-    QTemporaryDir dir;
-    std::map<Engine, std::unique_ptr<db::Database>> dbs;
-    QStringList schemas;
+// The journal of kRows lines.
+struct Fixture : bench::TBenchDatabases<> {
     db::TableDef journal = bench::findDef(tables::TablesC(), u"Cdenik.DB"_s);
 
     db::Database& get(Engine engine)
     {
-        auto it = dbs.find(engine);
-        if (it != dbs.end())
-            return *it->second;
-        auto database = std::make_unique<db::Database>(u"PelornSheet"_s);
-        database->setOptions(bench::CreateOptions());
-        if (engine == Engine::Postgres) {
-            const QString schema = bench::ProcessSchema(u"sheet"_s);
-            database->setServer(bench::benchServer(), schema);
-            schemas << schema;
-        } else {
-            database->setPath(dir.filePath(u"Pelorn-S.db"_s));
-        }
-        database->open();
-        database->createTable(journal);
-        bench::fillJournal(*database, kRows);
-        return *dbs.emplace(engine, std::move(database)).first->second;
-    }
-
-    // The databases closed and the server's schemas dropped while the
-    // application (and the server driver) still lives.
-    void clear()
-    {
-        dbs.clear();
-        for (const QString& s : schemas)
-            bench::DropServerSchema(s);
-        schemas.clear();
+        return Get(engine, engine, u"PelornSheet"_s, bench::ProcessSchema(u"sheet"_s), u"Pelorn-S.db"_s,
+                   bench::CreateOptions(), [this](db::Database& database) {
+                       database.createTable(journal);
+                       bench::fillJournal(database, kRows);
+                   });
     }
 };
 
@@ -219,7 +192,7 @@ int main(int argc, char** argv)
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    fixture().clear();
+    fixture().Clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "data/QBoFirma.h"
 #include "data/QGConversionRun.h"
 #include "exchange/conversion/QCnvCompany.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "framework/QFAbsPruv.h"
 
 #include <QHash>

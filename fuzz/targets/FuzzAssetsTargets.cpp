@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "assets/fand/QJFandRows.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 
 #include <QByteArray>

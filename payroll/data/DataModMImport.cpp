@@ -5,7 +5,7 @@
 
 #include "data/QDbFirma.h"
 #include "data/QGOlderInst.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "payroll/data/DataModM.h"
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"

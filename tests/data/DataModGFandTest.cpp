@@ -4,9 +4,9 @@
 #include "data/QGRegisters.h"
 
 #include "data/tables/MakeTables.h"
-#include "exchange/fand/FandTestFiles.h"
-#include "exchange/fand/QGFandCatalog.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/FandTestFiles.h"
+#include "foundation/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandData.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"

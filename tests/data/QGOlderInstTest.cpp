@@ -3,7 +3,7 @@
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QGOlderInst.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"

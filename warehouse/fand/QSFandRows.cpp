@@ -1,6 +1,6 @@
 #include "warehouse/fand/QSFandRows.h"
 
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 
 #include <QFileInfo>
 

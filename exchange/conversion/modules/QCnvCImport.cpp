@@ -9,7 +9,7 @@
 #include "exchange/conversion/modules/QCnvCDosJournal.h"
 #include "exchange/conversion/modules/QCnvCVorm.h"
 #include "exchange/conversion/modules/QCnvSteps.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"

@@ -6,7 +6,7 @@
 #include "exchange/conversion/modules/QCnvCDocument.h"
 #include "exchange/conversion/modules/QCnvCImport.h"
 #include "exchange/conversion/modules/QCnvSteps.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"

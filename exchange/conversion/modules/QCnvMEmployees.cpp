@@ -6,7 +6,7 @@
 #include "data/DataModLsys.h"
 #include "exchange/conversion/QCnvHelpers.h"
 #include "exchange/conversion/modules/QCnvMShared.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FErrors.h"

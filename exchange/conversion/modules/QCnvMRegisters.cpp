@@ -3,7 +3,7 @@
 #include "exchange/conversion/modules/QCnvMImport.h"
 
 #include "exchange/conversion/modules/QCnvMShared.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "payroll/data/DataModM.h"

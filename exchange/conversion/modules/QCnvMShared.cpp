@@ -4,7 +4,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "exchange/conversion/QCnvHelpers.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "ledger/data/DataModL.h"

@@ -3,7 +3,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGOlderInst.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"

@@ -11,7 +11,7 @@
 #include "data/QDbFirma.h"
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"

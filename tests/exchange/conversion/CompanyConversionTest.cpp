@@ -3,7 +3,7 @@
 // protocol. The old files are written by the tests from the documented
 // layouts; the module steps are the tests' own, over two module folders.
 #include "data/DataTestSupport.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "platform/paradox/ParadoxTestFiles.h"
 
 #include "data/DAbs.h"
@@ -21,8 +21,8 @@
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "exchange/conversion/QCnvCompany.h"
-#include "exchange/fand/QGFandCatalog.h"
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandData.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"

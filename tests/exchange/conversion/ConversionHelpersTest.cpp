@@ -4,8 +4,8 @@
 #include "exchange/conversion/QCnvHelpers.h"
 
 #include "exchange/conversion/QCnvCompany.h"
-#include "exchange/fand/FandTestFiles.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/FandTestFiles.h"
+#include "foundation/fand/QGFandCatalog.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "data/DataTestSupport.h"
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QMainCommandRegistry.h"

@@ -5,7 +5,7 @@
 // byte by byte and run through the module's entry in the company's unit.
 #include "documents/data/DocumentsTestSupport.h"
 #include "exchange/conversion/modules/OldFilesSupport.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 
 #include "data/DataModG.h"
 #include "data/QDbFirma.h"
@@ -15,7 +15,7 @@
 #include "data/tables/MakeTables.h"
 #include "exchange/conversion/modules/QCnvCDosJournal.h"
 #include "exchange/conversion/modules/QCnvCImport.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
 

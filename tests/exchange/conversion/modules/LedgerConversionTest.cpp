@@ -5,7 +5,7 @@
 // layouts and run through the conversion's drivers in the company's unit.
 #include "documents/data/DocumentsTestSupport.h"
 #include "exchange/conversion/modules/OldFilesSupport.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "platform/paradox/ParadoxTestFiles.h"
 
 #include "data/DataModG.h"
@@ -20,7 +20,7 @@
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvLOlderEdition.h"
 #include "exchange/conversion/modules/QCnvPelorn2007Copy.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
 

@@ -2,7 +2,7 @@
 
 // Old FAND files of the conversion tests written byte by byte: the layouts
 // the tests lay into the import metadata and the records of the files.
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 

@@ -5,7 +5,7 @@
 // with plain SQL.
 #include "documents/data/DocumentsTestSupport.h"
 #include "exchange/conversion/modules/OldFilesSupport.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/DataModG.h"
@@ -16,7 +16,7 @@
 #include "data/tables/MakeTables.h"
 #include "exchange/conversion/modules/QCnvCImport.h"
 #include "exchange/conversion/modules/QCnvCVorm.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
 

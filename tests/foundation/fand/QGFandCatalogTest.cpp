@@ -1,6 +1,6 @@
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "platform/paradox/ParadoxTestFiles.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 

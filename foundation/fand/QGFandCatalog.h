@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 
 #include <QStringList>
 

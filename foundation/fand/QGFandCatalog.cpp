@@ -1,4 +1,4 @@
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 
 #include "foundation/FFileUtils.h"
 #include "platform/db/Storage.h"

@@ -1,4 +1,4 @@
-#include "exchange/fand/QGFandData.h"
+#include "foundation/fand/QGFandData.h"
 
 #include "foundation/FFileUtils.h"
 #include "foundation/FStrUtils.h"
