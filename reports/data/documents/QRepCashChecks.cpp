@@ -196,13 +196,8 @@ bool PrepareRecordCheckReport(TrppInfo& info, const std::vector<TRecordCheck>& c
     if (!query)
         return false;
 
-    db::Database& work = ReportWorkDatabase();
-    TSRepKontData state;
-    state.Query = &work;
-    state.FileName = NewWorkTableName(checks.front().WorkPrefix);
-    state.Info = info;
-    CreateCheckErrorTable(work, state.FileName);
-    ledger::KeepRunWorkTable(info, work, state.FileName);
+    TSRepKontData state = ledger::StartRunCheckTable(info, checks.front().WorkPrefix);
+    db::Database& work = *state.Query;
 
     bool completed = true;
     for (const TRecordCheck& check : checks) {

@@ -128,6 +128,33 @@ void KeepRunWorkTable(TrppInfo& info, db::Database& work, const QString& name)
         info.Report->Run().WorkTables.push_back({&work, name});
 }
 
+TSRepKontData StartRunCheckTable(TrppInfo& info, const QString& prefix)
+{
+    db::Database& work = ReportWorkDatabase();
+    TSRepKontData state;
+    state.Query = &work;
+    state.FileName = NewWorkTableName(prefix);
+    state.Info = info;
+    CreateCheckErrorTable(work, state.FileName);
+    KeepRunWorkTable(info, work, state.FileName);
+    return state;
+}
+
+void OpenSelectedRecords(TrppInfo& info, db::Database& company, dataset::TQuery& cursor, const QString& table,
+                         const QStringList& orderFields)
+{
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, nullptr, selection);
+    db::SqlBuilder records(u"select * from "_s);
+    records.ident(company.requireTable(table)).raw(u" t1"_s).where(selection);
+    QStringList order;
+    for (const QString& f : orderFields)
+        order << u"t1."_s + db::quoteIdentifier(f);
+    records.raw(u" order by "_s + order.join(u", "_s));
+    SetReportQueryStatement(cursor, records);
+    cursor.Open();
+}
+
 QString NewRunWorkTable(TrppInfo& info, const QString& prefix, const std::vector<db::FieldDef>& columns)
 {
     db::Database& work = ReportWorkDatabase();

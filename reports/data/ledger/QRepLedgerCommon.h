@@ -4,6 +4,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepStepStates.h"
 #include "reports/data/QRepTypes.h"
 
 #include <QDate>
@@ -89,6 +90,14 @@ db::SqlBuilder EitherSideOfCurrentAccount(const TrppInfo& info, const QString& a
 QString NewRunWorkTable(TrppInfo& info, const QString& prefix, const std::vector<db::FieldDef>& columns);
 // Registers a work table the run drops when it ends.
 void KeepRunWorkTable(TrppInfo& info, db::Database& work, const QString& name);
+// The state of a record check whose messages go into a new check table
+// ("<prefix>…") of the report work database, dropped when the run ends.
+TSRepKontData StartRunCheckTable(TrppInfo& info, const QString& prefix);
+// Opens `cursor` on the company's `table` (alias t1) narrowed by the
+// report's selection, in the order of `orderFields`: the run's own cursor,
+// so that the window's table keeps its filter, row and controls.
+void OpenSelectedRecords(TrppInfo& info, db::Database& company, dataset::TQuery& cursor, const QString& table,
+                         const QStringList& orderFields);
 
 // A work table as the company's statements name it (in the attached work
 // schema; the work database itself when it is the company's).

@@ -357,24 +357,12 @@ bool PrepareAddressCheckReport(TrppInfo& info)
     const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
-    db::Database& work = ReportWorkDatabase();
-    TSRepKontData state;
-    state.Query = &work;
-    state.FileName = NewWorkTableName(u"KontrolaAdres"_s);
-    state.Info = info;
-    CreateCheckErrorTable(work, state.FileName);
-    ledger::KeepRunWorkTable(info, work, state.FileName);
+    TSRepKontData state = ledger::StartRunCheckTable(info, u"KontrolaAdres"_s);
+    db::Database& work = *state.Query;
 
-    // The selection narrows the addresses checked; the cursor is the run's,
-    // so the window's table keeps its filter, row and controls.
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, nullptr, selection);
-    db::SqlBuilder records(u"select * from "_s);
-    records.ident(company->requireTable(u"LADRESY.DB"_s)).raw(u" t1"_s).where(selection);
-    records.raw(u" order by "_s + Col("t1", u"Firma"_s));
+    // The selection narrows the addresses checked.
     dataset::TQuery cursor(company);
-    SetReportQueryStatement(cursor, records);
-    cursor.Open();
+    ledger::OpenSelectedRecords(info, *company, cursor, u"LADRESY.DB"_s, {u"Firma"_s});
 
     const int nameSize = DocumentsFieldSize(u"CPOKL"_s, u"FirmaNazev"_s);
     const int textSize = DocumentsFieldSize(u"CDENIK"_s, u"Text"_s);

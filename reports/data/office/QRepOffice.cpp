@@ -212,26 +212,12 @@ bool PrepareOfficeCheck(TrppInfo& info, const TOfficeCheck& check)
     const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
-    db::Database& work = ReportWorkDatabase();
-    TSRepKontData state;
-    state.Query = &work;
-    state.FileName = NewWorkTableName(check.WorkPrefix);
-    state.Info = info;
-    CreateCheckErrorTable(work, state.FileName);
-    ledger::KeepRunWorkTable(info, work, state.FileName);
+    TSRepKontData state = ledger::StartRunCheckTable(info, check.WorkPrefix);
+    db::Database& work = *state.Query;
 
-    // The selection narrows the records checked; the cursor is the run's.
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, nullptr, selection);
-    db::SqlBuilder records(u"select * from "_s);
-    records.ident(company->requireTable(check.Table)).raw(u" t1"_s).where(selection);
-    QStringList order;
-    for (const QString& f : check.Order)
-        order << T1(f);
-    records.raw(u" order by "_s + order.join(u", "_s));
+    // The selection narrows the records checked.
     dataset::TQuery cursor(company);
-    SetReportQueryStatement(cursor, records);
-    cursor.Open();
+    ledger::OpenSelectedRecords(info, *company, cursor, check.Table, check.Order);
 
     TStepWalk walk;
     walk.Caption = u"Příprava dat"_s;
