@@ -365,8 +365,9 @@ TEST_F(PivotFixture, HeadingsOfOuterGroupsFoldAndUnfold)
         QVariantList path;
         const bool found = PivotGroupOfHeading(r.Rows()[size_t(c.item)], c.level, 2, &path);
         EXPECT_EQ(found, c.group != nullptr) << c.item << "," << c.level;
-        if (c.group)
+        if (c.group) {
             EXPECT_EQ(path, QVariantList{QString::fromLatin1(c.group)}) << c.item << "," << c.level;
+        }
     }
     // With one field nothing folds.
     QVariantList path;
