@@ -17,6 +17,10 @@ int FuzzSheetFormula(const std::uint8_t* data, std::size_t size)
     office::TWorkbook book;
     book.AddSheet();
     book.RenameSheet(1, u"Data"_s);
+    // Names the formulas may read: of the workbook, of a sheet, of one cell.
+    book.DefineName(0, u"Obrat"_s, {0, 0, 7, 2}, false);
+    book.DefineName(1, u"Obrat"_s, {2, 0, 4, 1}, true);
+    book.DefineName(1, u"Jedna"_s, {1, 1, 1, 1}, false);
     book.BeginUpdate();
     int row = 0;
     for (const QString& line : lines) {

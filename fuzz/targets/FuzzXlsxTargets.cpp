@@ -1,6 +1,8 @@
 #include "FuzzFiles.h"
 #include "FuzzTargets.h"
 
+#include "office/sheet/QWorkbook.h"
+#include "office/sheet/QWorkbookBook.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/xlsx/XlsxBook.h"
 
@@ -22,7 +24,10 @@ xlsx::TBookReadLimits FuzzLimits()
     return limits;
 }
 
-// Reads a workbook; one that reads is written again and read back.
+// Reads a workbook; one that reads is written again and read back, and
+// goes into the spreadsheet's workbook as the window opens it: its names
+// defined, its formulas over them computed again, cells moved under the
+// names, and the workbook described for a file once more.
 void ReadWriteRead(const QString& path, const QString& copy,
                    xlsx::TBook (*read)(const QString&, const xlsx::TBookReadLimits&))
 {
@@ -30,6 +35,13 @@ void ReadWriteRead(const QString& path, const QString& copy,
         const xlsx::TBook book = read(path, FuzzLimits());
         xlsx::WriteXlsxBook(book, copy);
         (void)xlsx::ReadXlsxBook(copy, FuzzLimits());
+        office::TWorkbook workbook;
+        office::WorkbookFromBook(workbook, book);
+        workbook.Recalculate();
+        workbook.InsertCells({1, 1, 2, 2}, 3);
+        workbook.DeleteCells({0, 0, 1, 1}, 2);
+        workbook.Undo();
+        (void)office::WorkbookToBook(workbook);
     } catch (const xlsx::TBookFileError&) {
     }
 }

@@ -6,11 +6,16 @@
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepPrint.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pelorn::office {
 
@@ -40,17 +45,27 @@ TfmKDetailHodnoty::TfmKDetailHodnoty(QWidget* parent) : QDialog(parent), m_sourc
     connect(btLast, &QToolButton::clicked, this, [this] { Data.Last(); });
     connect(btPreview, &QToolButton::clicked, this, &TfmKDetailHodnoty::PreviewGrid);
 
-    edFilter = new QLineEdit(this);
-    edFilter->setObjectName(QStringLiteral("edFilter"));
-    edFilter->setPlaceholderText(QStringLiteral("Kliknutím zde definujete filtr"));
-    edFilter->setClearButtonEnabled(true);
-    layout->addWidget(edFilter);
-    connect(edFilter, &QLineEdit::textChanged, this, &TfmKDetailHodnoty::SetFilterText);
+    pnFilterRow = new QWidget(this);
+    pnFilterRow->setObjectName(QStringLiteral("pnFilterRow"));
+    pnFilterRow->setFixedHeight(QLineEdit().sizeHint().height());
+    lbFilterPrompt = new QLabel(QStringLiteral("Kliknutím zde definujete filtr"), pnFilterRow);
+    lbFilterPrompt->setObjectName(QStringLiteral("lbFilterPrompt"));
+    lbFilterPrompt->setAlignment(Qt::AlignCenter);
+    lbFilterPrompt->setAutoFillBackground(true);
+    // A click on the prompt reaches the field under it.
+    lbFilterPrompt->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(pnFilterRow);
 
     grDetail = new TFDBGrid(this);
     grDetail->setObjectName(QStringLiteral("grDetail"));
     grDetail->SetReadOnly(true);
     layout->addWidget(grDetail, 1);
+    QHeaderView* header = grDetail->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &TfmKDetailHodnoty::PlaceFilterRow);
+    connect(header, &QHeaderView::sectionMoved, this, &TfmKDetailHodnoty::PlaceFilterRow);
+    connect(header, &QHeaderView::geometriesChanged, this, &TfmKDetailHodnoty::PlaceFilterRow);
+    connect(grDetail->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TfmKDetailHodnoty::PlaceFilterRow);
+    pnFilterRow->installEventFilter(this);
     lbEmpty = new QLabel(QStringLiteral("Žádná data k zobrazení"), this);
     lbEmpty->setAlignment(Qt::AlignCenter);
     lbEmpty->hide();
@@ -70,22 +85,78 @@ TfmKDetailHodnoty::~TfmKDetailHodnoty()
 void TfmKDetailHodnoty::Bind()
 {
     Data.SetReadOnly(true);
-    Data.SetOnFilterRecord([this](dataset::TDataSet& ds, bool& accept) {
-        accept = m_filterText.isEmpty();
-        for (int i = 0; !accept && i < ds.FieldCount(); ++i)
-            accept = ds.Fields(i)->AsString().contains(m_filterText, Qt::CaseInsensitive);
-    });
+    Data.SetOnFilterRecord(
+        [this](dataset::TDataSet& ds, bool& accept) { accept = PivotDetailRecordPasses(ds, m_filters); });
     grDetail->SetDataSource(&m_source);
+    for (QLineEdit* editor : edFilters)
+        delete editor;
+    edFilters.clear();
+    m_filters.clear();
+    for (int c = 0; c < grDetail->ColumnCount(); ++c) {
+        const dataset::TField* field = grDetail->ColumnField(c);
+        auto* editor = new QLineEdit(pnFilterRow);
+        editor->setObjectName(QStringLiteral("edFilter%1").arg(c));
+        editor->setToolTip(field ? field->DisplayLabel() : QString());
+        editor->installEventFilter(this);
+        connect(editor, &QLineEdit::textChanged, this, [this, c](const QString& text) { SetColumnFilter(c, text); });
+        edFilters.push_back(editor);
+        m_filters.emplace_back(field ? field->FieldName() : QString(), QString());
+    }
+    lbFilterPrompt->raise();
+    PlaceFilterRow();
+    UpdateFilterPrompt();
     UpdateFooter();
 }
 
-void TfmKDetailHodnoty::SetFilterText(const QString& text)
+void TfmKDetailHodnoty::SetColumnFilter(int column, const QString& text)
 {
-    m_filterText = text.trimmed();
+    if (column < 0 || column >= int(m_filters.size()))
+        return;
+    m_filters[size_t(column)].second = text;
+    const bool any =
+        std::any_of(m_filters.begin(), m_filters.end(), [](const auto& f) { return !f.second.trimmed().isEmpty(); });
     Data.SetFiltered(false);
-    Data.SetFiltered(!m_filterText.isEmpty());
+    Data.SetFiltered(any);
     Data.First();
+    UpdateFilterPrompt();
     UpdateFooter();
+}
+
+void TfmKDetailHodnoty::PlaceFilterRow()
+{
+    const QHeaderView* header = grDetail->horizontalHeader();
+    const int left =
+        grDetail->frameWidth() + (grDetail->verticalHeader()->isHidden() ? 0 : grDetail->verticalHeader()->width());
+    const int width = grDetail->viewport()->width();
+    for (int c = 0; c < int(edFilters.size()); ++c) {
+        QLineEdit* editor = edFilters[size_t(c)];
+        const int x = header->sectionViewportPosition(c);
+        const int w = header->sectionSize(c);
+        // A column scrolled out of sight takes its field along.
+        const bool shown = !header->isSectionHidden(c) && w > 0 && x + w > 0 && x < width;
+        editor->setVisible(shown);
+        if (shown) {
+            const int from = std::max(0, x), to = std::min(width, x + w);
+            editor->setGeometry(left + from, 0, to - from, pnFilterRow->height());
+        }
+    }
+    lbFilterPrompt->setGeometry(left, 0, width, pnFilterRow->height());
+}
+
+void TfmKDetailHodnoty::UpdateFilterPrompt()
+{
+    const bool used = std::any_of(edFilters.begin(), edFilters.end(),
+                                  [](const QLineEdit* e) { return !e->text().isEmpty() || e->hasFocus(); });
+    lbFilterPrompt->setVisible(!used);
+}
+
+bool TfmKDetailHodnoty::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pnFilterRow && event->type() == QEvent::Resize)
+        PlaceFilterRow();
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        UpdateFilterPrompt();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmKDetailHodnoty::UpdateFooter()

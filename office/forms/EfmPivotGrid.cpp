@@ -172,6 +172,7 @@ TfmKPivotGrid::TfmKPivotGrid(dataset::TDataSet& dataSet, const QSet<QString>& of
     tgGrid->verticalHeader()->hide();
     connect(tgGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { ShowCellDetail(row, column); });
+    connect(tgGrid, &QTableWidget::cellClicked, this, [this](int row, int column) { ToggleGroupAt(row, column); });
     bottom->addWidget(tgGrid, 1);
     mainLayout->addLayout(bottom, 1);
 
@@ -306,7 +307,21 @@ void TfmKPivotGrid::Reload()
 void TfmKPivotGrid::FillGrid()
 {
     const TPivotResult& result = *m_layout.Result();
-    const auto table = result.Table();
+    // Folds belong to the fields they were made over.
+    QStringList fields;
+    for (const auto* axis : {&result.RowFields(), &result.ColumnFields()}) {
+        for (const TPivotField& f : *axis)
+            fields << f.fieldName + QLatin1Char('/') + QString::number(f.groupInterval);
+        fields << QString();
+    }
+    if (fields != m_foldedFields) {
+        m_rowFolds.clear();
+        m_columnFolds.clear();
+        m_foldedFields = fields;
+    }
+    m_shownRows = PivotShownItems(result.Rows(), m_rowFolds);
+    m_shownColumns = PivotShownItems(result.Columns(), m_columnFolds);
+    const auto table = result.Table(m_shownRows, m_shownColumns);
     m_headerRows = int(result.ColumnFields().size()) + 1;
     m_headColumns = std::max<int>(1, int(result.RowFields().size()));
     m_dataCount = int(result.DataFields().size());
@@ -330,6 +345,64 @@ void TfmKPivotGrid::FillGrid()
             }
             tgGrid->setItem(r, c, item);
         }
+    // The marks of the groups that fold: on the first heading of each group.
+    const int columnsPerItem = std::max(1, m_dataCount);
+    auto mark = [this](int r, int c, const TPivotFolds& folds, const QVariantList& path, QVariantList& last) {
+        if (path == last)
+            return;
+        last = path;
+        if (QTableWidgetItem* item = tgGrid->item(r, c)) {
+            const bool folded = std::find(folds.begin(), folds.end(), path) != folds.end();
+            item->setText((folded ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + item->text());
+        }
+    };
+    const int rowLevels = int(result.RowFields().size());
+    for (int level = 0; level + 1 < rowLevels; ++level) {
+        QVariantList last;
+        for (size_t i = 0; i < m_shownRows.size(); ++i) {
+            QVariantList path;
+            if (PivotGroupOfHeading(result.Rows()[size_t(m_shownRows[i])], level, rowLevels, &path))
+                mark(m_headerRows + int(i), level, m_rowFolds, path, last);
+            else
+                last.clear();
+        }
+    }
+    const int columnLevels = int(result.ColumnFields().size());
+    for (int level = 0; level + 1 < columnLevels; ++level) {
+        QVariantList last;
+        for (size_t i = 0; i < m_shownColumns.size(); ++i) {
+            QVariantList path;
+            if (PivotGroupOfHeading(result.Columns()[size_t(m_shownColumns[i])], level, columnLevels, &path))
+                mark(level, m_headColumns + int(i) * columnsPerItem, m_columnFolds, path, last);
+            else
+                last.clear();
+        }
+    }
+}
+
+bool TfmKPivotGrid::ToggleGroupAt(int gridRow, int gridColumn)
+{
+    const TPivotResult* result = m_layout.Result();
+    if (!result || gridRow < 0 || gridColumn < 0)
+        return false;
+    QVariantList path;
+    if (gridRow >= m_headerRows && gridColumn < m_headColumns) {
+        const size_t i = size_t(gridRow - m_headerRows);
+        if (i >= m_shownRows.size() || !PivotGroupOfHeading(result->Rows()[size_t(m_shownRows[i])], gridColumn,
+                                                            int(result->RowFields().size()), &path))
+            return false;
+        PivotToggleFold(m_rowFolds, path);
+    } else if (gridRow < m_headerRows - 1 && gridColumn >= m_headColumns) {
+        const size_t i = size_t((gridColumn - m_headColumns) / std::max(1, m_dataCount));
+        if (i >= m_shownColumns.size() || !PivotGroupOfHeading(result->Columns()[size_t(m_shownColumns[i])], gridRow,
+                                                               int(result->ColumnFields().size()), &path))
+            return false;
+        PivotToggleFold(m_columnFolds, path);
+    } else {
+        return false;
+    }
+    FillGrid();
+    return true;
 }
 
 bool TfmKPivotGrid::DataCellAt(int gridRow, int gridColumn, int& rowItem, int& columnItem) const
@@ -337,9 +410,13 @@ bool TfmKPivotGrid::DataCellAt(int gridRow, int gridColumn, int& rowItem, int& c
     const TPivotResult* result = m_layout.Result();
     if (!result || m_dataCount == 0 || gridRow < m_headerRows || gridColumn < m_headColumns)
         return false;
-    rowItem = gridRow - m_headerRows;
-    columnItem = (gridColumn - m_headColumns) / m_dataCount;
-    return rowItem < int(result->Rows().size()) && columnItem < int(result->Columns().size());
+    const size_t row = size_t(gridRow - m_headerRows);
+    const size_t column = size_t((gridColumn - m_headColumns) / m_dataCount);
+    if (row >= m_shownRows.size() || column >= m_shownColumns.size())
+        return false;
+    rowItem = m_shownRows[row];
+    columnItem = m_shownColumns[column];
+    return true;
 }
 
 bool TfmKPivotGrid::ShowCellDetail(int gridRow, int gridColumn)

@@ -80,6 +80,13 @@ public:
 
     // The grid's item and data field of a grid cell; false outside the data cells.
     bool DataCellAt(int gridRow, int gridColumn, int& rowItem, int& columnItem) const;
+    // A click on the heading of a group of an outer row or column field
+    // folds the group to its total, or unfolds it; true when it did.
+    // Headings marked "▾" fold, "▸" unfold. The folds stay while the row
+    // and column fields stay; the exports and the preview show every group.
+    bool ToggleGroupAt(int gridRow, int gridColumn);
+    const TPivotFolds& RowFolds() const { return m_rowFolds; }
+    const TPivotFolds& ColumnFolds() const { return m_columnFolds; }
 
     // Chooses the export file (the save dialog by default): the suggested
     // path in, the chosen one out (empty: cancelled).
@@ -107,6 +114,9 @@ private:
     TPivotLayout m_layout;
     int m_menuField = -1;
     int m_headerRows = 0, m_headColumns = 0, m_dataCount = 0;
+    TPivotFolds m_rowFolds, m_columnFolds;
+    QStringList m_foldedFields;  // the row and column fields the folds were made over
+    std::vector<int> m_shownRows, m_shownColumns;
 };
 
 // "Otevřít analytickou mřížku" over the active data source of a data

@@ -14,6 +14,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -612,6 +613,14 @@ QString TPivotResult::CellText(int row, int column, int dataField) const
 
 std::vector<QStringList> TPivotResult::Table() const
 {
+    std::vector<int> rows(m_rows.size()), columns(m_columns.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::iota(columns.begin(), columns.end(), 0);
+    return Table(rows, columns);
+}
+
+std::vector<QStringList> TPivotResult::Table(const std::vector<int>& rows, const std::vector<int>& columns) const
+{
     std::vector<QStringList> table;
     const int heads = std::max<int>(1, int(m_rowFields.size()));
     const int dataCount = std::max<int>(1, int(m_dataFields.size()));
@@ -619,7 +628,8 @@ std::vector<QStringList> TPivotResult::Table() const
         QStringList line;
         for (int i = 0; i < heads; ++i)
             line << (i == 0 ? m_columnFields[l].caption : QString());
-        for (const auto& item : m_columns)
+        for (int ci : columns) {
+            const auto& item = m_columns[size_t(ci)];
             for (int dField = 0; dField < dataCount; ++dField) {
                 QString text;
                 if (item.kind == TPivotItem::GrandTotal)
@@ -630,17 +640,18 @@ std::vector<QStringList> TPivotResult::Table() const
                     text = ValueText(item.path[int(l)]);
                 line << text;
             }
+        }
         table.push_back(line);
     }
     QStringList captions;
     for (int i = 0; i < heads; ++i)
         captions << (i < int(m_rowFields.size()) ? m_rowFields[size_t(i)].caption : QString());
-    for (size_t c = 0; c < m_columns.size(); ++c)
+    for (size_t c = 0; c < columns.size(); ++c)
         for (int dField = 0; dField < dataCount; ++dField)
             captions << (m_dataFields.empty() ? QString() : m_dataFields[size_t(dField)].caption);
     table.push_back(captions);
-    for (size_t ri = 0; ri < m_rows.size(); ++ri) {
-        const auto& item = m_rows[ri];
+    for (int ri : rows) {
+        const auto& item = m_rows[size_t(ri)];
         QStringList line;
         for (int i = 0; i < heads; ++i) {
             if (item.kind == TPivotItem::GrandTotal)
@@ -650,12 +661,56 @@ std::vector<QStringList> TPivotResult::Table() const
             else
                 line << (i < item.path.size() ? ValueText(item.path[i]) : QString());
         }
-        for (size_t ci = 0; ci < m_columns.size(); ++ci)
+        for (int ci : columns)
             for (int dField = 0; dField < dataCount; ++dField)
-                line << (m_dataFields.empty() ? QString() : CellText(int(ri), int(ci), dField));
+                line << (m_dataFields.empty() ? QString() : CellText(ri, ci, dField));
         table.push_back(line);
     }
     return table;
+}
+
+namespace {
+
+// Whether an item lies inside a group of the path: deeper than the group's
+// level, under the same values.
+bool PivotItemInsideGroup(const TPivotItem& item, const QVariantList& group)
+{
+    if (item.kind == TPivotItem::GrandTotal || item.level < group.size() || item.path.size() < group.size())
+        return false;
+    for (qsizetype i = 0; i < group.size(); ++i)
+        if (item.path[i] != group[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<int> PivotShownItems(const std::vector<TPivotItem>& items, const TPivotFolds& folds)
+{
+    std::vector<int> shown;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (std::none_of(folds.begin(), folds.end(),
+                         [&](const QVariantList& group) { return PivotItemInsideGroup(items[i], group); }))
+            shown.push_back(int(i));
+    return shown;
+}
+
+bool PivotGroupOfHeading(const TPivotItem& item, int level, int levels, QVariantList* path)
+{
+    if (item.kind == TPivotItem::GrandTotal || level < 0 || level + 1 >= levels || item.level < level ||
+        item.path.size() <= level)
+        return false;
+    *path = item.path.mid(0, level + 1);
+    return true;
+}
+
+void PivotToggleFold(TPivotFolds& folds, const QVariantList& path)
+{
+    const auto it = std::find(folds.begin(), folds.end(), path);
+    if (it == folds.end())
+        folds.push_back(path);
+    else
+        folds.erase(it);
 }
 
 // ---------------------------------------------------------------------------

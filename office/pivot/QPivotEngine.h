@@ -144,6 +144,9 @@ public:
     // The grid as a table of texts: the header rows (the column groups, then
     // the data captions), then one line per row item.
     std::vector<QStringList> Table() const;
+    // The same over some of the items (indexes into Rows() and Columns(), in
+    // their order): the grid with folded groups.
+    std::vector<QStringList> Table(const std::vector<int>& rows, const std::vector<int>& columns) const;
 
 private:
     friend class TPivotEngine;
@@ -154,6 +157,20 @@ private:
     // Others' items: the group values they stand for, per item index.
     std::vector<QVariantList> m_rowOthers, m_columnOthers;
 };
+
+// Groups of an axis folded in the grid, each known by its path (the group
+// values from the outermost level down). A folded group shows its total
+// alone; its members, deeper groups and others' items are left out.
+using TPivotFolds = std::vector<QVariantList>;
+// The items of an axis the grid shows under the folds, in their order.
+std::vector<int> PivotShownItems(const std::vector<TPivotItem>& items, const TPivotFolds& folds);
+// The group that the heading of an item at a level of an axis of Levels
+// fields stands for: the path of the item's group at that level, when that
+// group has members (a level above the innermost); false otherwise (the
+// innermost level, the grand total, others' items at that level).
+bool PivotGroupOfHeading(const TPivotItem& item, int level, int levels, QVariantList* path);
+// Folds a group, or unfolds it when folded.
+void PivotToggleFold(TPivotFolds& folds, const QVariantList& path);
 
 // The exports of the grid, every group expanded. The format follows the
 // file name's extension, letter case aside: ".html", ".xml", ".txt"; any

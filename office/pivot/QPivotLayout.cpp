@@ -251,6 +251,19 @@ std::vector<std::pair<QString, double>> PivotDetailSums(TDataSet& dataSet)
     return sums;
 }
 
+bool PivotDetailRecordPasses(TDataSet& dataSet, const std::vector<std::pair<QString, QString>>& filters)
+{
+    for (const auto& [fieldName, text] : filters) {
+        const QString wanted = text.trimmed();
+        if (wanted.isEmpty())
+            continue;
+        const dataset::TField* field = dataSet.FindField(fieldName);
+        if (field && !field->DisplayText().contains(wanted, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
 void PivotTableToDataSet(const TPivotResult& result, dataset::TMemTable& out)
 {
     const auto table = result.Table();

@@ -88,6 +88,11 @@ private:
 // its sum, in field order.
 std::vector<std::pair<QString, double>> PivotDetailSums(dataset::TDataSet& dataSet);
 
+// The filter row of a cell's detail: the current record passes when every
+// field given a text shows that text (letter case aside) in its display
+// text; an empty text and an unknown field keep every record.
+bool PivotDetailRecordPasses(dataset::TDataSet& dataSet, const std::vector<std::pair<QString, QString>>& filters);
+
 // The table of a pivot grid as an in-memory dataset of text fields C1..Cn,
 // one record per line of TPivotResult::Table(): the grid's preview prints it.
 void PivotTableToDataSet(const TPivotResult& result, dataset::TMemTable& out);

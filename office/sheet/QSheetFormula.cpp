@@ -12,12 +12,12 @@
 namespace pelorn::office {
 
 struct TSheetFormula::Node {
-    enum Kind { Number, Text, Bool, Error, Ref, Range, Negate, UnaryPlus, Binary, Call, Paren };
+    enum Kind { Number, Text, Bool, Error, Ref, Range, Name, Negate, UnaryPlus, Binary, Call, Paren };
     Kind kind = Number;
     double number = 0;
-    QString text;  // a text constant, a function's name, or the written form of an error
+    QString text;  // a text constant, a function's or defined name, or the written form of an error
     TSheetError error = TSheetError::None;
-    int sheetId = -1;  // references: -1 for the own sheet
+    int sheetId = -1;  // references and names: the sheet written before them, -1 for none
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
     bool absRow1 = false, absCol1 = false, absRow2 = false, absCol2 = false;
     QString op;
@@ -279,6 +279,11 @@ private:
         throw FormulaParseError();
     }
 
+    static bool IsNameStart(const QString& name)
+    {
+        return !name.isEmpty() && (name.at(0).isLetter() || name.at(0) == QLatin1Char('_'));
+    }
+
     static bool IsNameChar(QChar c)
     {
         return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('$');
@@ -299,8 +304,22 @@ private:
         const QString first = ReadName();
         Node n;
         bool bad1 = false;
-        if (!ReadFormulaCell(first, &n.row1, &n.col1, &n.absRow1, &n.absCol1, &bad1))
-            throw FormulaParseError();
+        if (!ReadFormulaCell(first, &n.row1, &n.col1, &n.absRow1, &n.absCol1, &bad1)) {
+            // A defined name of the sheet.
+            if (!IsNameStart(first) || Peek() == QLatin1Char(':') || first.contains(QLatin1Char('$')))
+                throw FormulaParseError();
+            if (badSheet) {
+                Node e;
+                e.kind = Node::Error;
+                e.error = TSheetError::Ref;
+                e.text = prefix + first;
+                return e;
+            }
+            n.kind = Node::Name;
+            n.sheetId = sheetId;
+            n.text = first;
+            return n;
+        }
         n.kind = Node::Ref;
         n.sheetId = sheetId;
         bool bad2 = false;
@@ -401,6 +420,11 @@ private:
             n.number = upper == QLatin1String("TRUE") || upper == QLatin1String("PRAVDA") ? 1 : 0;
             return n;
         }
+        if (IsNameStart(name) && !name.contains(QLatin1Char('$'))) {
+            n.kind = Node::Name;
+            n.text = name;
+            return n;
+        }
         n.kind = Node::Error;
         n.error = TSheetError::Name;
         n.text = name;
@@ -413,14 +437,17 @@ private:
     const TSheetNameLookup& m_sheets;
 };
 
-void CollectFormulaPrecedents(const Node& n, std::vector<TSheetFormula::Precedent>& out)
+void CollectFormulaPrecedents(const Node& n, std::vector<TSheetFormula::Precedent>& out,
+                              std::vector<TSheetFormula::NameUse>& names)
 {
     if (n.kind == Node::Ref)
         out.push_back({n.sheetId, TSheetRange::Cell(n.row1, n.col1)});
     else if (n.kind == Node::Range)
         out.push_back({n.sheetId, TSheetRange::Of(n.row1, n.col1, n.row2, n.col2)});
+    else if (n.kind == Node::Name)
+        names.push_back({n.sheetId, n.text});
     for (const Node& k : n.kids)
-        CollectFormulaPrecedents(k, out);
+        CollectFormulaPrecedents(k, out, names);
 }
 
 QString QuoteSheetName(const QString& name)
@@ -472,6 +499,14 @@ QString FormulaNodeText(const Node& n, TFormulaSyntax syntax, const TSheetNameLo
             if (n.kind == Node::Range)
                 t += QLatin1Char(':') + FormulaCellText(n.row2, n.col2, n.absRow2, n.absCol2);
             return t;
+        }
+        case Node::Name: {
+            if (n.sheetId < 0)
+                return n.text;
+            const QString name = sheets.nameOf ? sheets.nameOf(n.sheetId) : QString();
+            if (name.isEmpty())
+                return SheetErrorText(TSheetError::Ref);
+            return QuoteSheetName(name) + QLatin1Char('!') + n.text;
         }
         case Node::Negate:
             return QLatin1Char('-') + FormulaNodeText(n.kids.at(0), syntax, sheets);
@@ -576,6 +611,15 @@ public:
             case Node::Range:
                 // A range stands only as a function's argument.
                 return TSheetValue::FromError(TSheetError::Value);
+            case Node::Name: {
+                int sheet = 0;
+                TSheetRange range;
+                if (!ResolveName(n, &sheet, &range))
+                    return TSheetValue::FromError(TSheetError::Name);
+                if (!range.IsCell())
+                    return TSheetValue::FromError(TSheetError::Value);
+                return m_context.CellValue(sheet, range.top, range.left);
+            }
             case Node::Paren:
             case Node::UnaryPlus:
                 return Eval(n.kids.at(0));
@@ -593,6 +637,12 @@ public:
 
 private:
     int SheetOf(const Node& n) const { return n.sheetId >= 0 ? n.sheetId : m_own; }
+
+    bool ResolveName(const Node& n, int* sheet, TSheetRange* range) const
+    {
+        return m_context.SheetExists(SheetOf(n)) && m_context.ResolveName(SheetOf(n), n.text, sheet, range) &&
+               m_context.SheetExists(*sheet) && range->Valid();
+    }
 
     TSheetValue Binary(const Node& n)
     {
@@ -658,7 +708,16 @@ private:
         args.reserve(n.kids.size());
         for (const Node& k : n.kids) {
             TFormulaArg a;
-            if (k.kind == Node::Ref || k.kind == Node::Range) {
+            if (k.kind == Node::Name) {
+                // An unknown name makes the whole call #NAME?, so that a
+                // mistyped name is never counted as nothing.
+                int sheet = 0;
+                TSheetRange range;
+                if (!ResolveName(k, &sheet, &range))
+                    return TSheetValue::FromError(TSheetError::Name);
+                a.reference = true;
+                m_context.ForEachValue(sheet, range, [&a](const TSheetValue& v) { a.values.push_back(v); });
+            } else if (k.kind == Node::Ref || k.kind == Node::Range) {
                 a.reference = true;
                 const int sheet = SheetOf(k);
                 if (!m_context.SheetExists(sheet))
@@ -828,10 +887,11 @@ std::shared_ptr<const TSheetFormula> TSheetFormula::Parse(const QString& text, T
     try {
         FormulaParser parser(text, syntax, sheets);
         f->m_root = std::make_unique<Node>(parser.ParseAll());
-        CollectFormulaPrecedents(*f->m_root, f->m_precedents);
+        CollectFormulaPrecedents(*f->m_root, f->m_precedents, f->m_names);
     } catch (const FormulaParseError&) {
         f->m_root.reset();
         f->m_precedents.clear();
+        f->m_names.clear();
     }
     return f;
 }
@@ -945,7 +1005,7 @@ std::shared_ptr<const TSheetFormula> TSheetFormula::Moved(int rows, int columns)
     std::shared_ptr<TSheetFormula> f(new TSheetFormula());
     f->m_source = m_source;
     f->m_root = std::move(root);
-    CollectFormulaPrecedents(*f->m_root, f->m_precedents);
+    CollectFormulaPrecedents(*f->m_root, f->m_precedents, f->m_names);
     return f;
 }
 
@@ -959,7 +1019,7 @@ std::shared_ptr<const TSheetFormula> TSheetFormula::Shifted(int ownSheetId, cons
     std::shared_ptr<TSheetFormula> f(new TSheetFormula());
     f->m_source = m_source;
     f->m_root = std::move(root);
-    CollectFormulaPrecedents(*f->m_root, f->m_precedents);
+    CollectFormulaPrecedents(*f->m_root, f->m_precedents, f->m_names);
     return f;
 }
 

@@ -61,6 +61,17 @@ public:
     // Calls Fn for every cell of the range that holds a value, row by row.
     virtual void ForEachValue(int sheetId, const TSheetRange& range,
                               const std::function<void(const TSheetValue&)>& fn) const = 0;
+    // The sheet and range of a defined name as a formula of the sheet
+    // ScopeSheetId (or one naming that sheet before the name) sees it: the
+    // sheet's own name, else the workbook's; false for an unknown name.
+    virtual bool ResolveName(int scopeSheetId, const QString& name, int* sheetId, TSheetRange* range) const
+    {
+        (void)scopeSheetId;
+        (void)name;
+        (void)sheetId;
+        (void)range;
+        return false;
+    }
 };
 
 // An argument of a function: the values of a reference (its non-empty cells),
@@ -85,7 +96,11 @@ const TSheetFunction* FindSheetFunction(const QString& name);
 // not parse is kept as it was typed and evaluates to #NAME?. References
 // outside the sheet or to a sheet that does not exist evaluate to #REF!,
 // unknown names and functions to #NAME?, a division by zero to #DIV/0!, and
-// operands of the wrong kind to #VALUE!.
+// operands of the wrong kind to #VALUE!. A defined name ("Obrat", or
+// "'List 2'!Obrat" for a name of another sheet) is kept as written and
+// stands for its range when the formula is evaluated, so that the formula
+// follows the name wherever its range moves; a name of several cells counts
+// only as a function's argument, like a range.
 class TSheetFormula {
 public:
     struct Node;
@@ -93,6 +108,12 @@ public:
     struct Precedent {
         int sheetId = -1;
         TSheetRange range;
+    };
+    // A defined name the formula reads; SheetId the sheet written before
+    // the name, -1 for none.
+    struct NameUse {
+        int sheetId = -1;
+        QString name;
     };
 
     static std::shared_ptr<const TSheetFormula> Parse(const QString& text, TFormulaSyntax syntax,
@@ -102,6 +123,7 @@ public:
     bool Valid() const { return m_root != nullptr; }
     QString Text(TFormulaSyntax syntax, const TSheetNameLookup& sheets) const;
     const std::vector<Precedent>& Precedents() const { return m_precedents; }
+    const std::vector<NameUse>& Names() const { return m_names; }
     TSheetValue Evaluate(const TFormulaContext& context, int ownSheetId) const;
 
     // The formula after cells of a sheet moved: along rows (Horizontal:
@@ -128,6 +150,7 @@ private:
     QString m_source;
     std::unique_ptr<Node> m_root;
     std::vector<Precedent> m_precedents;
+    std::vector<NameUse> m_names;
 };
 
 // Whether two numbers are equal as a spreadsheet compares them: to fifteen

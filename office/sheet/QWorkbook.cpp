@@ -50,6 +50,10 @@ public:
             fn(it->second.value);
         }
     }
+    bool ResolveName(int scopeSheetId, const QString& name, int* sheetId, TSheetRange* range) const override
+    {
+        return m_book.ResolveName(scopeSheetId, name, sheetId, range);
+    }
 
 private:
     const TWorkbook& m_book;
@@ -249,6 +253,7 @@ void TWorkbook::NewBook()
     m_changed.clear();
     m_newFormulas.clear();
     m_recalcAll = false;
+    m_namesChanged = false;
     m_formulaCells = 0;
     m_indexValid = false;
     m_modified = false;
@@ -329,6 +334,8 @@ void TWorkbook::ChangeLayout(TSheet& sheet, const std::function<void(TSheetLayou
     change(sheet.m_layout);
     if (before == sheet.m_layout)
         return;
+    if (before.names != sheet.m_layout.names)
+        NamesChanged();
     if (m_step && !UndoLocked()) {
         auto it = m_step->layouts.find(sheet.m_id);
         if (it == m_step->layouts.end())
@@ -1089,8 +1096,13 @@ void TWorkbook::ApplyStepSide(const Step& step, bool undo)
         m_indexValid = false;
     }
     for (const auto& [id, layouts] : step.layouts)
-        if (TSheet* sheet = SheetById(id))
-            sheet->m_layout = undo ? layouts.first : layouts.second;
+        if (TSheet* sheet = SheetById(id)) {
+            TSheetLayout& layout = sheet->m_layout;
+            const TSheetLayout& restored = undo ? layouts.first : layouts.second;
+            if (layout.names != restored.names)
+                NamesChanged();
+            layout = restored;
+        }
     for (const auto& [address, change] : step.cells)
         if (TSheet* sheet = SheetById(address.sheetId))
             StoreCell(*sheet, TSheet::Key(address.row, address.col), undo ? change.before : change.after);
@@ -1146,7 +1158,48 @@ void TWorkbook::Recalculate()
     m_changed.clear();
     m_newFormulas.clear();
     m_recalcAll = false;
+    m_namesChanged = false;
     RecalcCells(all);
+}
+
+bool TWorkbook::ResolveName(int scopeSheetId, const QString& name, int* sheetId, TSheetRange* range) const
+{
+    const auto same = [&name](const TDefinedName& n) { return n.name.compare(name, Qt::CaseInsensitive) == 0; };
+    // The sheet's own name first; a local name belongs to the sheet of its range.
+    if (const TSheet* scope = SheetById(scopeSheetId))
+        for (const TDefinedName& n : scope->m_layout.names)
+            if (n.local && same(n)) {
+                *sheetId = scope->m_id;
+                *range = n.range;
+                return true;
+            }
+    for (const auto& s : m_sheets)
+        for (const TDefinedName& n : s->m_layout.names)
+            if (!n.local && same(n)) {
+                *sheetId = s->m_id;
+                *range = n.range;
+                return true;
+            }
+    return false;
+}
+
+void TWorkbook::ForEachPrecedent(const TSheetFormula& formula, int ownSheetId,
+                                 const std::function<void(int sheetId, const TSheetRange& range)>& fn) const
+{
+    for (const auto& p : formula.Precedents())
+        fn(p.sheetId >= 0 ? p.sheetId : ownSheetId, p.range);
+    for (const auto& use : formula.Names()) {
+        int sheetId = 0;
+        TSheetRange range;
+        if (ResolveName(use.sheetId >= 0 ? use.sheetId : ownSheetId, use.name, &sheetId, &range))
+            fn(sheetId, range);
+    }
+}
+
+void TWorkbook::NamesChanged()
+{
+    m_namesChanged = true;
+    m_indexValid = false;
 }
 
 void TWorkbook::EnsureDependencyIndex()
@@ -1160,13 +1213,12 @@ void TWorkbook::EnsureDependencyIndex()
             if (!cell.formula)
                 continue;
             const TCellAddress reader{s->m_id, TSheet::RowOf(key), TSheet::ColumnOf(key)};
-            for (const auto& p : cell.formula->Precedents()) {
-                const int sheetId = p.sheetId >= 0 ? p.sheetId : s->m_id;
-                if (p.range.IsCell())
-                    m_cellReaders[{sheetId, p.range.top, p.range.left}].push_back(reader);
+            ForEachPrecedent(*cell.formula, s->m_id, [&](int sheetId, const TSheetRange& range) {
+                if (range.IsCell())
+                    m_cellReaders[{sheetId, range.top, range.left}].push_back(reader);
                 else
-                    m_rangeReaders.push_back({sheetId, p.range, reader});
-            }
+                    m_rangeReaders.push_back({sheetId, range, reader});
+            });
         }
     m_indexValid = true;
 }
@@ -1180,12 +1232,21 @@ void TWorkbook::RecalcPending()
         m_newFormulas.clear();
         m_changed.clear();
         m_recalcAll = false;
+        m_namesChanged = false;
         RecalcCells(entered);
         return;
     }
     if (m_recalcAll) {
         Recalculate();
         return;
+    }
+    if (m_namesChanged) {
+        // The formulas that use names are computed again, and so are their readers.
+        m_namesChanged = false;
+        for (const auto& s : m_sheets)
+            for (const auto& [key, cell] : s->m_cells)
+                if (cell.formula && !cell.formula->Names().empty())
+                    m_newFormulas.insert({s->m_id, TSheet::RowOf(key), TSheet::ColumnOf(key)});
     }
     if (m_changed.empty() && m_newFormulas.empty())
         return;
@@ -1234,16 +1295,15 @@ void TWorkbook::RecalcCells(const std::set<TCellAddress>& dirtyIn)
     for (const TCellAddress& a : dirty) {
         waiting[a];
         const TSheetCell* c = SheetById(a.sheetId)->Cell(a.row, a.col);
-        for (const auto& p : c->formula->Precedents()) {
-            const int sheetId = p.sheetId >= 0 ? p.sheetId : a.sheetId;
-            const auto end = dirty.upper_bound({sheetId, p.range.bottom, p.range.right});
-            for (auto it = dirty.lower_bound({sheetId, p.range.top, p.range.left}); it != end; ++it) {
-                if (it->col < p.range.left || it->col > p.range.right)
+        ForEachPrecedent(*c->formula, a.sheetId, [&](int sheetId, const TSheetRange& range) {
+            const auto end = dirty.upper_bound({sheetId, range.bottom, range.right});
+            for (auto it = dirty.lower_bound({sheetId, range.top, range.left}); it != end; ++it) {
+                if (it->col < range.left || it->col > range.right)
                     continue;
                 ++waiting[a];
                 readers[*it].push_back(a);
             }
-        }
+        });
     }
     std::deque<TCellAddress> ready;
     for (const auto& [a, n] : waiting)

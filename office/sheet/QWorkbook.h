@@ -268,7 +268,9 @@ public:
     // workbook file can hold (others are passed over), in place
     // of a name of the same scope spelled alike in any letter case; a name
     // moves and grows or shrinks with the cells of its range when cells are
-    // inserted or deleted, and goes when all of them are deleted.
+    // inserted or deleted, and goes when all of them are deleted. Formulas
+    // read names by their current ranges: whenever a name comes, goes or
+    // moves, the formulas that use names are computed again.
     void DefineName(int sheet, const QString& name, const TSheetRange& range, bool local);
     // The name whose range is exactly the range of a sheet (the first of
     // them in the order of definition); empty when there is none.
@@ -294,6 +296,7 @@ public:
     {
         m_changed.clear();
         m_recalcAll = false;
+        m_namesChanged = false;
     }
 
     // History.
@@ -339,6 +342,12 @@ private:
     void RecalcPending();
     void RecalcCells(const std::set<TCellAddress>& dirty);
     void EnsureDependencyIndex();
+    // The cells a formula of a sheet reads: its references and the ranges of
+    // the names it uses as they stand.
+    void ForEachPrecedent(const TSheetFormula& formula, int ownSheetId,
+                          const std::function<void(int sheetId, const TSheetRange& range)>& fn) const;
+    bool ResolveName(int scopeSheetId, const QString& name, int* sheetId, TSheetRange* range) const;
+    void NamesChanged();
 
     std::vector<std::shared_ptr<TSheet>> m_sheets;
     int m_active = 0;
@@ -358,6 +367,8 @@ private:
     std::set<TCellAddress> m_changed;
     std::set<TCellAddress> m_newFormulas;
     bool m_recalcAll = false;
+    // A name came, went or moved since the last recalculation.
+    bool m_namesChanged = false;
     int m_formulaCells = 0;
     // The formulas that read each cell, and those that read ranges.
     bool m_indexValid = false;

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -734,6 +735,84 @@ TEST_P(KExcel, NamePanelShowsDefinedNames)
               (std::vector<std::tuple<QString, int, xlsx::TBookRange, bool>>{{u"Prvni"_s, 0, {2, 1, 2, 1}, true},
                                                                              {u"Trzby"_s, 0, {2, 1, 5, 1}, false},
                                                                              {u"Vysledek"_s, 1, {0, 0, 0, 0}, true}}));
+}
+
+// The window's saved workbook as an independent reader, openpyxl, sees it:
+// values, formulas (one over a defined name, one across sheets) with their
+// results, the date formats 14, 22 and 21, sheet names, a merge, bold and
+// the names.
+TEST_P(KExcel, SavedWorkbookReadsInAnotherProgram)
+{
+    TfmKExcel* w = OpenSheet();
+    ASSERT_NE(w, nullptr);
+    w->SetCellText(1, 1, u"Částka"_s);
+    w->SetCellText(1, 2, u"1,25"_s);
+    w->SetCellText(1, 3, u"2,5"_s);
+    w->SetCellText(1, 4, u"=SUM(B3:B4)"_s);
+    w->SetCellText(2, 4, u"=SUM(Castky)*2"_s);
+    w->SetCellText(3, 4, u"=B3/0"_s);
+    w->SetCellDate(1, 6, QDateTime(QDate(2008, 2, 1), QTime(0, 0)));
+    w->SetCellDate(2, 6, QDateTime(QDate(2008, 2, 1), QTime(18, 30)));
+    w->SetCellDate(3, 6, QDateTime(QDate(1899, 12, 30), QTime(12, 0)));
+    w->Select(TSheetRange::Cell(1, 1));
+    w->acBold->setChecked(false);
+    w->acBold->trigger();
+    w->Select(TSheetRange{8, 1, 9, 3});
+    w->acMerge->trigger();
+    w->Book().DefineName(0, u"Castky"_s, TSheetRange{2, 1, 3, 1}, false);
+    ASSERT_EQ(w->Book().RenameSheet(0, u"Jízdy"_s), TSheetRename::Renamed);
+    w->AddSheet();
+    w->SetCellText(0, 0, u"='Jízdy'!B5+1"_s);
+    EXPECT_EQ(w->Book().DisplayText(0, 4, 2), u"7,5"_s);
+    const QString path = m_dir.filePath(u"okno.xlsx"_s);
+    TfmKExcel::AskSaveFileName() = [&path](QWidget*) { return path; };
+    ASSERT_TRUE(w->SaveBook());
+
+    QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+    if (python.isEmpty())
+        python = QStandardPaths::findExecutable(u"python3"_s);
+    ASSERT_FALSE(python.isEmpty());
+    const char* script = R"(
+import sys, openpyxl
+def shown(v):
+    if isinstance(v, str):
+        return "s:" + v
+    return v.isoformat() if hasattr(v, "isoformat") else repr(v)
+for data_only in (False, True):
+    wb = openpyxl.load_workbook(sys.argv[1], data_only=data_only)
+    print("|".join(wb.sheetnames))
+    ws = wb.worksheets[0]
+    for ref in ("B2", "B3", "B4", "B5", "C5", "D5", "B7", "C7", "D7"):
+        c = ws[ref]
+        print(ref, shown(c.value), c.number_format, int(bool(c.font.b)))
+    print(" ".join(str(r) for r in ws.merged_cells.ranges))
+    print("A1", shown(wb.worksheets[1]["A1"].value))
+    print(" ".join(sorted("%s=%s@%s" % (n.name, n.attr_text, n.localSheetId) for n in wb.defined_names.definedName)))
+)";
+    QProcess reader;
+    reader.start(python, {u"-c"_s, QString::fromUtf8(script), path});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+    const auto expected = [](bool results) {
+        QStringList lines = {
+            u"Jízdy|List 2"_s,
+            u"B2 s:Částka General 1"_s,
+            u"B3 1.25 General 0"_s,
+            u"B4 2.5 General 0"_s,
+            results ? u"B5 3.75 General 0"_s : u"B5 s:=SUM(B3:B4) General 0"_s,
+            results ? u"C5 7.5 General 0"_s : u"C5 s:=SUM(Castky)*2 General 0"_s,
+            results ? u"D5 s:#DIV/0! General 0"_s : u"D5 s:=B3/0 General 0"_s,
+            u"B7 2008-02-01T00:00:00 mm-dd-yy 0"_s,
+            u"C7 2008-02-01T18:30:00 m/d/yy h:mm 0"_s,
+            u"D7 12:00:00 h:mm:ss 0"_s,
+            u"B9:D10"_s,
+            results ? u"A1 4.75"_s : u"A1 s:='Jízdy'!B5+1"_s,
+            u"Castky=Jízdy!$B$3:$B$4@None"_s,
+        };
+        return lines;
+    };
+    EXPECT_EQ(out.toStdString(), (expected(false) + expected(true)).join(u'\n').toStdString());
 }
 
 // "Formátovat pole" offers the number formats a workbook file carries: a

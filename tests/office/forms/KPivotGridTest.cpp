@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -261,20 +262,55 @@ TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
         // The footer sums the columns shown, never the fields not offered.
         EXPECT_FALSE(detail->lbFooter->text().contains(u"Filler"_s)) << detail->lbFooter->text().toStdString();
         EXPECT_FALSE(detail->lbFooter->text().contains(u"Násobek vzdálenosti"_s));
-        EXPECT_EQ(detail->edFilter->placeholderText(), u"Kliknutím zde definujete filtr"_s);
-        // The filter keeps the rows holding its text (the later departure
-        // here); the footer follows.
+        // The filter row: a field over each column, under the prompt until used.
+        EXPECT_EQ(detail->lbFilterPrompt->text(), u"Kliknutím zde definujete filtr"_s);
+        EXPECT_TRUE(detail->lbFilterPrompt->isVisible());
+        ASSERT_EQ(int(detail->edFilters.size()), detail->grDetail->ColumnCount());
+        int datum = -1, vzdalenost = -1;
+        for (int c = 0; c < detail->grDetail->ColumnCount(); ++c) {
+            const QString name = detail->grDetail->ColumnField(c)->FieldName();
+            if (name.compare(u"Datum"_s, Qt::CaseInsensitive) == 0)
+                datum = c;
+            if (name.compare(u"Vzdalenost"_s, Qt::CaseInsensitive) == 0)
+                vzdalenost = c;
+        }
+        ASSERT_GE(datum, 0);
+        ASSERT_GE(vzdalenost, 0);
+        // Each field stands over its column.
+        const QHeaderView* header = detail->grDetail->horizontalHeader();
+        for (int c : {datum, vzdalenost}) {
+            detail->grDetail->scrollTo(detail->grDetail->model()->index(0, c));
+            Flush();
+            const QLineEdit* editor = detail->edFilters[size_t(c)];
+            ASSERT_TRUE(editor->isVisible()) << c;
+            const int headerX = header->mapTo(detail, QPoint(header->sectionViewportPosition(c), 0)).x();
+            EXPECT_EQ(editor->mapTo(detail, QPoint(0, 0)).x(), headerX) << c;
+            EXPECT_EQ(editor->width(), header->sectionSize(c)) << c;
+        }
+        // The date's field keeps the later departure; the footer follows.
         QString later;
         for (detail->Data.First(); !detail->Data.Eof(); detail->Data.Next())
             if (detail->Data.FieldByName(u"Vzdalenost"_s)->AsString() == u"7"_s)
-                later = detail->Data.FieldByName(u"Datum"_s)->AsString();
+                later = detail->Data.FieldByName(u"Datum"_s)->DisplayText();
         ASSERT_FALSE(later.isEmpty());
-        detail->edFilter->setText(later);
+        detail->edFilters[size_t(datum)]->setText(later);
         Flush();
+        EXPECT_FALSE(detail->lbFilterPrompt->isVisible());
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 1);
         EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 7"_s)) << detail->lbFooter->text().toStdString();
-        detail->edFilter->clear();
+        EXPECT_FALSE(shell::test::SaveScreenshot(detail, u"TfmKDetailHodnotyFiltr"_s).isEmpty());
+        // A second column's text narrows the rows the first kept: 20 is the other trip's.
+        detail->edFilters[size_t(vzdalenost)]->setText(u"20"_s);
         Flush();
+        EXPECT_EQ(detail->grDetail->model()->rowCount(), 0);
+        EXPECT_TRUE(detail->lbEmpty->isVisible());
+        detail->edFilters[size_t(datum)]->clear();
+        Flush();
+        EXPECT_EQ(detail->grDetail->model()->rowCount(), 1);
+        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 20"_s)) << detail->lbFooter->text().toStdString();
+        detail->edFilters[size_t(vzdalenost)]->clear();
+        Flush();
+        EXPECT_EQ(detail->grDetail->model()->rowCount(), 2);
         EXPECT_FALSE(shell::test::SaveScreenshot(detail, u"TfmKDetailHodnoty"_s).isEmpty());
         detail->reject();
     });
@@ -421,6 +457,83 @@ TEST_P(KPivotGrid, FilterFieldKeepsTheTickedValues)
     EXPECT_EQ(GridTexts(grid->tgGrid).back(), (QStringList{u"Celkový součet"_s, u"27"_s, u"40"_s, u"67"_s}));
     // Only a field in the filter area has values to keep.
     EXPECT_FALSE(grid->EditFilterValues(grid->Layout().IndexOf(u"Vzdalenost"_s)));
+}
+
+// A click on the heading of an outer group folds it to its total and
+// unfolds it again, on rows and on columns; a folded grid's cells still
+// show their own rows, and the export still writes every group.
+TEST_P(KPivotGrid, GroupsFoldToTheirTotals)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    TPivotLayout& layout = grid->Layout();
+    const int vozidlo = layout.IndexOf(u"Vozidlo"_s), datum = layout.IndexOf(u"Datum"_s);
+    ASSERT_TRUE(grid->MoveFieldToArea(datum, paRow));
+    auto column = [&grid](int c, int from) {
+        QStringList out;
+        for (int r = from; r < grid->tgGrid->rowCount(); ++r)
+            out << (grid->tgGrid->item(r, c) ? grid->tgGrid->item(r, c)->text() : QString());
+        return out;
+    };
+    const QStringList open = {u"▾ AU1"_s, u"AU1"_s, u"AU1 Celkem"_s, u"▾ AU2"_s, u"AU2 Celkem"_s, u"Celkový součet"_s};
+    EXPECT_EQ(column(0, 1), open);
+    EXPECT_EQ(column(2, 1), (QStringList{u"27"_s, u"40"_s, u"67"_s, u"30"_s, u"30"_s, u"97"_s}));
+    // The innermost field, the grand total and the data cells do not fold.
+    for (const auto& [row, col] : {std::pair{1, 1}, std::pair{6, 0}, std::pair{1, 2}, std::pair{0, 0}})
+        EXPECT_FALSE(grid->ToggleGroupAt(row, col)) << row << "," << col;
+    // Any heading of the group folds it: here its second month's.
+    EXPECT_TRUE(grid->ToggleGroupAt(2, 0));
+    EXPECT_EQ(column(0, 1), (QStringList{u"▸ AU1 Celkem"_s, u"▾ AU2"_s, u"AU2 Celkem"_s, u"Celkový součet"_s}));
+    EXPECT_EQ(column(2, 1), (QStringList{u"67"_s, u"30"_s, u"30"_s, u"97"_s}));
+    EXPECT_FALSE(shell::test::SaveScreenshot(grid.get(), u"TfmKPivotGrid-sbaleno"_s).isEmpty());
+    // The folded total's cell holds the group's three trips.
+    int shownRows = -1;
+    WhenModal([&](QWidget* modal) {
+        auto* detail = qobject_cast<TfmKDetailHodnoty*>(modal);
+        ASSERT_NE(detail, nullptr);
+        shownRows = detail->grDetail->model()->rowCount();
+        detail->reject();
+    });
+    EXPECT_TRUE(grid->ShowCellDetail(1, 2));
+    Flush();
+    EXPECT_EQ(shownRows, 3);
+    // The export writes every group.
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(u"sbaleno.txt"_s);
+    TfmKPivotGrid::AskExportFileName() = [&chosen](QWidget*, const QString&) { return chosen; };
+    {
+        TPivotBoxes boxes(IDNO);
+        grid->ExportGrid();
+    }
+    QFile exported(chosen);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), PivotToText(*layout.Result()));
+    EXPECT_EQ(layout.Result()->Rows().size(), 6u);
+    // A Refresh keeps the fold; a second click unfolds.
+    grid->Reload();
+    EXPECT_EQ(column(0, 1).front(), u"▸ AU1 Celkem"_s);
+    EXPECT_TRUE(grid->ToggleGroupAt(1, 0));
+    EXPECT_EQ(column(0, 1), open);
+
+    // Columns: the vehicles over the months. Moving fields forgets the folds.
+    EXPECT_TRUE(grid->ToggleGroupAt(1, 0));
+    ASSERT_TRUE(grid->MoveFieldToArea(vozidlo, paColumn));
+    ASSERT_TRUE(grid->MoveFieldToArea(datum, paColumn));
+    EXPECT_TRUE(grid->RowFolds().empty());
+    auto header = [&grid]() {
+        QStringList out;
+        for (int c = 1; c < grid->tgGrid->columnCount(); ++c)
+            out << (grid->tgGrid->item(0, c) ? grid->tgGrid->item(0, c)->text() : QString());
+        return out;
+    };
+    EXPECT_EQ(header(), open);
+    EXPECT_FALSE(grid->ToggleGroupAt(1, 1));  // the months
+    EXPECT_TRUE(grid->ToggleGroupAt(0, 2));
+    EXPECT_EQ(header(), (QStringList{u"▸ AU1 Celkem"_s, u"▾ AU2"_s, u"AU2 Celkem"_s, u"Celkový součet"_s}));
+    EXPECT_EQ(grid->ColumnFolds().size(), 1u);
+    EXPECT_EQ(grid->tgGrid->item(3, 1)->text(), u"67"_s);
+    EXPECT_TRUE(grid->ToggleGroupAt(0, 1));
+    EXPECT_EQ(header(), open);
 }
 
 // The export writes the format of the name's extension, whatever its case;

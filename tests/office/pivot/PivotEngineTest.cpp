@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <map>
 
 using namespace pelorn;
@@ -291,6 +293,91 @@ TEST_F(PivotFixture, TopValuesWithAndWithoutTheOthers)
         for (size_t i = 0; i < c.sums.size() && i < r.Rows().size(); ++i)
             EXPECT_EQ(Rounded(r.Cell(int(i), 0, 0)), c.sums[i]) << i;
     }
+}
+
+// Folded groups: a folded group of an outer field shows its total alone
+// (members, others' items and all), the rest stays; the lines shown are
+// those of the whole grid.
+TEST_F(PivotFixture, FoldedGroupsShowTheirTotalsAlone)
+{
+    const QVariantList a{QStringLiteral("A")}, b{QStringLiteral("B")};
+    const struct {
+        const char* what;
+        int top;  // of the accounts, with the others; 0: every account
+        TPivotFolds folds;
+        QStringList shown;
+    } cases[] = {
+        {"nothing folded",
+         0,
+         {},
+         {"Cena", "Čáp", "Hrad", "Chata", "A Celkem", "Cena", "Čáp", "Hrad", "Chata", "B Celkem", "Celkový součet"}},
+        {"A folded", 0, {a}, {"A Celkem", "Cena", "Čáp", "Hrad", "Chata", "B Celkem", "Celkový součet"}},
+        {"both folded", 0, {b, a}, {"A Celkem", "B Celkem", "Celkový součet"}},
+        {"a group not in the grid",
+         0,
+         {{QStringLiteral("C")}},
+         {"Cena", "Čáp", "Hrad", "Chata", "A Celkem", "Cena", "Čáp", "Hrad", "Chata", "B Celkem", "Celkový součet"}},
+        {"the others inside", 1, {}, {"Hrad", "Ostatní", "A Celkem", "Chata", "Ostatní", "B Celkem", "Celkový součet"}},
+        {"the others folded along", 1, {a}, {"A Celkem", "Chata", "Ostatní", "B Celkem", "Celkový součet"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ucet = Field("Ucet", paRow, 1);
+        ucet.topCount = c.top;
+        ucet.showOthers = c.top > 0;
+        const TPivotResult r = Run(
+            {Field("Stredisko", paRow, 0), ucet, Field("Datum", paColumn, 0, psSum, pgYear), Field("Castka", paData)});
+        const std::vector<int> shown = PivotShownItems(r.Rows(), c.folds);
+        QStringList captions;
+        for (int i : shown)
+            captions << r.Rows()[size_t(i)].caption;
+        EXPECT_EQ(captions, c.shown);
+        std::vector<int> columns(r.Columns().size());
+        std::iota(columns.begin(), columns.end(), 0);
+        const auto whole = r.Table();
+        const auto folded = r.Table(shown, columns);
+        const size_t heads = r.ColumnFields().size() + 1;
+        ASSERT_EQ(folded.size(), heads + shown.size());
+        for (size_t i = 0; i < folded.size(); ++i)
+            EXPECT_EQ(folded[i], whole[i < heads ? i : heads + size_t(shown[i - heads])]) << i;
+        // Columns fold the same way: the years have no outer field, so nothing folds.
+        EXPECT_EQ(PivotShownItems(r.Columns(), c.folds), columns);
+    }
+}
+
+// The headings that fold: those of an outer field's group, on its members,
+// its others' item and its total; never the innermost field or the grand total.
+TEST_F(PivotFixture, HeadingsOfOuterGroupsFoldAndUnfold)
+{
+    auto ucet = Field("Ucet", paRow, 1);
+    ucet.topCount = 1;
+    ucet.showOthers = true;
+    const TPivotResult r = Run({Field("Stredisko", paRow, 0), ucet, Field("Castka", paData)});
+    // Hrad, Ostatní, A Celkem, Chata, Ostatní, B Celkem, Celkový součet.
+    const struct {
+        int item, level;
+        const char* group;  // null: no group
+    } cases[] = {
+        {0, 0, "A"},     {0, 1, nullptr}, {1, 0, "A"}, {1, 1, nullptr}, {2, 0, "A"},
+        {2, 1, nullptr}, {3, 0, "B"},     {5, 0, "B"}, {6, 0, nullptr}, {6, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        QVariantList path;
+        const bool found = PivotGroupOfHeading(r.Rows()[size_t(c.item)], c.level, 2, &path);
+        EXPECT_EQ(found, c.group != nullptr) << c.item << "," << c.level;
+        if (c.group) {
+            EXPECT_EQ(path, QVariantList{QString::fromLatin1(c.group)}) << c.item << "," << c.level;
+        }
+    }
+    // With one field nothing folds.
+    QVariantList path;
+    EXPECT_FALSE(PivotGroupOfHeading(r.Rows()[0], 0, 1, &path));
+    TPivotFolds folds;
+    PivotToggleFold(folds, {QStringLiteral("A")});
+    PivotToggleFold(folds, {QStringLiteral("B")});
+    EXPECT_EQ(folds.size(), 2u);
+    PivotToggleFold(folds, {QStringLiteral("A")});
+    EXPECT_EQ(folds, (TPivotFolds{{QStringLiteral("B")}}));
 }
 
 TEST_F(PivotFixture, SummariesOfDatesAreDates)

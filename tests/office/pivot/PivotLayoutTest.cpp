@@ -194,6 +194,38 @@ TEST_F(PivotLayoutFixture, ComputeKeepsTheRecordAndTheCellDetailHoldsExactlyItsR
     EXPECT_FALSE(layout.CellDetail(m_table, int(r.Rows().size()), 0, outside));
 }
 
+// The filter row of a detail keeps the records whose every filtered column
+// shows its text, letter case aside; empty texts and unknown fields keep all.
+TEST_F(PivotLayoutFixture, DetailFilterRowKeepsTheRecordsOfEveryColumnText)
+{
+    using Filters = std::vector<std::pair<QString, QString>>;
+    const struct {
+        const char* what;
+        Filters filters;
+        QStringList notes;
+    } cases[] = {
+        {"no filter", {}, {"Brno", "Zlín", "Olomouc", "Praha", "Jihlava", "Tábor"}},
+        {"empty texts",
+         {{"Vozidlo", ""}, {"Poznamka", "  "}},
+         {"Brno", "Zlín", "Olomouc", "Praha", "Jihlava", "Tábor"}},
+        {"one column", {{"Vozidlo", "au2"}}, {"Zlín", "Jihlava"}},
+        {"a part of a text", {{"Poznamka", "LO"}}, {"Olomouc"}},
+        {"a date as shown", {{"Datum", "3.2008"}}, {"Brno", "Zlín", "Praha", "Tábor"}},
+        {"two columns together", {{"Vozidlo", "AU1"}, {"Datum", "3.2008"}}, {"Brno", "Praha", "Tábor"}},
+        {"a number", {{"Vzdalenost", "0"}, {"Vozidlo", "1"}}, {"Brno", "Olomouc"}},
+        {"nothing passes", {{"Vozidlo", "AU2"}, {"Poznamka", "Brno"}}, {}},
+        {"an unknown field", {{"Neni", "x"}}, {"Brno", "Zlín", "Olomouc", "Praha", "Jihlava", "Tábor"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList notes;
+        for (m_table.First(); !m_table.Eof(); m_table.Next())
+            if (PivotDetailRecordPasses(m_table, c.filters))
+                notes << m_table.FieldByName(QStringLiteral("Poznamka"))->AsString();
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
 TEST_F(PivotLayoutFixture, PreviewDataSetCarriesTheGridTable)
 {
     TPivotLayout layout = MonthlyDistances();

@@ -11,7 +11,7 @@ using namespace pelorn::office;
 
 namespace {
 
-// Two sheets with every kind of value, formulas across them, date formats,
+// Two sheets with every kind of value, formulas across them and over names, date formats,
 // fonts, alignment, edges, merges and hidden rows and columns.
 void BuildSample(TWorkbook& book)
 {
@@ -36,6 +36,8 @@ void BuildSample(TWorkbook& book)
     book.RenameSheet(1, QStringLiteral("Souhrn 2008"));
     book.SetCellText(0, 0, QStringLiteral("='List 1'!B5*2"));
     book.SetCellText(0, 1, QStringLiteral("=AVERAGE('List 1'!B3:B4;1,5)"));
+    // A formula over a name defined after it.
+    book.SetCellText(0, 2, QStringLiteral("=SUM(Castky)*2"));
     book.DefineName(0, QStringLiteral("Castky"), {2, 1, 3, 1}, false);
     book.DefineName(0, QStringLiteral("Nadpis"), {1, 1, 1, 3}, true);
     book.DefineName(1, QStringLiteral("Souhrn"), {0, 0, 1, 0}, false);
@@ -85,6 +87,10 @@ TEST(WorkbookBook, DescriptionCarriesWhatTheFileNeeds)
     const xlsx::TBookCell* avg = FindBookCell(out.Sheets[1], 1, 0);
     ASSERT_NE(avg, nullptr);
     EXPECT_EQ(avg->Formula, QStringLiteral("=AVERAGE('List 1'!B3:B4,1.5)"));
+    const xlsx::TBookCell* named = FindBookCell(out.Sheets[1], 2, 0);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->Formula, QStringLiteral("=SUM(Castky)*2"));
+    EXPECT_DOUBLE_EQ(named->Value.toDouble(), 7.5);
     const xlsx::TBookCell* err = FindBookCell(s, 4, 2);
     ASSERT_NE(err, nullptr);
     EXPECT_TRUE(err->Error);
@@ -129,6 +135,7 @@ TEST(WorkbookBook, DescriptionReadsBackIntoTheSameWorkbook)
     back.SetCellText(0, 2, 1, QStringLiteral("10"));
     EXPECT_EQ(back.DisplayText(0, 4, 1), QStringLiteral("12,25"));
     EXPECT_EQ(back.DisplayText(1, 0, 0), QStringLiteral("24,5"));
+    EXPECT_EQ(back.DisplayText(1, 2, 0), QStringLiteral("24,5"));
 }
 
 // Through a file: written by the workbook writer, read by the workbook reader.
@@ -149,6 +156,9 @@ TEST(WorkbookBook, FileRoundTrip)
         WorkbookFromBook(back, xlsx::ReadXlsxBook(path));
         ExpectSameWorkbook(book, back);
         EXPECT_EQ(back.Sheet(0).Layout().names.size(), 2u);
+        // The name read from the file is the one its formula reads.
+        back.SetCellText(0, 3, 1, QStringLiteral("0,25"));
+        EXPECT_EQ(back.DisplayText(1, 2, 0), QStringLiteral("3,5"));
     }
 }
 

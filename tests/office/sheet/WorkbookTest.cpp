@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace pelorn::office;
@@ -752,6 +753,130 @@ TEST(WorkbookNames, ScopesAndReplacement)
     EXPECT_TRUE(book.DeleteActiveSheet([] { return true; }));
     ASSERT_EQ(book.SheetCount(), 1);
     EXPECT_TRUE(book.Sheet(0).Layout().names.empty());
+}
+
+// A cell or a range of the A1 notation ("B3", "B2:B4").
+TSheetRange RangeAt(const char* text)
+{
+    const QStringList corners = QString::fromLatin1(text).split(QLatin1Char(':'));
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    EXPECT_TRUE(ParseSheetCellName(corners.front(), &row1, &col1)) << text;
+    EXPECT_TRUE(ParseSheetCellName(corners.back(), &row2, &col2)) << text;
+    return TSheetRange::Of(row1, col1, row2, col2);
+}
+
+void Put(TWorkbook& book, int sheet, const char* cell, const char* text)
+{
+    const TSheetRange at = RangeAt(cell);
+    book.SetCellText(sheet, at.top, at.left, QString::fromUtf8(text));
+}
+
+// A formula reads a defined name as the range it names: the sheet's own
+// name before the workbook's, another sheet's name after that sheet's name,
+// letter case aside; a name of several cells only as a function's argument;
+// an unknown name gives #NAME? even where its function would pass over
+// errors. The formula's text keeps the name as it was typed.
+TEST(WorkbookNames, FormulasReadNamesAsTheirRanges)
+{
+    struct Case {
+        int sheet;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, "=SUM(Trzby)", "6"},        {0, "=SUM(trzby)*Sazba", "3"},     {1, "=SUM(Trzby)*Sazba", "60"},
+        {0, "='List 2'!Sazba", "10"},   {1, "='List 1'!Sazba", "0,5"},     {0, "=Sazba+1", "1,5"},
+        {0, "=Trzby", "#VALUE!"},       {0, "=AVERAGE(Trzby;Čísla)", "3"}, {0, "=COUNT(Trzby)", "3"},
+        {0, "=MAX(Trzby)>2", "PRAVDA"}, {0, "=SUM(Neznámé)", "#NAME?"},    {0, "=COUNT(Neznámé;Trzby)", "#NAME?"},
+        {0, "=Neznámé+1", "#NAME?"},    {0, "='List 9'!Sazba", "#REF!"},
+    };
+    TWorkbook book;
+    Put(book, 0, "B2", "1");
+    Put(book, 0, "B3", "2");
+    Put(book, 0, "B4", "3");
+    Put(book, 0, "C1", "0,5");
+    book.AddSheet();
+    Put(book, 1, "A1", "10");
+    Put(book, 1, "B1", "4");
+    Put(book, 1, "B2", "5");
+    book.DefineName(0, QStringLiteral("Trzby"), RangeAt("B2:B4"), false);
+    book.DefineName(0, QStringLiteral("Sazba"), RangeAt("C1"), false);
+    book.DefineName(1, QStringLiteral("Sazba"), RangeAt("A1"), true);
+    book.DefineName(1, QStringLiteral("Čísla"), RangeAt("B1:B2"), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Put(book, c.sheet, "E10", c.typed);
+        EXPECT_EQ(book.DisplayText(c.sheet, 9, 4), QString::fromUtf8(c.shown));
+        EXPECT_EQ(book.EditText(c.sheet, 9, 4), QString::fromUtf8(c.typed));
+    }
+}
+
+// A formula follows its name: it is computed when the name comes, goes or
+// moves (by a definition, an insertion or deletion of cells, undo and redo),
+// and when a cell of the name's range changes; with automatic calculation
+// off the name waits for the command like any change.
+TEST(WorkbookNames, FormulasFollowTheirNames)
+{
+    TWorkbook book;
+    Put(book, 0, "B2", "1");
+    Put(book, 0, "B3", "2");
+    Put(book, 0, "B4", "3");
+    book.AddSheet();
+    Put(book, 1, "A1", "=SUM(Obrat)");
+    book.SetActiveSheet(0);
+    EXPECT_EQ(book.DisplayText(1, 0, 0), QStringLiteral("#NAME?"));
+    struct Step {
+        const char* what;
+        std::function<void(TWorkbook&)> act;
+        const char* shown;
+        const char* named;  // the range of "Obrat" afterwards; null: no name
+    };
+    const Step steps[] = {
+        {"the name defined", [](TWorkbook& b) { b.DefineName(0, QStringLiteral("Obrat"), RangeAt("B2:B4"), false); },
+         "6", "B2:B4"},
+        {"its definition undone", [](TWorkbook& b) { b.Undo(); }, "#NAME?", nullptr},
+        {"and redone", [](TWorkbook& b) { b.Redo(); }, "6", "B2:B4"},
+        {"a cell of the range changed", [](TWorkbook& b) { Put(b, 0, "B3", "20"); }, "24", "B2:B4"},
+        {"a cell beside it changed", [](TWorkbook& b) { Put(b, 0, "B6", "100"); }, "24", "B2:B4"},
+        {"a row inserted inside", [](TWorkbook& b) { b.InsertCells(RangeAt("A3"), 3); }, "24", "B2:B5"},
+        {"the new row written", [](TWorkbook& b) { Put(b, 0, "B3", "1000"); }, "1024", "B2:B5"},
+        {"a row inserted above", [](TWorkbook& b) { b.InsertCells(RangeAt("A1"), 3); }, "1024", "B3:B6"},
+        {"the cell it left written", [](TWorkbook& b) { Put(b, 0, "B2", "5000"); }, "1024", "B3:B6"},
+        {"cells shifted up inside", [](TWorkbook& b) { b.DeleteCells(RangeAt("B4"), 1); }, "24", "B3:B5"},
+        {"all its rows deleted", [](TWorkbook& b) { b.DeleteCells(RangeAt("A3:A5"), 3); }, "#NAME?", nullptr},
+        {"the deletion undone", [](TWorkbook& b) { b.Undo(); }, "24", "B3:B5"},
+        {"a cell of the range reads the formula", [](TWorkbook& b) { Put(b, 0, "B4", "='List 2'!A1"); }, "#REF!",
+         "B3:B5"},
+        {"the circle undone", [](TWorkbook& b) { b.Undo(); }, "24", "B3:B5"},
+        {"the name given another range",
+         [](TWorkbook& b) { b.DefineName(0, QStringLiteral("OBRAT"), RangeAt("B2"), false); }, "5000", "B2"},
+        {"a local name of the formula's sheet",
+         [](TWorkbook& b) {
+             b.SetCellText(1, 1, 0, QStringLiteral("7"));
+             b.DefineName(1, QStringLiteral("Obrat"), RangeAt("A2"), true);
+         },
+         "7", "B2"},
+        {"automatic calculation off, the local name moved",
+         [](TWorkbook& b) {
+             b.SetAutoRecalc(false);
+             b.DefineName(1, QStringLiteral("Obrat"), RangeAt("A3"), true);
+         },
+         "7", "B2"},
+        {"recalculated", [](TWorkbook& b) { b.Recalculate(); }, "0", "B2"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(book);
+        EXPECT_EQ(book.DisplayText(1, 0, 0), QString::fromUtf8(step.shown));
+        EXPECT_EQ(book.FormulaText(1, 0, 0), QStringLiteral("SUM(Obrat)"));
+        const auto& names = book.Sheet(0).Layout().names;
+        if (step.named) {
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_EQ(names[0].range, RangeAt(step.named));
+        } else {
+            EXPECT_TRUE(names.empty());
+        }
+    }
 }
 
 // The number formats of the format dialog: a number shows as a date, a date
