@@ -20,6 +20,7 @@
 #include <QStringConverter>
 #include <QStringView>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -374,7 +375,11 @@ TRefusal BuildReldpDocument(const QStringList& bodies, const QStringList& captio
                 u"Vybrané evidenční listy nemají stejného odesílatele (IČO nebo variabilní symbol organizace) jako "
                 u"první list %1.\nJedno podání může obsahovat jen listy jedné organizace. Listy s jiným "
                 u"odesílatelem:\n%2"_s.arg(captions.isEmpty() ? QString() : captions.first(), others.join(u'\n'))};
+    qsizetype size = 0;
+    for (const QString& body : bodies)
+        size += body.size();
     document = BuildReldpHead(first);
+    document.reserve(document.size() + size + size / 2);
     if (bodies.isEmpty())
         AppendReldpRecord(document, QString());
     for (const QString& body : bodies)
@@ -401,23 +406,34 @@ QByteArray EncodeXmlWindows1250(const QString& text)
         }
         return table;
     }();
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 16);
-    const auto encode = [&out](char32_t code) {
+    // Written through a pointer into room for one byte a character; a
+    // character reference makes more room.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* at = out.data();
+    const auto room = [&out, &at](qsizetype more) {
+        const qsizetype used = at - out.constData();
+        if (used + more > out.size()) {
+            out.resize(std::max(out.size() * 2, used + more));
+            at = out.data() + used;
+        }
+    };
+    const auto encode = [&](char32_t code) {
         if (code < 0x10000 && upper[code] != 0) {
-            out += upper[code];
+            room(1);
+            *at++ = upper[code];
             return;
         }
-        out += "&#x";
-        out += QByteArray::number(quint32(code), 16).toUpper();
-        out += ';';
+        const QByteArray reference = "&#x" + QByteArray::number(quint32(code), 16).toUpper() + ';';
+        room(reference.size());
+        at = std::copy(reference.cbegin(), reference.cend(), at);
     };
     const qsizetype n = text.size();
     const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
-            out += char(c);
+            room(1);
+            *at++ = char(c);
             continue;
         }
         // A character beyond the basic plane is a character reference too;
@@ -433,6 +449,7 @@ QByteArray EncodeXmlWindows1250(const QString& text)
         }
         encode(c);
     }
+    out.truncate(at - out.constData());
     return out;
 }
 
