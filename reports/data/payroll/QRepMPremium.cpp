@@ -83,9 +83,11 @@ std::vector<TPremiumWageRow> PremiumOverviewRows(db::Database& company, const db
           u" = w."_s + Id(u"Odvod"_s) + u")"_s);
     q.raw(u" left outer join "_s + Id(company.requireTable(u"MNEODPR.DB"_s)) + u" a on (a."_s + Id(u"KlicMzdy"_s) +
           u" = w."_s + Id(u"Klic"_s) + u")"_s);
-    q.raw(u" group by w."_s + Id(u"Rok"_s) + u", w."_s + Id(u"Mesic"_s) + u", w."_s + Id(u"Klic"_s) + u", w."_s +
-          Id(u"ZaklSP"_s) + u", w."_s + Id(u"SPZa"_s) + u", o."_s + Id(u"SocPoj"_s));
-    q.raw(u" order by w."_s + Id(u"Rok"_s) + u", w."_s + Id(u"Mesic"_s) + u", w."_s + Id(u"Klic"_s));
+    // The order is the grouping's, so that one sort gives both; the key
+    // decides it, the columns after it never come to be compared.
+    const QString groups = u"w."_s + Id(u"Rok"_s) + u", w."_s + Id(u"Mesic"_s) + u", w."_s + Id(u"Klic"_s) + u", w."_s +
+                           Id(u"ZaklSP"_s) + u", w."_s + Id(u"SPZa"_s) + u", o."_s + Id(u"SocPoj"_s);
+    q.raw(u" group by "_s + groups + u" order by "_s + groups);
 
     std::vector<TPremiumWageRow> rows;
     db::Statement st = company.prepare(q);
