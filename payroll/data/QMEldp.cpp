@@ -20,6 +20,7 @@
 #include <QStringConverter>
 #include <QStringView>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -43,20 +44,72 @@ TRefusal ReadRightMissing()
     return data::TBoUser::RightRefusal(data::RightRead, data::EntityMesicniMzdy);
 }
 
-// The fragments of one piece of the document, joined by CR LF.
+// Escapes a value for an attribute in double quotes and drops its trailing
+// blanks, appending it to Out.
+void AppendAttributeValue(QString& out, QStringView value)
+{
+    qsizetype end = value.size();
+    while (end > 0 && value.at(end - 1) == u' ')
+        --end;
+    for (const QChar c : value.first(end)) {
+        switch (c.unicode()) {
+            case u'&':
+                out += u"&amp;";
+                break;
+            case u'<':
+                out += u"&lt;";
+                break;
+            case u'>':
+                out += u"&gt;";
+                break;
+            case u'\'':
+                out += u"&apos;";
+                break;
+            case u'"':
+                out += u"&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+// The fragments of one piece of the document, joined by CR LF, written
+// straight into the text they belong to; an empty fragment is left out.
 class TFragments {
 public:
-    TFragments& Add(const QString& fragment)
+    explicit TFragments(QString& out) : m_out(out) {}
+    TFragments& Add(QStringView fragment)
     {
-        if (!fragment.isEmpty())
-            m_lines << fragment;
+        if (fragment.isEmpty())
+            return *this;
+        Next();
+        m_out += fragment;
         return *this;
     }
-    TFragments& Attr(const QString& name, const QString& value) { return Add(ReldpAttribute(name, value)); }
-    QString Text() const { return m_lines.join(kCrLf); }
+    // The fragment of ReldpAttribute.
+    TFragments& Attr(QStringView name, QStringView value)
+    {
+        if (value.isEmpty())
+            return *this;
+        Next();
+        m_out += name;
+        m_out += u"=\"";
+        AppendAttributeValue(m_out, value);
+        m_out += u'"';
+        return *this;
+    }
+    TFragments& Attr(QStringView name, const QString& value) { return Attr(name, QStringView(value)); }
 
 private:
-    QStringList m_lines;
+    void Next()
+    {
+        if (m_written)
+            m_out += kCrLf;
+        m_written = true;
+    }
+    QString& m_out;
+    bool m_written = false;
 };
 
 bool IsSectionLine(QStringView line) { return line.startsWith(u'[') && line.trimmed().endsWith(u']'); }
@@ -79,32 +132,44 @@ public:
             if (IsSectionLine(line))
                 break;
             const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0)
+            if (eq >= 0) {
                 m_lines.emplace_back(line.left(eq), line.mid(eq + 1));
+                if (!m_first.contains(m_lines.back().first))
+                    m_first.insert(m_lines.back().first, m_lines.back().second);
+            }
         }
     }
-    QString Value(QStringView name, bool ignoreCase = false) const
+    QStringView Find(QStringView name, bool ignoreCase = false) const
     {
-        const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (!ignoreCase) {
+            const auto it = m_first.constFind(name);
+            return it == m_first.constEnd() ? QStringView() : it.value();
+        }
         for (const auto& [key, value] : m_lines)
-            if (key.compare(name, cs) == 0)
-                return value.toString();
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
         return {};
     }
+    QString Value(QStringView name, bool ignoreCase = false) const { return Find(name, ignoreCase).toString(); }
 
 private:
     std::vector<std::pair<QStringView, QStringView>> m_lines;
+    QHash<QStringView, QStringView> m_first;  // the first line of each name
 };
 
-QString MonthFlag(const TFormValues& values, const QString& key)
+QStringView MonthFlag(const TFormValues& values, QStringView key)
 {
-    return values.Value(key).toUpper() == u"TRUE"_s ? u"x"_s : QString();
+    return values.Find(key).compare(u"TRUE", Qt::CaseInsensitive) == 0 ? QStringView(u"x") : QStringView();
 }
+
+// The record of one form data text appended to Out.
+void AppendReldpRecord(QString& out, const QString& body);
 
 // The submitter of a form: its identification and variable symbol.
 QString Submitter(const QString& body)
 {
-    return EldpFormValue(body, u"ICOrgce"_s) + u'\n' + EldpFormValue(body, u"OrgceVariabilniSymbol"_s);
+    const TFormValues values(body);
+    return values.Value(u"ICOrgce") + u'\n' + values.Value(u"OrgceVariabilniSymbol");
 }
 
 }  // namespace
@@ -163,125 +228,136 @@ QString ReldpAttribute(const QString& name, const QString& value)
 {
     if (value.isEmpty())
         return {};
-    QString text = value;
-    text.replace(u'&', u"&amp;"_s)
-        .replace(u'<', u"&lt;"_s)
-        .replace(u'>', u"&gt;"_s)
-        .replace(u'\'', u"&apos;"_s)
-        .replace(u'"', u"&quot;"_s);
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    text.truncate(end);
-    return name + u"=\""_s + text + u'"';
+    QString text;
+    TFragments(text).Attr(name, value);
+    return text;
 }
 
 QString BuildReldpHead(const QString& body)
 {
     const TFormValues values(body);
-    const auto v = [&values](const char16_t* key) { return values.Value(QStringView(key)); };
-    TFragments head;
-    head.Add(u"<?xml version=\"1.0\" encoding=\"WINDOWS-1250\"?>"_s).Add(u"<RELDP "_s);
-    head.Attr(u"id"_s, v(u"ICOrgce"))
-        .Attr(u"vs"_s, v(u"OrgceVariabilniSymbol"))
-        .Attr(u"nam"_s, v(u"OrgceNazev"))
-        .Attr(u"cit"_s, v(u"OrgceObec"))
-        .Attr(u"str"_s, v(u"OrgceUlice"))
-        .Attr(u"num"_s, v(u"OrgceCisDomu"))
-        .Attr(u"pnu"_s, v(u"OrgcePSC"));
-    head.Add(u"> "_s);
-    return head.Text();
+    const auto v = [&values](const char16_t* key) { return values.Find(QStringView(key)); };
+    QString text;
+    TFragments head(text);
+    head.Add(u"<?xml version=\"1.0\" encoding=\"WINDOWS-1250\"?>").Add(u"<RELDP ");
+    head.Attr(u"id", v(u"ICOrgce"))
+        .Attr(u"vs", v(u"OrgceVariabilniSymbol"))
+        .Attr(u"nam", v(u"OrgceNazev"))
+        .Attr(u"cit", v(u"OrgceObec"))
+        .Attr(u"str", v(u"OrgceUlice"))
+        .Attr(u"num", v(u"OrgceCisDomu"))
+        .Attr(u"pnu", v(u"OrgcePSC"));
+    head.Add(u"> ");
+    return text;
 }
 
 QString BuildReldpRecord(const QString& body)
 {
+    QString text;
+    AppendReldpRecord(text, body);
+    return text;
+}
+
+namespace {
+
+void AppendReldpRecord(QString& out, const QString& body)
+{
     const TFormValues values(body);
-    const auto v = [&values](const QString& key) { return values.Value(key); };
-    const auto d = [&values](const QString& key) { return ReldpDate(values.Value(key)); };
+    const auto v = [&values](QStringView key) { return values.Find(key); };
+    const auto d = [&values](QStringView key) {
+        const QStringView value = values.Find(key);
+        return value.isEmpty() ? QString() : ReldpDate(value.toString());
+    };
+    // The keys of a row: "Tr" and its number before the name's rest.
+    char16_t key[16] = {u'T', u'r'};
+    const auto rowKey = [&key](int row, QStringView rest) {
+        key[2] = char16_t(u'0' + row);
+        qsizetype n = 3;
+        for (const QChar c : rest)
+            key[n++] = c.unicode();
+        return QStringView(key, n);
+    };
     // The kinds of the two rows of other periods are read whatever the case
     // of their keys; each row with a kind is written, and coun is the
     // number of rows written.
-    QString kinds[5];
+    QStringView kinds[5];
     int count = 0;
     for (int i = 0; i < 5; ++i) {
-        const QString key = i < 3 ? u"Tr%1znak"_s.arg(i + 1) : u"Tr%1Druh"_s.arg(i + 1);
-        kinds[i] = values.Value(key, i >= 3);
+        kinds[i] = i < 3 ? values.Find(rowKey(i + 1, u"znak")) : values.Find(rowKey(i + 1, u"Druh"), true);
         if (!kinds[i].isEmpty())
             ++count;
     }
+    static const QStringView months[] = {u"m1", u"m2", u"m3", u"m4",  u"m5",  u"m6",
+                                         u"m7", u"m8", u"m9", u"m10", u"m11", u"m12"};
 
-    TFragments r;
-    r.Add(u"<reldp "_s).Attr(u"yer"_s, v(u"ZaRok"_s)).Attr(u"typ"_s, v(u"Typ"_s)).Attr(u"dre"_s, d(u"OpravaZeDne"_s));
-    r.Add(u"> "_s).Add(u"<client "_s).Attr(u"bno"_s, v(u"RodneCislo"_s)).Add(u"> "_s);
-    r.Add(u"<name "_s)
-        .Attr(u"sur"_s, v(u"PosledniPrijmeni"_s))
-        .Attr(u"fir"_s, v(u"Jmeno"_s))
-        .Attr(u"tit"_s, v(u"Titul"_s))
-        .Add(u"/> "_s);
-    r.Add(u"<adr "_s)
-        .Attr(u"cit"_s, v(u"Obec"_s))
-        .Attr(u"str"_s, v(u"Ulice"_s))
-        .Attr(u"num"_s, v(u"CisloDomu"_s))
-        .Attr(u"pnu"_s, v(u"PSC"_s))
-        .Add(u"/> "_s);
-    r.Add(u"<birth "_s)
-        .Attr(u"dat"_s, d(u"DatumNarozeni"_s))
-        .Attr(u"nam"_s, v(u"RodnePrijmeni"_s))
-        .Attr(u"cit"_s, v(u"MistoNarozeni"_s))
-        .Add(u"/> "_s);
-    r.Add(u"</client> "_s);
-    r.Add(u"<items "_s)
-        .Attr(u"coun"_s, QString::number(count))
-        .Attr(u"sdex"_s, v(u"DobyCelkem"_s))
-        .Attr(u"sinc"_s, v(u"ZakladCelkem"_s))
-        .Attr(u"sdar"_s, v(u"VekuCelkem"_s))
-        .Add(u"> "_s);
+    TFragments r(out);
+    r.Add(u"<reldp ").Attr(u"yer", v(u"ZaRok")).Attr(u"typ", v(u"Typ")).Attr(u"dre", d(u"OpravaZeDne"));
+    r.Add(u"> ").Add(u"<client ").Attr(u"bno", v(u"RodneCislo")).Add(u"> ");
+    r.Add(u"<name ").Attr(u"sur", v(u"PosledniPrijmeni")).Attr(u"fir", v(u"Jmeno")).Attr(u"tit", v(u"Titul"));
+    r.Add(u"/> ");
+    r.Add(u"<adr ")
+        .Attr(u"cit", v(u"Obec"))
+        .Attr(u"str", v(u"Ulice"))
+        .Attr(u"num", v(u"CisloDomu"))
+        .Attr(u"pnu", v(u"PSC"))
+        .Add(u"/> ");
+    r.Add(u"<birth ")
+        .Attr(u"dat", d(u"DatumNarozeni"))
+        .Attr(u"nam", v(u"RodnePrijmeni"))
+        .Attr(u"cit", v(u"MistoNarozeni"))
+        .Add(u"/> ");
+    r.Add(u"</client> ");
+    r.Add(u"<items ")
+        .Attr(u"coun", QString::number(count))
+        .Attr(u"sdex", v(u"DobyCelkem"))
+        .Attr(u"sinc", v(u"ZakladCelkem"))
+        .Attr(u"sdar", v(u"VekuCelkem"))
+        .Add(u"> ");
     for (int row = 1; row <= 3; ++row) {
         if (kinds[row - 1].isEmpty())
             continue;
-        const QString tr = u"Tr%1"_s.arg(row);
-        r.Add(u"<t1 "_s)
-            .Attr(u"row"_s, QString::number(row))
-            .Attr(u"cod"_s, kinds[row - 1])
-            .Attr(u"fro"_s, d(tr + u"Od"_s))
-            .Attr(u"to"_s, d(tr + u"Do"_s))
-            .Attr(u"din"_s, v(tr + u"dny"_s));
-        for (int m = 1; m <= 12; ++m)
-            r.Attr(u"m%1"_s.arg(m), MonthFlag(values, tr + u"m%1"_s.arg(m)));
-        r.Attr(u"m13"_s, MonthFlag(values, tr + u"m112"_s))
-            .Attr(u"inc"_s, v(tr + u"zaklad"_s))
-            .Attr(u"dex"_s, v(tr + u"doby"_s))
-            .Attr(u"dar"_s, v(tr + u"veku"_s))
-            .Add(u"/> "_s);
+        r.Add(u"<t1 ")
+            .Attr(u"row", QString::number(row))
+            .Attr(u"cod", kinds[row - 1])
+            .Attr(u"fro", d(rowKey(row, u"Od")))
+            .Attr(u"to", d(rowKey(row, u"Do")))
+            .Attr(u"din", v(rowKey(row, u"dny")));
+        for (const QStringView month : months)
+            r.Attr(month, MonthFlag(values, rowKey(row, month)));
+        r.Attr(u"m13", MonthFlag(values, rowKey(row, u"m112")))
+            .Attr(u"inc", v(rowKey(row, u"zaklad")))
+            .Attr(u"dex", v(rowKey(row, u"doby")))
+            .Attr(u"dar", v(rowKey(row, u"veku")))
+            .Add(u"/> ");
     }
     for (int row = 1; row <= 2; ++row) {
         if (kinds[row + 2].isEmpty())
             continue;
-        const QString tr = u"Tr%1"_s.arg(row + 3);
-        r.Add(u"<t2 "_s)
-            .Attr(u"row"_s, QString::number(row))
-            .Attr(u"cod"_s, kinds[row + 2])
-            .Attr(u"fro"_s, d(tr + u"Od"_s))
-            .Attr(u"to"_s, d(tr + u"Do"_s))
-            .Add(u"/> "_s);
+        r.Add(u"<t2 ")
+            .Attr(u"row", QString::number(row))
+            .Attr(u"cod", kinds[row + 2])
+            .Attr(u"fro", d(rowKey(row + 3, u"Od")))
+            .Attr(u"to", d(rowKey(row + 3, u"Do")))
+            .Add(u"/> ");
     }
-    r.Add(u"</items> "_s);
-    r.Add(u"<comp "_s)
-        .Attr(u"nam"_s, v(u"OrgceNazev"_s))
-        .Attr(u"id"_s, v(u"ICOrgce"_s))
-        .Attr(u"vs"_s, v(u"OrgceVariabilniSymbol"_s))
-        .Attr(u"cre"_s, d(u"DatumVyhotoveni"_s))
-        .Attr(u"fro"_s, d(u"Od"_s))
-        .Add(u"> "_s);
-    r.Add(u"<adr "_s)
-        .Attr(u"cit"_s, v(u"OrgceObec"_s))
-        .Attr(u"str"_s, v(u"OrgceUlice"_s))
-        .Attr(u"num"_s, v(u"OrgceCisDomu"_s))
-        .Attr(u"pnu"_s, v(u"OrgcePSC"_s))
-        .Add(u"/> "_s);
-    r.Add(u"</comp> "_s).Add(u"</reldp> "_s);
-    return r.Text();
+    r.Add(u"</items> ");
+    r.Add(u"<comp ")
+        .Attr(u"nam", v(u"OrgceNazev"))
+        .Attr(u"id", v(u"ICOrgce"))
+        .Attr(u"vs", v(u"OrgceVariabilniSymbol"))
+        .Attr(u"cre", d(u"DatumVyhotoveni"))
+        .Attr(u"fro", d(u"Od"))
+        .Add(u"> ");
+    r.Add(u"<adr ")
+        .Attr(u"cit", v(u"OrgceObec"))
+        .Attr(u"str", v(u"OrgceUlice"))
+        .Attr(u"num", v(u"OrgceCisDomu"))
+        .Attr(u"pnu", v(u"OrgcePSC"))
+        .Add(u"/> ");
+    r.Add(u"</comp> ").Add(u"</reldp> ");
 }
+
+}  // namespace
 
 TRefusal BuildReldpDocument(const QStringList& bodies, const QStringList& captions, QString& document)
 {
@@ -299,45 +375,81 @@ TRefusal BuildReldpDocument(const QStringList& bodies, const QStringList& captio
                 u"Vybrané evidenční listy nemají stejného odesílatele (IČO nebo variabilní symbol organizace) jako "
                 u"první list %1.\nJedno podání může obsahovat jen listy jedné organizace. Listy s jiným "
                 u"odesílatelem:\n%2"_s.arg(captions.isEmpty() ? QString() : captions.first(), others.join(u'\n'))};
-    document = BuildReldpHead(first);
-    if (bodies.isEmpty())
-        document += BuildReldpRecord(QString());
+    qsizetype size = 0;
     for (const QString& body : bodies)
-        document += BuildReldpRecord(body);
+        size += body.size();
+    document = BuildReldpHead(first);
+    document.reserve(document.size() + size + size / 2);
+    if (bodies.isEmpty())
+        AppendReldpRecord(document, QString());
+    for (const QString& body : bodies)
+        AppendReldpRecord(document, body);
     document += kReldpClose;
     return {};
 }
 
 QByteArray EncodeXmlWindows1250(const QString& text)
 {
-    // The code page's upper half by character, read once from its decoding
-    // (a character two bytes stand for takes the first).
-    static const QHash<char32_t, char> upper = [] {
-        QHash<char32_t, char> table;
+    // The code page's upper half by character of the basic plane, read once
+    // from its decoding (a character two bytes stand for takes the first);
+    // 0 where the code page lacks the character.
+    static const std::vector<char> upper = [] {
+        std::vector<char> table(0x10000, 0);
         QByteArray bytes;
         for (int b = 0x80; b <= 0xFF; ++b)
             bytes += char(b);
         const QString decoded = DecodeWindows1250(bytes);
-        for (qsizetype i = 0; i < decoded.size(); ++i)
-            if (!table.contains(decoded.at(i).unicode()))
-                table.insert(decoded.at(i).unicode(), char(0x80 + i));
+        for (qsizetype i = 0; i < decoded.size(); ++i) {
+            const char16_t c = decoded.at(i).unicode();
+            if (c >= 0x80 && table[c] == 0)
+                table[c] = char(0x80 + i);
+        }
         return table;
     }();
-    QByteArray out;
-    out.reserve(text.size());
-    // A broken surrogate pair counts as the replacement character; a
-    // character beyond the basic plane is a character reference too.
-    for (const char32_t code : text.toUcs4()) {
-        if (code < 0x80) {
-            out += char(code);
+    // Written through a pointer into room for one byte a character; a
+    // character reference makes more room.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* at = out.data();
+    const auto room = [&out, &at](qsizetype more) {
+        const qsizetype used = at - out.constData();
+        if (used + more > out.size()) {
+            out.resize(std::max(out.size() * 2, used + more));
+            at = out.data() + used;
+        }
+    };
+    const auto encode = [&](char32_t code) {
+        if (code < 0x10000 && upper[code] != 0) {
+            room(1);
+            *at++ = upper[code];
+            return;
+        }
+        const QByteArray reference = "&#x" + QByteArray::number(quint32(code), 16).toUpper() + ';';
+        room(reference.size());
+        at = std::copy(reference.cbegin(), reference.cend(), at);
+    };
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            room(1);
+            *at++ = char(c);
             continue;
         }
-        const auto byte = upper.constFind(code);
-        if (byte != upper.constEnd())
-            out += byte.value();
-        else
-            out += "&#x" + QByteArray::number(quint32(code), 16).toUpper() + ';';
+        // A character beyond the basic plane is a character reference too;
+        // a broken surrogate pair counts as the replacement character.
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+                encode(QChar::surrogateToUcs4(c, s[i + 1]));
+                ++i;
+            } else {
+                encode(QChar::ReplacementCharacter);
+            }
+            continue;
+        }
+        encode(c);
     }
+    out.truncate(at - out.constData());
     return out;
 }
 

@@ -52,40 +52,42 @@ const QStringList& PremiumOverviewColumns()
 std::vector<TPremiumWageRow> PremiumOverviewRows(db::Database& company, const db::SqlBuilder& selection)
 {
     const QString dny = u"a."_s + Id(u"Dny"_s), castka = u"a."_s + Id(u"Castka"_s);
-    // The absences' figures per wage.
-    db::SqlBuilder absences;
-    absences.raw(u"select a."_s).ident(u"KlicMzdy"_s);
-    AddKindSum(company, absences, {u"N"_s, u"U"_s}, dny, u"NemDny"_s, false);
-    AddKindSum(company, absences, {u"N"_s, u"U"_s}, castka, u"NemKc"_s, false);
-    AddKindSum(company, absences, {u"O"_s}, dny, u"OCRDny"_s, false);
-    AddKindSum(company, absences, {u"O"_s}, castka, u"OCRKc"_s, false);
-    AddKindSum(company, absences, {u"P"_s}, QString(), u"PPMCnt"_s, true);
-    AddKindSum(company, absences, {u"P"_s}, castka, u"PPMKc"_s, false);
-    AddKindSum(company, absences, {u"V"_s}, QString(), u"VPTMCnt"_s, true);
-    AddKindSum(company, absences, {u"V"_s}, castka, u"VPTMKc"_s, false);
-    absences.raw(u" from "_s + Id(company.requireTable(u"MNEODPR.DB"_s)) + u" a group by a."_s + Id(u"KlicMzdy"_s));
-
     // The selected wages first, so that the selection reads the wage's own
     // columns.
     db::SqlBuilder wages;
     wages.raw(u"select * from "_s + Id(company.requireTable(u"MMZDY.DB"_s)));
     wages.where(selection);
 
+    // One pass over the wages joined to their category and their absences,
+    // grouped by the wage: the key and the category's primary key make one
+    // group a wage, and the absences are read through their index on the
+    // wage's key instead of being summed into a table of their own first.
+    const QString zaklSP = SqlHundredths(company, u"coalesce(w."_s + Id(u"ZaklSP"_s) + u", 0)"_s);
+    const QString spZa = SqlHundredths(company, u"coalesce(w."_s + Id(u"SPZa"_s) + u", 0)"_s);
+    db::SqlBuilder insured;
+    insured.raw(u"case when coalesce(trim(o."_s).ident(u"SocPoj"_s).raw(u"), '') = "_s).value(u"0"_s);
+    insured.raw(u" then 0 else 1 end"_s);
     db::SqlBuilder q;
     q.raw(u"select w."_s).ident(u"Klic"_s).raw(u", w."_s).ident(u"Rok"_s).raw(u", w."_s).ident(u"Mesic"_s);
-    q.raw(u", "_s + SqlHundredths(company, u"coalesce(w."_s + Id(u"ZaklSP"_s) + u", 0)"_s));
-    q.raw(u", case when coalesce(trim(o."_s).ident(u"SocPoj"_s).raw(u"), '') = "_s).value(u"0"_s);
-    q.raw(u" then 0 else 1 end"_s);
-    q.raw(u", "_s + SqlHundredths(company, u"coalesce(w."_s + Id(u"SPZa"_s) + u", 0)"_s));
-    for (const char* c : {"NemDny", "NemKc", "OCRDny", "OCRKc", "PPMCnt", "PPMKc", "VPTMCnt", "VPTMKc"})
-        q.raw(u", coalesce(a."_s + Id(QString::fromLatin1(c)) + u", 0)"_s);
+    q.raw(u", "_s + zaklSP + u", "_s).append(insured).raw(u", "_s + spZa);
+    AddKindSum(company, q, {u"N"_s, u"U"_s}, dny, u"NemDny"_s, false);
+    AddKindSum(company, q, {u"N"_s, u"U"_s}, castka, u"NemKc"_s, false);
+    AddKindSum(company, q, {u"O"_s}, dny, u"OCRDny"_s, false);
+    AddKindSum(company, q, {u"O"_s}, castka, u"OCRKc"_s, false);
+    AddKindSum(company, q, {u"P"_s}, QString(), u"PPMCnt"_s, true);
+    AddKindSum(company, q, {u"P"_s}, castka, u"PPMKc"_s, false);
+    AddKindSum(company, q, {u"V"_s}, QString(), u"VPTMCnt"_s, true);
+    AddKindSum(company, q, {u"V"_s}, castka, u"VPTMKc"_s, false);
     q.raw(u" from ("_s).append(wages).raw(u") w"_s);
     q.raw(u" left outer join "_s + Id(company.requireTable(u"MODVODY.DB"_s)) + u" o on (o."_s + Id(u"Odvod"_s) +
           u" = w."_s + Id(u"Odvod"_s) + u")"_s);
-    q.raw(u" left outer join ("_s)
-        .append(absences)
-        .raw(u") a on (a."_s + Id(u"KlicMzdy"_s) + u" = w."_s + Id(u"Klic"_s) + u")"_s);
-    q.raw(u" order by w."_s + Id(u"Rok"_s) + u", w."_s + Id(u"Mesic"_s) + u", w."_s + Id(u"Klic"_s));
+    q.raw(u" left outer join "_s + Id(company.requireTable(u"MNEODPR.DB"_s)) + u" a on (a."_s + Id(u"KlicMzdy"_s) +
+          u" = w."_s + Id(u"Klic"_s) + u")"_s);
+    // The order is the grouping's, so that one sort gives both; the key
+    // decides it, the columns after it never come to be compared.
+    const QString groups = u"w."_s + Id(u"Rok"_s) + u", w."_s + Id(u"Mesic"_s) + u", w."_s + Id(u"Klic"_s) + u", w."_s +
+                           Id(u"ZaklSP"_s) + u", w."_s + Id(u"SPZa"_s) + u", o."_s + Id(u"SocPoj"_s);
+    q.raw(u" group by "_s + groups + u" order by "_s + groups);
 
     std::vector<TPremiumWageRow> rows;
     db::Statement st = company.prepare(q);
@@ -130,7 +132,7 @@ bool PreparePremiumOverviewReport(TrppInfo& info)
             const bool count = i == pfPrumPocZam || i == pfPPMCnt || i == pfVPTMCnt;
             insert.bind(3 + i, count ? double(v) : double(v) / 100.0);
         }
-        insert.exec();
+        insert.queue();
         insert.reset();
     });
 

@@ -90,6 +90,7 @@ const std::vector<TDetailRegister>& DetailRegisters()
 TRecapRecord ReadRecord(const db::Statement& st, const QStringList& fields)
 {
     TRecapRecord r;
+    r.reserve(fields.size());
     for (int i = 0; i < fields.size(); ++i)
         r.insert(fields.at(i), st.value(i));
     return r;
@@ -275,6 +276,7 @@ std::vector<TRecapRow> RecapWageRows(db::Database& company, const TRecapWage& wa
 TRecapTables RunRecapitulation(db::Database& company, TSRepParOpis& params, TrppInfo& info, bool withHours)
 {
     db::Database& work = ReportWorkDatabase();
+    const pay::TMzdParametryScope parametry;  // the yearly parameters read once a month
     const std::vector<TRecapColumn> columns = RecapColumns(params);
     params.BaseSPGroup = kRecapBaseSPGroup;
     params.EmployeeSPGroup = kRecapEmployeeSPGroup;
@@ -313,15 +315,32 @@ TRecapTables RunRecapitulation(db::Database& company, TSRepParOpis& params, Trpp
         while (st.next())
             wages.push_back(ReadRecord(st, WageFields()));
     }
-    std::vector<db::Statement> details;
+    // Each detail register read once for all the selected wages, its rows
+    // in the wages' order and, within a wage, in the order of their keys;
+    // the walk takes a wage's rows as it comes to the wage. The wage's key
+    // is the last column.
+    db::SqlBuilder selected;
+    selected.raw(u"select "_s).identList({u"Klic"_s, u"Rok"_s, u"Mesic"_s}).raw(u" from "_s);
+    selected.ident(company.requireTable(u"MMZDY.DB"_s));
+    selected.where(condition);
+    struct TDetailCursor {
+        db::Statement Rows;
+        bool More = false;
+    };
+    std::vector<TDetailCursor> details;
     for (const TDetailRegister& r : DetailRegisters()) {
         db::SqlBuilder q;
-        q.raw(u"select "_s)
-            .identList(r.Fields)
-            .raw(u" from "_s)
-            .ident(company.requireTable(QString::fromLatin1(r.Table)));
-        q.raw(u" where "_s).ident(u"KlicMzdy"_s).raw(u" = "_s).value(0).raw(u" order by "_s).ident(u"Klic"_s);
-        details.push_back(company.prepare(q));
+        q.raw(u"select "_s);
+        for (const QString& f : r.Fields)
+            q.raw(u"d."_s).ident(f).raw(u", "_s);
+        q.raw(u"d."_s).ident(u"KlicMzdy"_s).raw(u" from "_s);
+        q.ident(company.requireTable(QString::fromLatin1(r.Table))).raw(u" d join ("_s).append(selected);
+        q.raw(u") w on w."_s).ident(u"Klic"_s).raw(u" = d."_s).ident(u"KlicMzdy"_s);
+        q.raw(u" order by w."_s).ident(u"Rok"_s).raw(u", w."_s).ident(u"Mesic"_s).raw(u", w."_s).ident(u"Klic"_s);
+        q.raw(u", d."_s).ident(u"Klic"_s);
+        TDetailCursor cursor{company.prepare(q)};
+        cursor.More = cursor.Rows.next();
+        details.push_back(std::move(cursor));
     }
     const QString currency = CompanyCurrency(company);
 
@@ -334,11 +353,13 @@ TRecapTables RunRecapitulation(db::Database& company, TSRepParOpis& params, Trpp
         wage.Wage = wages[next++];
         const int klic = wage.Wage.value(u"Klic"_s).toInt();
         for (std::size_t i = 0; i < details.size(); ++i) {
-            db::Statement& st = details[i];
-            st.reset();
-            st.bind(1, klic);
-            while (st.next())
-                (wage.*DetailRegisters()[i].Rows).push_back(ReadRecord(st, DetailRegisters()[i].Fields));
+            TDetailCursor& d = details[i];
+            const TDetailRegister& r = DetailRegisters()[i];
+            const int keyColumn = int(r.Fields.size());
+            while (d.More && d.Rows.integer(keyColumn) == klic) {
+                (wage.*r.Rows).push_back(ReadRecord(d.Rows, r.Fields));
+                d.More = d.Rows.next();
+            }
         }
         const QString prac = wage.Wage.value(u"Prac"_s).toString();
         const int rok = wage.Wage.value(u"Rok"_s).toInt(), mesic = wage.Wage.value(u"Mesic"_s).toInt();
@@ -346,7 +367,7 @@ TRecapTables RunRecapitulation(db::Database& company, TSRepParOpis& params, Trpp
         for (const TRecapRow& row : RecapWageRows(company, wage, withHours, currency)) {
             if (row.Heading) {
                 insertHeading.bind(1, prac).bind(2, QString(u""_s)).bind(3, row.Skupina).bind(4, row.Text);
-                insertHeading.exec();
+                insertHeading.queue();
                 insertHeading.reset();
                 continue;
             }
@@ -362,7 +383,7 @@ TRecapTables RunRecapitulation(db::Database& company, TSRepParOpis& params, Trpp
             }
             insertValue.bind(p++, inYear ? amount : 0.0);
             insertValue.bind(p++, row.Unit);
-            insertValue.exec();
+            insertValue.queue();
             insertValue.reset();
         }
     };
@@ -546,7 +567,7 @@ QString BuildRecapTable(const TRecapTables& tables, TSRepParOpis& params, bool c
     auto tx = work.begin();
     for (const QVariantList& row : rows) {
         insert.bindAll(row);
-        insert.exec();
+        insert.queue();
         insert.reset();
     }
     tx.commit();
