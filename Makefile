@@ -93,7 +93,8 @@ FUZZ_SECONDS ?= 120
 FUZZ_BUILD_TYPE ?= RelWithDebInfo
 FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue report_description report_template csv datev_ini invoice_xml \
                 hb_abo hb_mbest hb_gemini hb_citibank hb_mt940 hb_xml_csob hb_txt_csob hb_xml_gemb hb_postal warehouse_fand assets_fand \
-                tskp_xml tskp_definition tskp_blank_pdf rtf_text xlsx_book xls_book
+                tskp_xml tskp_definition tskp_blank_pdf rtf_text xlsx_book xls_book sheet_formula paradox \
+                fand_catalog fand_layout conversion_text survey_code_lists
 
 fuzz-deps: deps
 	@missing=""; for p in $(FUZZ_PACKAGES); do \
