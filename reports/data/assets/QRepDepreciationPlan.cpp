@@ -4,7 +4,6 @@
 #include "assets/data/QJCalc.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
-#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -42,8 +41,6 @@ QStringList PlanColumnNames()
     return names;
 }
 
-double Num(dataset::TDataSet& ds, const QString& field) { return ds.FieldByName(field)->AsFloat(); }
-
 // A depreciation or appreciation row of an asset.
 struct TAssetRow {
     QString InvCislo;
@@ -74,6 +71,40 @@ TAssetRows ReadAssetRows(db::Database& shared, const TFTable& rows, bool zahrnou
         row.Castka = st.real(2);
         row.Zahrnout = zahrnout && st.boolean(3);
         out[row.InvCislo].push_back(std::move(row));
+    }
+    return out;
+}
+
+// An asset's prices as the module calculates them on its asset table.
+struct TAssetPrices {
+    QString InvCislo;
+    double DVst = 0, DZust = 0, UVst = 0, UZust = 0;
+};
+
+// Every asset of the module's asset table Assets (its filter does not
+// apply) in the order of its inventory numbers, with the increased prices
+// and the residual values calculated from its columns by the module's own
+// functions, as its calculated fields are.
+std::vector<TAssetPrices> ReadAssetPrices(db::Database& shared, const TFTable& assets)
+{
+    using namespace pelorn::assets;
+    db::SqlBuilder q;
+    q.raw(u"select "_s)
+        .identList({u"InvCislo"_s, u"DanovaVstupniCena"_s, u"UcetniVstupniCena"_s, u"TechZhodnoceni"_s,
+                    u"DanoveOdepsano"_s, u"UcetneOdepsano"_s})
+        .raw(u" from "_s)
+        .ident(shared.requireTable(assets.TableName()))
+        .append(db::SqlBuilder::orderBy({u"InvCislo"_s}, {}));
+    std::vector<TAssetPrices> out;
+    for (db::Statement st = shared.prepare(q); st.next();) {
+        TAssetPrices a;
+        a.InvCislo = st.text(0);
+        const double techZhodnoceni = st.real(3);
+        a.DVst = CalcDanovaVstupniCenaZvysena(st.real(1), techZhodnoceni);
+        a.UVst = CalcUcetniVstupniCenaZvysena(st.real(2), techZhodnoceni);
+        a.DZust = CalcDanovaZustatkovaCena(a.DVst, st.real(4));
+        a.UZust = CalcUcetniZustatkovaCena(a.UVst, st.real(5));
+        out.push_back(std::move(a));
     }
     return out;
 }
@@ -111,58 +142,46 @@ bool FillDepreciationPlanTable(db::Database& work, const QString& tableName)
         insert.queue();
         insert.reset();
     };
-    bool complete = true;
-    {
-        // Every asset whatever the window shows, with its prices as the
-        // module calculates them; the table comes back as it was.
-        TFTable& majetek = dmJ->taMajetek;
-        const pelorn::assets::TdmJ::TCalcNamesScope names(*dmJ);
-        TTableWalkGuard keep(&majetek);
-        if (!majetek.Active())
-            majetek.Open();
-        // The rows of the three detail tables, each read once beside the
-        // assets instead of once an asset through the module's links.
-        db::Database& shared = dmJ->SharedDb();
-        const TAssetRows dan = ReadAssetRows(shared, dmJ->taDanOdpisy, false);
-        const TAssetRows uc = ReadAssetRows(shared, dmJ->taUcOdpisy, false);
-        const TAssetRows zhod = ReadAssetRows(shared, dmJ->taTechZhod, true);
-        majetek.First();
-        TStepWalk walk;
-        walk.Caption = u"Příprava dat"_s;
-        walk.Action = u"Probíhá příprava dat pro sestavu"_s;
-        walk.Maximum = majetek.RecordCount();
-        walk.Step = [&](TStepWalk&) {
-            if (majetek.Eof())
-                return true;
-            const QString inv = majetek.FieldByName(u"InvCislo"_s)->AsString();
-            const double dVst = Num(majetek, u"caDanovaVstupniCenaZvysena"_s);
-            const double dZust = Num(majetek, u"caDanovaZustatkovaCena"_s);
-            const double uVst = Num(majetek, u"caUcetniVstupniCenaZvysena"_s);
-            const double uZust = Num(majetek, u"caUcetniZustatkovaCena"_s);
-            // The rate of a depreciation as the module's detail tables
-            // calculate it, from the asset's increased tax price.
-            const auto write = [&](const TAssetRows& rows, bool tax, bool accounting) {
-                const auto it = rows.find(inv);
-                if (it == rows.end())
-                    return;
-                for (const TAssetRow& row : it->second) {
-                    const double techZhod = !tax && !accounting && row.Zahrnout ? row.Castka : 0.0;
-                    const double odpis = tax || accounting ? row.Castka : 0.0;
-                    const double sazba =
-                        tax || accounting ? pelorn::assets::CalcOdpisySazbaOdpisu(row.Castka, dVst) : 0.0;
-                    insertRow(row.InvCislo, row.Rok,
-                              {techZhod, dVst, tax ? odpis : 0.0, tax ? sazba : 0.0, dZust, uVst,
-                               accounting ? odpis : 0.0, accounting ? sazba : 0.0, uZust});
-                }
-            };
-            write(dan, true, false);
-            write(uc, false, true);
-            write(zhod, false, false);
-            majetek.Next();
+    // Every asset whatever the window shows, and the rows of the three
+    // detail tables, each table read once instead of walking the module's
+    // tables with a query of the details an asset; the windows see
+    // nothing of it.
+    db::Database& shared = dmJ->SharedDb();
+    const std::vector<TAssetPrices> assets = ReadAssetPrices(shared, dmJ->taMajetek);
+    const TAssetRows dan = ReadAssetRows(shared, dmJ->taDanOdpisy, false);
+    const TAssetRows uc = ReadAssetRows(shared, dmJ->taUcOdpisy, false);
+    const TAssetRows zhod = ReadAssetRows(shared, dmJ->taTechZhod, true);
+    std::size_t at = 0;
+    TStepWalk walk;
+    walk.Caption = u"Příprava dat"_s;
+    walk.Action = u"Probíhá příprava dat pro sestavu"_s;
+    walk.Maximum = int(assets.size());
+    walk.Step = [&](TStepWalk&) {
+        if (at >= assets.size())
             return true;
+        const TAssetPrices& asset = assets[at++];
+        // The rate of a depreciation as the module's detail tables
+        // calculate it, from the asset's increased tax price.
+        const auto write = [&](const TAssetRows& rows, bool tax, bool accounting) {
+            const auto it = rows.find(asset.InvCislo);
+            if (it == rows.end())
+                return;
+            for (const TAssetRow& row : it->second) {
+                const double techZhod = !tax && !accounting && row.Zahrnout ? row.Castka : 0.0;
+                const double odpis = tax || accounting ? row.Castka : 0.0;
+                const double sazba =
+                    tax || accounting ? pelorn::assets::CalcOdpisySazbaOdpisu(row.Castka, asset.DVst) : 0.0;
+                insertRow(row.InvCislo, row.Rok,
+                          {techZhod, asset.DVst, tax ? odpis : 0.0, tax ? sazba : 0.0, asset.DZust, asset.UVst,
+                           accounting ? odpis : 0.0, accounting ? sazba : 0.0, asset.UZust});
+            }
         };
-        complete = StepRunner().Run(walk);
-    }
+        write(dan, true, false);
+        write(uc, false, true);
+        write(zhod, false, false);
+        return true;
+    };
+    const bool complete = StepRunner().Run(walk);
 
     tx.commit();
     return complete;

@@ -29,9 +29,10 @@ bool AddDepreciationPlan(TrppInfo& info, dataset::TDataSet& assets);
 // The plan table of the work database (InvCislo, Rok and the thirteen value
 // columns as money) and its filling: one row per tax depreciation,
 // accounting depreciation and appreciation row of every asset of the
-// fixed-assets module, its tables walked step by step with their filters
-// off and given back as they were. False when the walk was stopped (the
-// rows written so far stay) or the module is not open.
+// fixed-assets module, whatever its tables' filters, the prices calculated
+// as the module calculates them; a step an asset in the order of the
+// inventory numbers. False when the walk was stopped (the rows written so
+// far stay) or the module is not open.
 void CreateDepreciationPlanTable(db::Database& work, const QString& tableName);
 bool FillDepreciationPlanTable(db::Database& work, const QString& tableName);
 
