@@ -212,9 +212,8 @@ bool ComputeLongTermAssets(db::Database& company, TStepRunner& runner, const QDa
 const QStringList& OpenDocumentColumns()
 {
     static const QStringList columns = {
-        u"TypDokladu"_s,    u"UhrazenoVse"_s,   u"SmerPlatby"_s,    u"KdyUcPripad"_s,
-        u"Celkem"_s,        u"Zalohy"_s,        u"UhrazenoDrive"_s, u"CelkemVlastni"_s,
-        u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s,
+        u"TypDokladu"_s, u"UhrazenoVse"_s,   u"SmerPlatby"_s,    u"KdyUcPripad"_s,   u"Celkem"_s,
+        u"Zalohy"_s,     u"UhrazenoDrive"_s, u"CelkemVlastni"_s, u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s,
     };
     return columns;
 }
@@ -236,9 +235,9 @@ void AddOpenDocumentCondition(db::SqlBuilder& q, const QString& alias, const QDa
 // whether it goes the document's way, the amount in the document's
 // currency counted only when the payment's series keeps that currency,
 // dated before the start (counted at the start and at the end) or up to
-// the end. The keys are matched and grouped by their bytes: the columns'
-// Czech collation holds only identical texts equal, so the matches are the
-// same without its cost.
+// the end. The keys and the series are matched, and the keys grouped, by
+// their bytes: the columns' Czech collation holds only identical texts
+// equal, so the matches are the same without its cost.
 db::SqlBuilder OpenDocumentsStatement(db::Database& company, const QDate& from, const QDate& to)
 {
     const QString bytes = u" collate "_s + db::quoteIdentifier(QString::fromLatin1(db::kCollationBytes));
@@ -272,7 +271,7 @@ db::SqlBuilder OpenDocumentsStatement(db::Database& company, const QDate& from, 
         q.ident(company.requireTable(QString::fromLatin1(s.Table)));
         q.raw(u" p join c on c.k0 = p.\"DoklSRada\""_s + bytes + u" and c.k1 = p.\"DoklSCislo\""_s + bytes);
         q.raw(u" left join "_s).ident(company.requireTable(u"LDOKLADY.DB"_s));
-        q.raw(u" r on r.\"Rada\" = p.\"DoklRada\""_s);
+        q.raw(u" r on r.\"Rada\" = p.\"DoklRada\""_s + bytes);
         if (to.isValid())
             q.raw(u" where p.\"KdyUcPripad\" <= "_s).value(to);
     }

@@ -332,8 +332,8 @@ void InsertSpreadJournalLines(db::Database& company, db::Database& work, const Q
     names << u"ZmenaDeniku"_s;
     auto text = [](const char* field) { return u"coalesce("_s + Col("x", QString::fromLatin1(field)) + u", '')"_s; };
     QStringList items = {u"0"_s, Col("x", u"KdyUcPripad"_s)};
-    items << text("DoklRada") << text("DoklCislo") << u"coalesce("_s + Col("x", u"Klic"_s) + u", 0)"_s
-          << text("Doklad") << text("DokladS") << text("Agenda") << text("Text");
+    items << text("DoklRada") << text("DoklCislo") << u"coalesce("_s + Col("x", u"Klic"_s) + u", 0)"_s << text("Doklad")
+          << text("DokladS") << text("Agenda") << text("Text");
     items << u"substr(case when "_s + text("Nazev") + u" = '' then "_s + text("Prijmeni") + u" else "_s +
                  Col("x", u"Nazev"_s) + u" end, 1, "_s + QString::number(kFirmaNazevSize) + u")"_s;
     items << text("Druh") << text("TypPrijmu") << text("Sloupec");
@@ -346,8 +346,8 @@ void InsertSpreadJournalLines(db::Database& company, db::Database& work, const Q
                      u" + "_s + v + u" * "_s + vat + u" as double precision) / 100 end"_s;
     }
     QStringList lineFields;
-    for (const char* f : {"KdyUcPripad", "DoklRada", "DoklCislo", "Klic", "Doklad", "DokladS", "Agenda", "Text",
-                          "Druh", "Sloupec", "SmerPlatby", "TypDokladuS", "Celkem", "DPH"})
+    for (const char* f : {"KdyUcPripad", "DoklRada", "DoklCislo", "Klic", "Doklad", "DokladS", "Agenda", "Text", "Druh",
+                          "Sloupec", "SmerPlatby", "TypDokladuS", "Celkem", "DPH"})
         lineFields << Col("t1", QString::fromLatin1(f));
     lineFields << Col("tA", u"Nazev"_s) << Col("tA", u"Prijmeni"_s) << Col("tD", u"TypPrijmu"_s);
     lineFields << Col("tS", u"Typ"_s) + u" "_s + db::quoteIdentifier(u"SloupecTyp"_s);
