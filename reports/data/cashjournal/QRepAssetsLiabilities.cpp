@@ -1,12 +1,12 @@
 #include "assets/data/QJCalc.h"
-#include "data/tables/MakeTables.h"
 #include "documents/data/QCTurnovers.h"
 #include "foundation/FErrors.h"
 #include "foundation/FRounding.h"
+#include "platform/db/ByteCollation.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
-#include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
@@ -207,155 +207,109 @@ bool ComputeLongTermAssets(db::Database& company, TStepRunner& runner, const QDa
 
 // --- receivables and payables ------------------------------------------------------------------
 
-const QStringList& OpenDocumentCopiedColumns()
+// The documents' columns the open amounts are computed from, in the order
+// SumOpenDocuments reads them.
+const QStringList& OpenDocumentColumns()
 {
     static const QStringList columns = {
-        u"DoklSRada"_s,     u"DoklSCislo"_s,
-        u"DokladS"_s,       u"TypDokladu"_s,
-        u"KdyUcPripad"_s,   u"UhrazenoVse"_s,
-        u"UhrazenoDrive"_s, u"SmerPlatby"_s,
-        u"Mena"_s,          u"Celkem"_s,
-        u"Zalohy"_s,        u"CelkemVlastni"_s,
-        u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s,
+        u"TypDokladu"_s, u"UhrazenoVse"_s,   u"SmerPlatby"_s,    u"KdyUcPripad"_s,   u"Celkem"_s,
+        u"Zalohy"_s,     u"UhrazenoDrive"_s, u"CelkemVlastni"_s, u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s,
     };
     return columns;
 }
 
-const QStringList& OpenDocumentPaidColumns()
+// Every receivable and payable not cancelled and recorded up to To (an
+// invalid To: no end), the rows of CPZ aliased Alias.
+void AddOpenDocumentCondition(db::SqlBuilder& q, const QString& alias, const QDate& to)
 {
-    static const QStringList columns = {u"UhrazZac"_s, u"UhrazKonec"_s, u"UhrazVlZac"_s, u"UhrazVlKonec"_s};
-    return columns;
+    q.raw(u"("_s + alias + u"."_s).ident(u"Stornovano"_s).raw(u" is null or "_s + alias + u"."_s);
+    q.ident(u"Stornovano"_s).raw(u" = "_s).value(false).raw(u")"_s);
+    if (to.isValid())
+        q.raw(u" and "_s + alias + u"."_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(to);
 }
 
-// The open-documents table: the copied columns as CPZ declares them and
-// the paid amounts up to the start and the end, in the document's currency
-// and in own currency; keyed by the document.
-void CreateOpenDocumentsTable(db::Database& work, const QString& table)
-{
-    db::TableDef def;
-    def.name = table;
-    for (const db::TableDef& t : tables::TablesC())
-        if (t.storedName().compare(u"CPZ"_s, Qt::CaseInsensitive) == 0)
-            for (const QString& c : OpenDocumentCopiedColumns())
-                def.fields.push_back(*t.field(c));
-    for (const QString& c : OpenDocumentPaidColumns())
-        def.fields.push_back({c, db::FieldType::Money, 1});
-    db::IndexDef key;
-    key.fields = {u"DoklSRada"_s, u"DoklSCislo"_s};
-    key.options = db::ixPrimary;
-    def.indexes.push_back(key);
-    if (work.tableExists(table))
-        work.dropTable(table);
-    work.createTable(def);
-}
-
-// A server plans the joins over a work table just filled by its
-// statistics: without them it takes the table as nearly empty.
-void AnalyzeOnServer(db::Database& work, const QString& table)
-{
-    if (work.isServer())
-        work.exec(u"analyze "_s + db::quoteIdentifier(table));
-}
-
-// The sums of the payments of every open document (cash documents, bank
-// items, internal documents), in hundredths: each payment signed by
+// One statement gives every open document (p) with the sums of its
+// payments (t) in hundredths: the payments of the cash documents, the bank
+// items and the internal documents that point at a document (c), each
+// rounded to hundredths before it is added so the sums are exact, signed by
 // whether it goes the document's way, the amount in the document's
-// currency only when the payment's series keeps that currency, dated
-// before the start (counted at the start and at the end) or up to the end.
-// One statement fills the sums table, one update writes them to the
-// documents.
-void ApplyPayments(db::Database& company, db::Database& work, const QString& documents, const QDate& from,
-                   const QDate& to)
+// currency counted only when the payment's series keeps that currency,
+// dated before the start (counted at the start and at the end) or up to
+// the end. The keys and the series are matched, and the keys grouped, by
+// their bytes: the columns' Czech collation holds only identical texts
+// equal, so the matches are the same without its cost.
+db::SqlBuilder OpenDocumentsStatement(db::Database& company, const QDate& from, const QDate& to)
 {
-    const QString sums = NewWorkTableName(u"VmzUhr"_s);
-    {
-        db::TableDef def;
-        def.name = sums;
-        def.fields = {{u"DoklSRada"_s, db::FieldType::String, CompanyFieldSize(u"CPZ"_s, u"DoklSRada"_s)},
-                      {u"DoklSCislo"_s, db::FieldType::String, CompanyFieldSize(u"CPZ"_s, u"DoklSCislo"_s)}};
-        for (const QString& c : OpenDocumentPaidColumns())
-            def.fields.push_back({c, db::FieldType::Float, 1});
-        db::IndexDef key;
-        key.fields = {u"DoklSRada"_s, u"DoklSCislo"_s};
-        key.options = db::ixPrimary;
-        def.indexes.push_back(key);
-        work.createTable(def);
-    }
+    const QString bytes = u" collate "_s + db::quoteIdentifier(QString::fromLatin1(db::kCollationBytes));
+    const QString pz = company.requireTable(u"CPZ.DB"_s);
+    db::SqlBuilder q;
+    q.raw(u"with c(k0, k1, s, m) as (select d."_s).ident(u"DoklSRada"_s).raw(u", d."_s).ident(u"DoklSCislo"_s);
+    q.raw(u", d."_s).ident(u"SmerPlatby"_s).raw(u", d."_s).ident(u"Mena"_s).raw(u" from "_s).ident(pz);
+    q.raw(u" d where "_s);
+    AddOpenDocumentCondition(q, u"d"_s, to);
+    q.raw(u"), u(k0, k1, z, g, v, a) as ("_s);
     struct Source {
         const char* Table;
         const char* Own;  // the own-currency amount
     };
     const Source sources[] = {
         {"CPOKL.DB", "CastkaVlastni"}, {"CBANKAP.DB", "CastkaVlastni"}, {"CINTDOKL.DB", "Castka"}};
-    const QString docs = WorkTableFromCompany(company, work, documents);
-    db::SqlBuilder q;
-    q.raw(u"insert into "_s + WorkTableFromCompany(company, work, sums) + u" ("_s);
-    q.identList(QStringList{u"DoklSRada"_s, u"DoklSCislo"_s} + OpenDocumentPaidColumns());
-    // The payments are summed first per paid document, series, direction
-    // and whether they came before the start; each such sum then gets its
-    // document's sign and currency rule (the sums of the rounded payments
-    // are the same as the rounded payments summed one by one).
-    const QString sign = u"(case when u.smer = coalesce(c.\"SmerPlatby\", '') then 1 else -1 end)"_s;
-    const QString doc =
-        u"(case when coalesce(r.\"Mena\", '') = coalesce(c.\"Mena\", '') then "_s + sign + u" * u.doc else 0 end)"_s;
-    const QString own = sign + u" * u.own"_s;
-    q.raw(u") select u.k0, u.k1, sum(case when u.s then "_s + doc + u" else 0 end), sum("_s + doc +
-          u"), sum(case when u.s then "_s + own + u" else 0 end), sum("_s + own + u") from ("_s);
     bool first = true;
     for (const Source& s : sources) {
         if (!first)
             q.raw(u" union all "_s);
         first = false;
-        q.raw(
-            u"select tP.\"DoklSRada\" k0, tP.\"DoklSCislo\" k1, tP.\"DoklRada\" rada, coalesce(tP.\"SmerPlatby\", "
-            "'') smer, "_s);
+        q.raw(u"select c.k0, c.k1, "_s);
         if (from.isValid())
-            q.raw(u"tP.\"KdyUcPripad\" < "_s).value(from);
+            q.raw(u"p.\"KdyUcPripad\" < "_s).value(from);
         else
             q.raw(u"1 = 0"_s);
-        q.raw(u" s, sum(cast(round(tP.\""_s + QString::fromLatin1(s.Own) +
-              u"\" * 100) as bigint)) own, sum(cast(round(tP.\"Castka\" * 100) as bigint)) doc from "_s);
-        q.ident(company.requireTable(QString::fromLatin1(s.Table))).raw(u" tP"_s);
+        q.raw(u", case when coalesce(p.\"SmerPlatby\", '') = coalesce(c.s, '') then 1 else -1 end, cast(round(p.\""_s +
+              QString::fromLatin1(s.Own) +
+              u"\" * 100) as bigint), case when coalesce(r.\"Mena\", '') = coalesce(c.m, '') then "
+              "cast(round(p.\"Castka\" * 100) as bigint) else 0 end from "_s);
+        q.ident(company.requireTable(QString::fromLatin1(s.Table)));
+        q.raw(u" p join c on c.k0 = p.\"DoklSRada\""_s + bytes + u" and c.k1 = p.\"DoklSCislo\""_s + bytes);
+        q.raw(u" left join "_s).ident(company.requireTable(u"LDOKLADY.DB"_s));
+        q.raw(u" r on r.\"Rada\" = p.\"DoklRada\""_s + bytes);
         if (to.isValid())
-            q.raw(u" where tP.\"KdyUcPripad\" <= "_s).value(to);
-        q.raw(u" group by 1, 2, 3, 4, 5"_s);
+            q.raw(u" where p.\"KdyUcPripad\" <= "_s).value(to);
     }
-    q.raw(u") u join "_s + docs + u" c on c.\"DoklSRada\" = u.k0 and c.\"DoklSCislo\" = u.k1 left join "_s);
-    q.ident(company.requireTable(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = u.rada group by u.k0, u.k1"_s);
-    company.exec(q);
-    AnalyzeOnServer(work, sums);
-
-    db::SqlBuilder update;
-    update.raw(u"update "_s).ident(documents).raw(u" set ("_s).identList(OpenDocumentPaidColumns());
-    update.raw(u") = (select "_s);
-    QStringList values;
-    for (const QString& c : OpenDocumentPaidColumns())
-        values << u"p."_s + db::quoteIdentifier(c) + u" / 100.0"_s;
-    update.raw(values.join(u", "_s) + u" from "_s).ident(sums);
-    const QString match = u" p where p.\"DoklSRada\" = "_s + db::quoteIdentifier(documents) +
-                          u".\"DoklSRada\" and p.\"DoklSCislo\" = "_s + db::quoteIdentifier(documents) +
-                          u".\"DoklSCislo\")"_s;
-    update.raw(match + u" where exists (select 1 from "_s).ident(sums).raw(match);
-    work.exec(update);
-    work.dropTable(sums);
+    q.raw(u"), t(k0, k1, hz, hk, vz, vk) as (select k0"_s + bytes + u", k1"_s + bytes +
+          u", sum(case when z then g * a else 0 end), sum(g * a), sum(case when z then g * v else 0 end), sum(g * v) "
+          "from u group by 1, 2) select "_s);
+    for (qsizetype i = 0; i < OpenDocumentColumns().size(); ++i)
+        q.raw(i ? u", p."_s : u"p."_s).ident(OpenDocumentColumns()[i]);
+    q.raw(u", t.hz, t.hk, t.vz, t.vk from "_s).ident(pz);
+    q.raw(u" p left join t on t.k0 = p.\"DoklSRada\""_s + bytes + u" and t.k1 = p.\"DoklSCislo\""_s + bytes +
+          u" where "_s);
+    AddOpenDocumentCondition(q, u"p"_s, to);
+    return q;
 }
 
 // The open amounts in own currency at the start (documents recorded before
 // it) and at the end: a document not settled by its payment state (in its
 // currency) is open by its own-currency total less what was paid, the
-// advances and the payments before the books.
-void SumOpenDocuments(db::Database& work, const QString& table, const QDate& from, TAssetsAndLiabilities& r)
+// advances and the payments before the books. An amount the engine does
+// not hold as a number ends the statement, never as 0.
+void SumOpenDocuments(db::Database& company, const QDate& from, const QDate& to, TAssetsAndLiabilities& r)
 {
-    db::SqlBuilder q;
-    q.raw(u"select "_s)
-        .identList({u"TypDokladu"_s, u"UhrazenoVse"_s, u"SmerPlatby"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"Zalohy"_s,
-                    u"UhrazenoDrive"_s, u"CelkemVlastni"_s, u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s})
-        .raw(u", "_s)
-        .identList(OpenDocumentPaidColumns());
-    q.raw(u" from "_s).ident(table);
     std::int64_t pohZac = 0, pohKon = 0, zavazZac = 0, zavazKon = 0;
-    db::Statement st = work.prepare(q);
-    const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
+    db::Statement st = company.prepare(OpenDocumentsStatement(company, from, to));
+    const auto real = [&st](int i) {
+        switch (st.kind(i)) {
+            case db::driver::ValueKind::Null:
+                return 0.0;
+            case db::driver::ValueKind::Integer:
+            case db::driver::ValueKind::Real:
+                return st.real(i);
+            default:
+                throw db::EngineError::make(db::EngineErrorCode::Constraint, u"CPZ"_s,
+                                            i < OpenDocumentColumns().size() ? OpenDocumentColumns()[i] : QString());
+        }
+    };
+    // The sums of the payments, whole hundredths.
+    const auto paid = [&st](int i) { return double(st.int64(i)) / 100.0; };
     while (st.next()) {
         const QString typ = st.text(0);
         const bool uhrazenoVse = !st.isNull(1) && st.integer(1) != 0;
@@ -371,42 +325,16 @@ void SumOpenDocuments(db::Database& work, const QString& table, const QDate& fro
             return ToHundredths(celkemVl - (paidOwn + zalohyVl + driveVl));
         };
         if (from.isValid() && kdy.isValid() && kdy < from) {
-            const std::int64_t a = open(real(10), real(12));
+            const std::int64_t a = open(paid(10), paid(12));
             (receivable ? pohZac : zavazZac) += a;
         }
-        const std::int64_t a = open(real(11), real(13));
+        const std::int64_t a = open(paid(11), paid(13));
         (receivable ? pohKon : zavazKon) += a;
     }
     r.PohZac = double(pohZac) / 100.0;
     r.PohKon = double(pohKon) / 100.0;
     r.ZavazZac = double(zavazZac) / 100.0;
     r.ZavazKon = double(zavazKon) / 100.0;
-}
-
-void ComputeReceivablesAndPayables(db::Database& company, db::Database& work, const QDate& from, const QDate& to,
-                                   TAssetsAndLiabilities& r)
-{
-    const QString documents = NewWorkTableName(u"VmzPZ"_s);
-    CreateOpenDocumentsTable(work, documents);
-    try {
-        // Every receivable and payable not cancelled and recorded up to the
-        // end; a failure ends the statement with the engine's message.
-        db::SqlBuilder insert;
-        insert.raw(u"insert into "_s + WorkTableFromCompany(company, work, documents) + u" ("_s);
-        insert.identList(OpenDocumentCopiedColumns()).raw(u") select "_s).identList(OpenDocumentCopiedColumns());
-        insert.raw(u" from "_s).ident(company.requireTable(u"CPZ.DB"_s)).raw(u" where coalesce("_s);
-        insert.ident(u"Stornovano"_s).raw(u", "_s).value(false).raw(u") = "_s).value(false);
-        if (to.isValid())
-            insert.raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(to);
-        company.exec(insert);
-        AnalyzeOnServer(work, documents);
-        ApplyPayments(company, work, documents, from, to);
-        SumOpenDocuments(work, documents, from, r);
-    } catch (...) {
-        work.dropTable(documents);
-        throw;
-    }
-    work.dropTable(documents);
 }
 
 }  // namespace
@@ -437,7 +365,7 @@ double BankBalanceAt(db::Database& company, bool atStart, const QDate& date, con
     return DirectedBalance(company, BankItems(company), BalanceCondition(atStart, date, druhPS));
 }
 
-TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Database& work, TStepRunner& runner,
+TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Database& /*work*/, TStepRunner& runner,
                                                   const QDate& from, const QDate& to)
 {
     TAssetsAndLiabilities r;
@@ -453,7 +381,7 @@ TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Dat
     r.DlHmMajKon = double(assets.HmKon) / 100.0;
     r.DlNhmMajZac = double(assets.NhmZac) / 100.0;
     r.DlNhmMajKon = double(assets.NhmKon) / 100.0;
-    ComputeReceivablesAndPayables(company, work, from, to, r);
+    SumOpenDocuments(company, from, to, r);
     return r;
 }
 

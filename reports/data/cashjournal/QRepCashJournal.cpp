@@ -317,6 +317,11 @@ QString BuildSpreadFactorTable(db::Database& company, db::Database& work)
 // The rows of every journal line in one INSERT ... SELECT: the line's
 // total and VAT in whole hundredths times the factors of its key, so the
 // amounts are those of the spreading (CashJournalRowOfLine) of the line.
+// The lines with their look-ups (x) meet the keys' factors last: a server
+// takes the join on the keys' five texts for a single row and would walk
+// the million lines through nested loops after it, so there the derived
+// table's "offset 0" keeps it whole. The hundredths are divided as doubles
+// (the quotient of two exact numbers rounded once, as the spreading's).
 void InsertSpreadJournalLines(db::Database& company, db::Database& work, const QString& table,
                               const std::vector<db::FieldDef>& layout, const QDateTime& changeTime, bool vatPayer)
 {
@@ -325,34 +330,41 @@ void InsertSpreadJournalLines(db::Database& company, db::Database& work, const Q
     for (const db::FieldDef& c : layout)
         names << c.name;
     names << u"ZmenaDeniku"_s;
-    auto text = [](const char* alias, const char* field) {
-        return u"coalesce("_s + Col(alias, QString::fromLatin1(field)) + u", '')"_s;
-    };
-    QStringList items = {u"0"_s, Col("t1", u"KdyUcPripad"_s)};
-    items << text("t1", "DoklRada") << text("t1", "DoklCislo") << u"coalesce("_s + Col("t1", u"Klic"_s) + u", 0)"_s
-          << text("t1", "Doklad") << text("t1", "DokladS") << text("t1", "Agenda") << text("t1", "Text");
-    items << u"substr(case when "_s + text("tA", "Nazev") + u" = '' then "_s + text("tA", "Prijmeni") + u" else "_s +
-                 Col("tA", u"Nazev"_s) + u" end, 1, "_s + QString::number(kFirmaNazevSize) + u")"_s;
-    items << text("t1", "Druh") << text("tD", "TypPrijmu") << text("t1", "Sloupec");
-    const QString total = SqlHundredths(company, u"coalesce("_s + Col("t1", u"Celkem"_s) + u", 0)"_s);
-    const QString vat = vatPayer ? SqlHundredths(company, u"coalesce("_s + Col("t1", u"DPH"_s) + u", 0)"_s) : u"0"_s;
+    auto text = [](const char* field) { return u"coalesce("_s + Col("x", QString::fromLatin1(field)) + u", '')"_s; };
+    QStringList items = {u"0"_s, Col("x", u"KdyUcPripad"_s)};
+    items << text("DoklRada") << text("DoklCislo") << u"coalesce("_s + Col("x", u"Klic"_s) + u", 0)"_s << text("Doklad")
+          << text("DokladS") << text("Agenda") << text("Text");
+    items << u"substr(case when "_s + text("Nazev") + u" = '' then "_s + text("Prijmeni") + u" else "_s +
+                 Col("x", u"Nazev"_s) + u" end, 1, "_s + QString::number(kFirmaNazevSize) + u")"_s;
+    items << text("Druh") << text("TypPrijmu") << text("Sloupec");
+    const QString total = SqlHundredths(company, u"coalesce("_s + Col("x", u"Celkem"_s) + u", 0)"_s);
+    const QString vat = vatPayer ? SqlHundredths(company, u"coalesce("_s + Col("x", u"DPH"_s) + u", 0)"_s) : u"0"_s;
     // Most columns of a key take nothing: those stay 0 without the sums.
     for (const QString& c : CashJournalAmountColumns()) {
         const QString t = Col("m", FactorColumn('T', c)), v = Col("m", FactorColumn('V', c));
-        items << u"case when "_s + t + u" = 0 and "_s + v + u" = 0 then 0 else ("_s + t + u" * "_s + total + u" + "_s +
-                     v + u" * "_s + vat + u") / 100.0 end"_s;
+        items << u"case when "_s + t + u" = 0 and "_s + v + u" = 0 then 0 else cast("_s + t + u" * "_s + total +
+                     u" + "_s + v + u" * "_s + vat + u" as double precision) / 100 end"_s;
     }
+    QStringList lineFields;
+    for (const char* f : {"KdyUcPripad", "DoklRada", "DoklCislo", "Klic", "Doklad", "DokladS", "Agenda", "Text", "Druh",
+                          "Sloupec", "SmerPlatby", "TypDokladuS", "Celkem", "DPH"})
+        lineFields << Col("t1", QString::fromLatin1(f));
+    lineFields << Col("tA", u"Nazev"_s) << Col("tA", u"Prijmeni"_s) << Col("tD", u"TypPrijmu"_s);
+    lineFields << Col("tS", u"Typ"_s) + u" "_s + db::quoteIdentifier(u"SloupecTyp"_s);
     db::SqlBuilder q;
     q.raw(u"insert into "_s + WorkTableFromCompany(company, work, table) + u" ("_s).identList(names);
     q.raw(u") select "_s + items.join(u", "_s) + u", "_s).value(changeTime);
-    q.raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" t1"_s);
+    q.raw(u" from (select "_s + lineFields.join(u", "_s) + u" from "_s +
+          db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" t1"_s);
     q.raw(LeftJoin(company, u"LADRESY.DB"_s, "tA", u"Firma"_s, u"Firma"_s));
     q.raw(LeftJoin(company, u"LDRUHY.DB"_s, "tD", u"Druh"_s, u"Druh"_s));
     q.raw(LeftJoin(company, u"LSLOUPCE.DB"_s, "tS", u"Sloupec"_s, u"Sloupec"_s));
-    q.raw(u" join "_s + WorkTableFromCompany(company, work, factors) + u" m on "_s);
+    if (company.isServer())
+        q.raw(u" offset 0"_s);
+    q.raw(u") x join "_s + WorkTableFromCompany(company, work, factors) + u" m on "_s);
     QStringList on;
-    const QStringList sources = {Col("t1", u"SmerPlatby"_s), Col("t1", u"Agenda"_s), Col("t1", u"TypDokladuS"_s),
-                                 Col("t1", u"Sloupec"_s), Col("tS", u"Typ"_s)};
+    const QStringList sources = {Col("x", u"SmerPlatby"_s), Col("x", u"Agenda"_s), Col("x", u"TypDokladuS"_s),
+                                 Col("x", u"Sloupec"_s), Col("x", u"SloupecTyp"_s)};
     for (qsizetype i = 0; i < sources.size(); ++i)
         on << Col("m", SpreadKeyColumns()[i]) + u" = coalesce("_s + sources[i] + u", '')"_s;
     q.raw(on.join(u" and "_s));

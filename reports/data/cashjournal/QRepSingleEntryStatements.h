@@ -57,13 +57,13 @@ double BankBalanceAt(db::Database& company, bool atStart, const QDate& date, con
 
 // The statement over the company's data for the period From to To (an
 // invalid To: no end; an invalid From: nothing lies before the start).
-// Work is the work database the company reaches (the same database, or the
-// one attached under ReportWorkSchema()); the open receivables and payables
-// are computed in a work table there, dropped at the end. The walk over the
-// assets (Runner, "Probíhá příprava dat pro sestavu") may be stopped: the
-// result then says it is not complete. The company's opening-balance kind
-// comes from LFIRMA.DruhPS. Engine errors pass on (the insert of the open
-// documents among them) and leave no work table behind.
+// The open receivables and payables are read with their payments' sums in
+// one statement of the company's database (Work, the work database the
+// company reaches, is kept for the callers and holds nothing of it). The
+// walk over the assets (Runner, "Probíhá příprava dat pro sestavu") may be
+// stopped: the result then says it is not complete. The company's
+// opening-balance kind comes from LFIRMA.DruhPS. Engine errors pass on, and
+// so does a document amount the engine does not hold as a number.
 TAssetsAndLiabilities ComputeAssetsAndLiabilities(db::Database& company, db::Database& work, TStepRunner& runner,
                                                   const QDate& from, const QDate& to);
 
