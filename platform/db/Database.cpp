@@ -268,6 +268,7 @@ void Database::close()
         }
     }
     m_txDepth = 0;
+    m_exclusiveUses = 0;
     m_txDoomed = false;
     m_afterCommit.clear();
     m_savepointMarks.clear();

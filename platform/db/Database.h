@@ -280,6 +280,7 @@ private:
     std::uint64_t m_savepointSerial = 0;  // of the savepoint begun last
     QHash<QString, QString> m_attached;   // schema -> file
     QHash<QString, int> m_attachedLocks;  // schema -> shared use lock of the attached file
+    int m_exclusiveUses = 0;              // ExclusiveUse objects of this connection, the outermost holding it
 };
 
 }  // namespace pelorn::db

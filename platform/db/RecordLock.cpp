@@ -368,6 +368,14 @@ std::int64_t RecordLocks::clearDeadHolders(Database& shared)
 
 ExclusiveUse::ExclusiveUse(Database& db, const LockOwner& owner) : m_db(db)
 {
+    // The connection holds the database already (a table opened for batch
+    // work inside a unit that has it in exclusive use): nothing more to take,
+    // and nothing to give back before the outer use ends.
+    if (db.isOpen() && db.m_exclusiveUses > 0) {
+        m_nested = true;
+        ++db.m_exclusiveUses;
+        return;
+    }
     const QString where = db.displayName();
     const bool server = db.isServer();
     const int fd = db.m_useLockFd;
@@ -444,10 +452,17 @@ ExclusiveUse::ExclusiveUse(Database& db, const LockOwner& owner) : m_db(db)
         giveBack();
         throw;
     }
+    db.m_exclusiveUses = 1;
 }
 
 ExclusiveUse::~ExclusiveUse()
 {
+    if (m_nested) {
+        if (m_db.m_exclusiveUses > 0)
+            --m_db.m_exclusiveUses;
+        return;
+    }
+    m_db.m_exclusiveUses = 0;
     if (!m_db.isOpen())
         return;
     try {

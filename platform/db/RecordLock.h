@@ -136,6 +136,7 @@ public:
 private:
     Database& m_db;  // not owned
     QString m_token;
+    bool m_nested = false;  // within an exclusive use this connection already holds
 };
 
 }  // namespace pelorn::db

@@ -291,5 +291,39 @@ TEST_P(LocksBoth, ExclusiveUseIsRecordedAsTheLockOfEveryRecord)
     }
 }
 
+// A unit that holds the database in exclusive use (a conversion) opens a
+// table for batch work, which asks for exclusive use again: the inner use
+// is granted inside the unit and, ended, leaves the outer one whole.
+TEST_P(LocksBoth, ExclusiveUseWithinTheConnectionsOwnIsGrantedAndLeavesItWhole)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    db.exec(QStringLiteral("create table Sklady(a integer)"));
+    const LockOwner owner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9};
+    {
+        ExclusiveUse outer(db, owner);
+        Transaction tx = db.begin();
+        for (int round = 0; round < 2; ++round) {
+            ExclusiveUse inner(db, owner);
+            db.exec(QStringLiteral("insert into Sklady(a) values (?)"), {round});
+        }
+        tx.commit();
+        // The outer use still stands: its row and, on a file, the file.
+        RecordLocks other(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 1});
+        const auto row = other.holder(QStringLiteral("*"), QStringLiteral("*"));
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->user, QStringLiteral("Správce"));
+        if (!db.isServer()) {
+            Database late;
+            late.setPath(file(QStringLiteral("Pelorn-S.db")));
+            EXPECT_THROW(late.open(), EngineError);
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Sklady")).toInt(), 2);
+    // Ended, the use can be taken anew from the start.
+    EXPECT_NO_THROW((ExclusiveUse{db, owner}));
+    RecordLocks after(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 1});
+    EXPECT_FALSE(after.holder(QStringLiteral("*"), QStringLiteral("*")).has_value());
+}
+
 }  // namespace
 }  // namespace pelorn::db::test
