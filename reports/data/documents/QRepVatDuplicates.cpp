@@ -2,7 +2,10 @@
 
 #include "data/tables/MakeTables.h"
 #include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
@@ -50,31 +53,59 @@ std::vector<db::FieldDef> VatDocumentColumns()
     return columns;
 }
 
-// One part of the union: the column expressions in the order of kColumns,
-// the source and the alias whose ZpracovatDPH and DatumDPH decide.
+// One part of the union: the column expressions in the order of kColumns
+// (an empty one the part's agenda, bound), the source, the alias whose
+// ZpracovatDPH and DatumDPH decide, and the condition that joins the
+// source's tables (empty for one table).
 struct TVatPart {
     QStringList Columns;
     QString From;
     const char* Alias;
+    QString Agenda;
+    QString Join;
 };
 
-db::SqlBuilder PartSelect(const TVatPart& part, const QString& agenda, const TrppInfo& info)
+// The part's expression of a column of kColumns.
+db::SqlBuilder PartColumn(const TVatPart& part, const QString& column)
+{
+    const QString expression = part.Columns.at(kColumns.indexOf(column));
+    if (!expression.isEmpty())
+        return db::SqlBuilder(expression);
+    db::SqlBuilder agenda(u"cast("_s);
+    agenda.value(part.Agenda).raw(u" as varchar(2))"_s);
+    return agenda;
+}
+
+// The part's rows of the run's period marked for the VAT return: Select as
+// the select list, Also (when not empty) as a further condition.
+db::SqlBuilder PartSelect(const TVatPart& part, const db::SqlBuilder& select, const TrppInfo& info,
+                          const db::SqlBuilder& also = {})
 {
     db::SqlBuilder q(u"select "_s);
-    for (int i = 0; i < part.Columns.size(); ++i) {
-        if (i)
-            q.raw(u", "_s);
-        if (part.Columns.at(i).isEmpty())
-            q.raw(u"cast("_s).value(agenda).raw(u" as varchar(2))"_s);
-        else
-            q.raw(part.Columns.at(i));
-    }
-    q.raw(u" from "_s + part.From + u" where "_s + Col(part.Alias, u"ZpracovatDPH"_s) + u" = "_s).value(true);
+    q.append(select);
+    q.raw(u" from "_s + part.From + u" where "_s);
+    if (!part.Join.isEmpty())
+        q.raw(part.Join + u" and "_s);
+    q.raw(Col(part.Alias, u"ZpracovatDPH"_s) + u" = "_s).value(true);
     const QString datum = Col(part.Alias, u"DatumDPH"_s);
     if (info.DateFrom.isValid())
         q.raw(u" and "_s + datum + u" >= "_s).value(info.DateFrom);
     if (info.DateTo.isValid())
         q.raw(u" and "_s + datum + u" <= "_s).value(info.DateTo);
+    if (!also.sql().isEmpty())
+        q.raw(u" and "_s).append(also);
+    return q;
+}
+
+// Every column of kColumns as the part gives it.
+db::SqlBuilder PartColumns(const TVatPart& part)
+{
+    db::SqlBuilder q;
+    for (int i = 0; i < kColumns.size(); ++i) {
+        if (i)
+            q.raw(u", "_s);
+        q.append(PartColumn(part, kColumns.at(i)));
+    }
     return q;
 }
 
@@ -95,30 +126,37 @@ QString NullSafeEquals(const db::Database& database, const QString& a, const QSt
 
 // A compared column as the groups compare it: amounts in whole hundredths,
 // an unset amount as 0.
-QString Compared(const db::Database& database, const char* alias, const QString& column)
+QString Compared(const db::Database& database, const QString& column, const QString& expression)
 {
     if (kAmounts.contains(column))
-        return SqlHundredths(database, u"coalesce("_s + Col(alias, column) + u", 0)"_s);
-    return Col(alias, column);
+        return SqlHundredths(database, u"coalesce("_s + expression + u", 0)"_s);
+    return expression;
+}
+QString Compared(const db::Database& database, const char* alias, const QString& column)
+{
+    return Compared(database, column, Col(alias, column));
+}
+// A compared column as a part gives it (an amount is always one of the
+// part's columns).
+db::SqlBuilder Compared(const db::Database& database, const TVatPart& part, const QString& column)
+{
+    if (!kAmounts.contains(column))
+        return PartColumn(part, column);
+    return db::SqlBuilder(Compared(database, column, part.Columns.at(kColumns.indexOf(column))));
 }
 
-}  // namespace
-
-QString BuildVatDocumentsTable(TrppInfo& info)
+// The five parts of the VAT documents: the cash documents, the items of
+// cash summary documents (their own dates, VAT type, text, partner and
+// amounts; the designation, symbols, dates of issue and kind of their
+// document), the receivables and payables, the bank items (the statement's
+// designation and date of issue) and the internal documents.
+std::vector<TVatPart> VatParts(db::Database& company)
 {
-    db::Database* company = FindReportDatabase(QString());
-    const std::vector<db::FieldDef> columns = VatDocumentColumns();
-    const QString table = ledger::NewRunWorkTable(info, u"DPH"_s, columns);
-    if (!company)
-        return table;
-    const auto ref = [company](const char* name) {
-        return db::quoteIdentifier(company->requireTable(QString::fromLatin1(name)));
+    const auto ref = [&company](const char* name) {
+        return db::quoteIdentifier(company.requireTable(QString::fromLatin1(name)));
     };
     QStringList cash = Qualified("tP");
     cash[3] = QString();
-    // An item of a summary document: its own dates, VAT type, text,
-    // partner and amounts; the designation, symbols, dates of issue and
-    // kind of its document.
     QStringList item = Qualified("tPS", {{u"Doklad"_s, Col("tPH", u"Doklad"_s)},
                                          {u"VarSym"_s, Col("tPH", u"VarSym"_s)},
                                          {u"ParZnak"_s, Col("tPH", u"ParZnak"_s)},
@@ -135,22 +173,180 @@ QString BuildVatDocumentsTable(TrppInfo& info)
     bank[3] = QString();
     QStringList internal = Qualified("tID");
     internal[3] = QString();
-    const auto joined = [](const char* items, const char* itemAlias, const QString& head, const char* headAlias) {
-        return items + QString::fromLatin1(" ") + QLatin1String(itemAlias) + u" join "_s + head + u" "_s +
-               QLatin1String(headAlias) + u" on ("_s + Col(headAlias, u"DoklRada"_s) + u" = "_s +
-               Col(itemAlias, u"DoklRada"_s) + u" and "_s + Col(headAlias, u"DoklCislo"_s) + u" = "_s +
-               Col(itemAlias, u"DoklCislo"_s) + u")"_s;
+    // The item and its document share the designation.
+    const auto joins = [](const char* itemAlias, const char* headAlias) {
+        return u"("_s + Col(headAlias, u"DoklRada"_s) + u" = "_s + Col(itemAlias, u"DoklRada"_s) + u" and "_s +
+               Col(headAlias, u"DoklCislo"_s) + u" = "_s + Col(itemAlias, u"DoklCislo"_s) + u")"_s;
     };
-    db::SqlBuilder rows = PartSelect({cash, ref("CPOKL.DB") + u" tP"_s, "tP"}, u"P"_s, info);
-    const TVatPart others[] = {
-        {item, joined(ref("CPOKLSD.DB").toUtf8().constData(), "tPS", ref("CPOKL.DB"), "tPH"), "tPS"},
-        {pz, ref("CPZ.DB") + u" tPZ"_s, "tPZ"},
-        {bank, joined(ref("CBANKAP.DB").toUtf8().constData(), "tBP", ref("CBANKA.DB"), "tB"), "tBP"},
-        {internal, ref("CINTDOKL.DB") + u" tID"_s, "tID"},
+    // A summary document has few items: they are read first. A statement
+    // has many: the statements are read first, each with its items in the
+    // order of their key (the engine keeps the order written).
+    return {
+        {cash, ref("CPOKL.DB") + u" tP"_s, "tP", u"P"_s, QString()},
+        {item, ref("CPOKLSD.DB") + u" tPS join "_s + ref("CPOKL.DB") + u" tPH on "_s + joins("tPS", "tPH"), "tPS",
+         u"P"_s, QString()},
+        {pz, ref("CPZ.DB") + u" tPZ"_s, "tPZ", QString(), QString()},
+        {bank, ref("CBANKA.DB") + u" tB cross join "_s + ref("CBANKAP.DB") + u" tBP"_s, "tBP", u"B"_s,
+         joins("tBP", "tB")},
+        {internal, ref("CINTDOKL.DB") + u" tID"_s, "tID", u"ID"_s, QString()},
     };
-    const QString agendas[] = {u"P"_s, QString(), u"B"_s, u"ID"_s};
-    for (int i = 0; i < 4; ++i)
-        rows.raw(u"\r\nunion all\r\n"_s).append(PartSelect(others[i], agendas[i], info));
+}
+
+// The union of the parts, each selecting Select(part) and restricted by
+// Also(part) (when not empty).
+template <typename SelectFn, typename AlsoFn>
+db::SqlBuilder VatUnion(const std::vector<TVatPart>& parts, const TrppInfo& info, SelectFn select, AlsoFn also)
+{
+    db::SqlBuilder rows;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            rows.raw(u"\r\nunion all\r\n"_s);
+        rows.append(PartSelect(parts[i], select(parts[i]), info, also(parts[i])));
+    }
+    return rows;
+}
+
+// Writes the rows of the company's query Rows, few out of many read, into
+// the work table (columns Names). A server plans a plain query over several
+// of its processes and an INSERT ... SELECT over one: there the rows are
+// read and written back in one unit of work.
+void WriteFewRows(db::Database& company, const QString& table, const QStringList& names, const db::SqlBuilder& rows)
+{
+    if (!company.isServer()) {
+        InsertRowsIntoWorkTable(company, table, names, rows);
+        return;
+    }
+    db::Database& work = ReportWorkDatabase();
+    db::Statement st = company.prepare(rows);
+    const QString insert = db::SqlBuilder::insert(table, names, QVariantList(names.size())).sql();
+    auto tx = work.begin();
+    while (st.next()) {
+        QVariantList values;
+        for (int i = 0; i < st.columnCount(); ++i)
+            values << st.value(i);
+        work.queue(insert, values);
+    }
+    tx.commit();
+}
+
+// The company reaches the work tables in one statement.
+bool WorkReachable(db::Database& company)
+{
+    return &company == &ReportWorkDatabase() || company.attachedSchemas().contains(ReportWorkSchema());
+}
+
+// A new work table of the run with the VAT documents (as
+// BuildVatDocumentsTable gives them) whose compared columns equal those of
+// another one: the groups that occur more than once are found over the
+// compared columns alone and kept in a work table of their own, then only
+// the documents of those groups are copied. The company reaches the work
+// tables.
+QString BuildVatDuplicatesTable(TrppInfo& info, db::Database& company, const QStringList& columns)
+{
+    db::Database& work = ReportWorkDatabase();
+    const std::vector<TVatPart> parts = VatParts(company);
+    // The groups: a column a compared column, amounts in hundredths.
+    std::vector<db::FieldDef> keyColumns;
+    QStringList keys;
+    const std::vector<db::FieldDef> documentColumns = VatDocumentColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        db::FieldDef f = documentColumns.at(std::size_t(kColumns.indexOf(columns.at(i))));
+        f.name = u"k%1"_s.arg(i);
+        if (kAmounts.contains(columns.at(i))) {
+            // Whole hundredths, held exactly up to 2^53.
+            f.type = db::FieldType::Float;
+            f.size = 1;
+        }
+        keyColumns.push_back(f);
+        keys << f.name;
+    }
+    const QString groups = NewWorkTableName(u"DPHSk"_s);
+    {
+        db::TableDef def;
+        def.name = groups;
+        def.fields = keyColumns;
+        db::IndexDef key;
+        key.name = u"Klic"_s;
+        key.fields = keys;
+        def.indexes.push_back(key);
+        work.createTable(def);
+        ledger::KeepRunWorkTable(info, work, groups);
+    }
+    const QString groupsRef = ledger::WorkTableRef(company, groups);
+    db::SqlBuilder all = VatUnion(
+        parts, info,
+        [&](const TVatPart& part) {
+            db::SqlBuilder s;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (i)
+                    s.raw(u", "_s);
+                s.append(Compared(company, part, columns.at(i))).raw(u" as "_s + db::quoteIdentifier(keys.at(i)));
+            }
+            return s;
+        },
+        [](const TVatPart&) { return db::SqlBuilder(); });
+    db::SqlBuilder found(u"select "_s);
+    found.identList(keys).raw(u" from ("_s).append(all);
+    found.raw(u") tU group by "_s).identList(keys).raw(u" having count(*) > 1"_s);
+    WriteFewRows(company, groups, keys, found);
+    if (work.isServer())
+        work.exec(u"analyze "_s + db::quoteIdentifier(groups));
+    // The documents of those groups.
+    const QString table = ledger::NewRunWorkTable(info, u"DPH"_s, documentColumns);
+    db::SqlBuilder rows = VatUnion(
+        parts, info, [](const TVatPart& part) { return PartColumns(part); },
+        [&](const TVatPart& part) {
+            // The amounts (numbers never null) by a plain match of the
+            // row, which either engine looks up once a document; the
+            // other columns, which may be null, then among the groups
+            // found.
+            db::SqlBuilder amounts(u"("_s), found, others;
+            QStringList amountKeys;
+            for (int i = 0; i < columns.size(); ++i) {
+                const db::SqlBuilder compared = Compared(company, part, columns.at(i));
+                if (kAmounts.contains(columns.at(i))) {
+                    if (!amountKeys.isEmpty())
+                        amounts.raw(u", "_s);
+                    amounts.append(compared);
+                    amountKeys << keys.at(i);
+                } else {
+                    others.raw(others.sql().isEmpty() ? QString() : u" and "_s);
+                    others.raw(NullSafeEquals(company, Col("tD", keys.at(i)), QString())).append(compared);
+                }
+            }
+            if (!amountKeys.isEmpty()) {
+                found.append(amounts)
+                    .raw(u") in (select "_s)
+                    .identList(amountKeys)
+                    .raw(u" from "_s + groupsRef + u")"_s);
+                if (!others.sql().isEmpty())
+                    found.raw(u" and "_s);
+            }
+            if (!others.sql().isEmpty()) {
+                found.raw(u"exists (select 1 from "_s + groupsRef + u" tD where "_s).append(others);
+                for (int i = 0; i < columns.size(); ++i)
+                    if (kAmounts.contains(columns.at(i)))
+                        found.raw(u" and "_s + Col("tD", keys.at(i)) + u" = "_s)
+                            .append(Compared(company, part, columns.at(i)));
+                found.raw(u")"_s);
+            }
+            return found;
+        });
+    InsertRowsIntoWorkTable(company, table, kColumns, rows);
+    return table;
+}
+
+}  // namespace
+
+QString BuildVatDocumentsTable(TrppInfo& info)
+{
+    db::Database* company = FindReportDatabase(QString());
+    const QString table = ledger::NewRunWorkTable(info, u"DPH"_s, VatDocumentColumns());
+    if (!company)
+        return table;
+    const db::SqlBuilder rows = VatUnion(
+        VatParts(*company), info, [](const TVatPart& part) { return PartColumns(part); },
+        [](const TVatPart&) { return db::SqlBuilder(); });
     InsertRowsIntoWorkTable(*company, table, kColumns, rows);
     return table;
 }
@@ -160,10 +356,23 @@ bool PrepareVatDuplicatesReport(TrppInfo& info, const QStringList& columns)
     const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
-    const QString table = BuildVatDocumentsTable(info);
     db::Database& work = ReportWorkDatabase();
-    // The groups that occur more than once, then every document of them.
-    QStringList keys, matches, order;
+    QStringList order;
+    for (const QString& c : columns)
+        order << Compared(work, "tA", c);
+    db::Database* source = FindReportDatabase(QString());
+    if (source && WorkReachable(*source)) {
+        // Only the documents of the groups that occur more than once.
+        const QString table = BuildVatDuplicatesTable(info, *source, columns);
+        db::SqlBuilder q(u"select tA.* from "_s);
+        q.ident(table).raw(u" tA order by "_s + order.join(u", "_s) + u", "_s + Col("tA", u"Doklad"_s));
+        return OpenCashJournalReportQuery(info, *query, q);
+    }
+    // The work tables are apart from the company: every VAT document
+    // copied, the groups that occur more than once found among them, then
+    // every document of them.
+    const QString table = BuildVatDocumentsTable(info);
+    QStringList keys, matches, grouped;
     for (int i = 0; i < columns.size(); ++i) {
         const QString key = u"k%1"_s.arg(i);
         keys << Compared(work, "tG", columns.at(i)) + u" as "_s + db::quoteIdentifier(key);
@@ -173,11 +382,8 @@ bool PrepareVatDuplicatesReport(TrppInfo& info, const QStringList& columns)
             matches << Col("tD", key) + u" = "_s + Compared(work, "tA", columns.at(i));
         else
             matches << NullSafeEquals(work, Col("tD", key), Compared(work, "tA", columns.at(i)));
-        order << Compared(work, "tA", columns.at(i));
-    }
-    QStringList grouped;
-    for (int i = 0; i < columns.size(); ++i)
         grouped << Compared(work, "tG", columns.at(i));
+    }
     db::SqlBuilder q(u"select tA.* from "_s);
     q.ident(table).raw(u" tA where exists (select 1 from (select "_s + keys.join(u", "_s) + u" from "_s);
     q.ident(table).raw(u" tG group by "_s + grouped.join(u", "_s) + u" having count(*) > 1) tD where "_s +

@@ -3,6 +3,7 @@
 #include "reports/data/documents/DocumentReportsTestSupport.h"
 
 #include "reports/data/documents/QRepVatDuplicates.h"
+#include "reports/data/QRepRun.h"
 
 #include <QDate>
 
@@ -82,6 +83,48 @@ TEST_P(VatDuplicates, DocumentsOfOnePartner)
                   {u"Firma"_s, u"Doklad"_s, u"ZaklDPHz"_s}, true),
               JoinedRows({u"ALFA|PK2|200.00"_s, u"ALFA|PK2|200.00"_s, u"ALFA|ID1|300.00"_s, u"ALFA|PK3|300.00"_s,
                           u"BETA|FV1|0.00"_s, u"BETA|FV2|0.00"_s}));
+}
+
+// With the work tables reached from the company, as when a company opens,
+// the groups are found over the documents before the documents of the
+// groups alone are copied: the same rows for every comparison and period as
+// when every document is copied first. Bases above what a 32-bit number of
+// hundredths holds still match.
+TEST_P(VatDuplicates, SameRowsWhenTheCompanyReachesTheWorkTables)
+{
+    for (const char* cislo : {"8", "9"})
+        Insert(u"CINTDOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DatumDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+                u"CastkaVlastni"_s, u"Firma"_s},
+               {u"ID"_s, QString::fromLatin1(cislo), u"ID"_s + QString::fromLatin1(cislo), QDate(2008, 3, 20), true,
+                30000000.0, 6300000.0, 36300000.0, u"DELTA"_s});
+    struct TCase {
+        int Type;
+        bool (*Routine)(TrppInfo&);
+    };
+    const TCase cases[] = {{kVatDuplicatesByAmountsType, PrepareVatDuplicatesByAmountsReport},
+                           {kVatDuplicatesByTypeType, PrepareVatDuplicatesByTypeReport},
+                           {kVatDuplicatesByDateType, PrepareVatDuplicatesByDateReport},
+                           {kVatDuplicatesByPartnerType, PrepareVatDuplicatesByPartnerReport},
+                           {kVatDuplicatesByPartnerTypeType, PrepareVatDuplicatesByPartnerTypeReport}};
+    // Rows that tie in the order (a summary document and its item) agree
+    // in these columns.
+    const QStringList fields = {u"Doklad"_s,   u"Agenda"_s,   u"Firma"_s, u"TypDPH"_s,
+                                u"DatumDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s};
+    for (const TCase& c : cases)
+        for (const bool march : {true, false}) {
+            const std::string copied = Run(c.Type, c.Routine, fields, march);
+            AttachReportWorkDatabase(m_shared.get());
+            const std::string found = Run(c.Type, c.Routine, fields, march);
+            // The run's work tables go before the attachment does.
+            m_report->EndPrepare();
+            m_report.reset();
+            AttachReportWorkDatabase(nullptr);
+            SetReportDatabase(u"WORK"_s, &Work());
+            EXPECT_EQ(found, copied) << c.Type << (march ? " March" : " all");
+            EXPECT_NE(copied.find("ID8|ID|DELTA"), std::string::npos) << c.Type << copied;
+            EXPECT_NE(copied.find("ID9|ID|DELTA"), std::string::npos) << c.Type << copied;
+        }
 }
 
 // The sums per kind, in hundredths, of the period's VAT documents; an item
