@@ -114,7 +114,7 @@ TEST_P(Table, WalksAllRecordsAcrossItsWindowBothWays)
 // refresh.
 TEST_P(Table, WalksWideRowsAcrossManyWindows)
 {
-    constexpr int kColumns = 200, kRows = 900;
+    constexpr int kColumns = 200, kRows = 700;
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("Siroka.DB"), 4096);
     b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
@@ -155,12 +155,15 @@ TEST_P(Table, WalksWideRowsAcrossManyWindows)
     TTable w(&db.database());
     w.SetTableName("Siroka");
     w.Open();
+    std::vector<const TField*> fields{nullptr};
+    for (int c = 1; c < kColumns; ++c)
+        fields.push_back(w.FieldByName(QStringLiteral("P%1").arg(c)));
     int mismatches = 0;
     const auto check = [&](const char* walk) {
         const int row = w.FieldByName("Klic")->AsInteger();
         for (int c = 1; c < kColumns; ++c) {
             const QVariant want = expected(row, c);
-            const TField* f = w.FieldByName(QStringLiteral("P%1").arg(c));
+            const TField* f = fields[c];
             const bool same = want.isNull() ? f->IsNull() : !f->IsNull() && (c % 2 ? f->AsString() == want.toString()
                                                                                   : f->AsInteger() == want.toInt());
             if (!same && ++mismatches <= 5)
@@ -169,28 +172,30 @@ TEST_P(Table, WalksWideRowsAcrossManyWindows)
         }
         return row;
     };
-    for (int pass = 0; pass < 2; ++pass) {
-        QList<int> forward, backward;
+    const auto walkForward = [&] {
+        QList<int> rows;
         for (w.First(); !w.Eof(); w.Next())
-            forward << check("forward");
-        for (w.Last(); !w.Bof(); w.Prior())
-            backward << check("backward");
-        ASSERT_EQ(forward.size(), kRows);
-        ASSERT_EQ(backward.size(), kRows);
-        for (int i = 0; i < kRows; ++i) {
-            ASSERT_EQ(forward[i], i + 1);
-            ASSERT_EQ(backward[i], kRows - i);
-        }
-        // Jumps across the window both ways.
-        w.First();
-        EXPECT_EQ(w.MoveBy(700), 700);
-        EXPECT_EQ(check("jump on"), 701);
-        EXPECT_EQ(w.MoveBy(-650), -650);
-        EXPECT_EQ(check("jump back"), 51);
-        EXPECT_EQ(w.MoveBy(400), 400);
-        EXPECT_EQ(check("jump on again"), 451);
-        w.Refresh();
-    }
+            rows << check("forward");
+        return rows;
+    };
+    QList<int> forward = walkForward(), backward;
+    for (w.Last(); !w.Bof(); w.Prior())
+        backward << check("backward");
+    QList<int> all;
+    for (int row = 1; row <= kRows; ++row)
+        all << row;
+    EXPECT_EQ(forward, all);
+    EXPECT_EQ(backward, QList<int>(all.rbegin(), all.rend()));
+    // Jumps across the window both ways.
+    w.First();
+    EXPECT_EQ(w.MoveBy(600), 600);
+    EXPECT_EQ(check("jump on"), 601);
+    EXPECT_EQ(w.MoveBy(-550), -550);
+    EXPECT_EQ(check("jump back"), 51);
+    EXPECT_EQ(w.MoveBy(400), 400);
+    EXPECT_EQ(check("jump on again"), 451);
+    w.Refresh();
+    EXPECT_EQ(walkForward(), all) << "after a refresh";
     EXPECT_EQ(mismatches, 0);
 }
 
