@@ -32,7 +32,7 @@ constexpr int kWindowMax = 4 * kBatchMax;
 // The values the window holds at most: a table of wide rows keeps fewer
 // rows, so that a long walk passes the value buffers of the rows it left
 // on to the rows it reads instead of allocating a buffer a row.
-constexpr int kWindowValues = 64 * 1024;
+constexpr int kWindowValues = 32 * 1024;
 
 // One write of the dataset: a savepoint inside the save's unit of work (a
 // refused statement then leaves the unit usable), its own transaction
