@@ -241,8 +241,8 @@ std::pair<double, double> TdmM::PlanKalKontext(int rok, int mesic)
 const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
 {
     for (const TKontextMzdy& slot : m_kontextMzdy)
-        if (slot.Platny && slot.Rok == v.Rok && slot.Mesic == v.Mesic && slot.Prac == v.Prac &&
-            slot.Odvod == v.Odvod && slot.Pojistovna == v.Pojistovna)
+        if (slot.Platny && slot.Rok == v.Rok && slot.Mesic == v.Mesic && slot.Prac == v.Prac && slot.Odvod == v.Odvod &&
+            slot.Pojistovna == v.Pojistovna)
             return slot.Kontext;
     const std::pair<int, int> obdobi{v.Rok, v.Mesic};
     auto period = m_kontextObdobi.find(obdobi);

@@ -164,11 +164,11 @@ TEST_P(Table, WalksWideRowsAcrossManyWindows)
         for (int c = 1; c < kColumns; ++c) {
             const QVariant want = expected(row, c);
             const TField* f = fields[c];
-            const bool same = want.isNull() ? f->IsNull() : !f->IsNull() && (c % 2 ? f->AsString() == want.toString()
-                                                                                  : f->AsInteger() == want.toInt());
+            const bool same = want.isNull() ? f->IsNull()
+                                            : !f->IsNull() && (c % 2 ? f->AsString() == want.toString()
+                                                                     : f->AsInteger() == want.toInt());
             if (!same && ++mismatches <= 5)
-                ADD_FAILURE() << walk << ": row " << row << " column P" << c << " is "
-                              << f->AsString().toStdString();
+                ADD_FAILURE() << walk << ": row " << row << " column P" << c << " is " << f->AsString().toStdString();
         }
         return row;
     };
