@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -657,10 +658,22 @@ private:
     TMzdaSledovane m_lastProposals, m_editProposals;
     double m_editStartZaklZP = 0, m_editStartZaklSP = 0;
     std::optional<TMzdaVypocet> m_lastPass;
-    std::map<QString, TMzdaKontext> m_kontextObdobi, m_kontextMzdy;
+    // The context of a period, of a category, an insurer and an employee's
+    // year, each read once; the context of a wage put together from them,
+    // the last two kept (a pass may compare the record before and after a
+    // change).
+    struct TKontextMzdy {
+        bool Platny = false;
+        int Rok = 0, Mesic = 0;
+        QString Prac, Odvod, Pojistovna;
+        TMzdaKontext Kontext;
+    };
+    std::map<std::pair<int, int>, TMzdaKontext> m_kontextObdobi;
+    std::array<TKontextMzdy, 2> m_kontextMzdy;
+    std::size_t m_kontextMzdyDalsi = 0;  // the slot the next new context takes
     std::map<QString, TMzdaOdvod> m_kontextOdvod;
     std::map<QString, QString> m_kontextPojist;
-    std::map<QString, TMzdaPrac> m_kontextPrac;
+    std::map<std::pair<QString, int>, TMzdaPrac> m_kontextPrac;
     std::set<int> m_kontextPracRoky;  // the years whose employees are read
     std::map<QString, TMzdyZamest> m_kontextZamest;
     std::map<std::pair<int, int>, std::pair<double, double>> m_kontextPlanKal;

@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 
+#include <unordered_map>
 #include <utility>
 
 namespace pelorn::payroll {
@@ -109,6 +110,23 @@ constexpr std::pair<const char16_t*, const char16_t*> kCaKopie[] = {
 
 QString Name(const char16_t* name) { return QString::fromUtf16(name); }
 
+// The field of the dataset of a name of the tables above: its place is
+// remembered by the name's text and checked on each use, so that a walk
+// over many records finds each field once.
+TField& PassField(const TDataSet& ds, const char16_t* name)
+{
+    thread_local std::unordered_map<const char16_t*, int> places;
+    int& place = places.try_emplace(name, -1).first->second;
+    if (place >= 0 && place < ds.FieldCount()) {
+        TField* f = ds.Fields(place);
+        if (f->FieldName() == QStringView(name))
+            return *f;
+    }
+    TField* f = ds.FieldByName(Name(name));
+    place = f->Index();
+    return *f;
+}
+
 // Sets a calculated field, or writes a stored one without its handlers,
 // only when the value changes.
 void SetIfDiffers(TField& field, const QVariant& value)
@@ -133,15 +151,15 @@ private:
 void AssignCalculated(TDataSet& ds, const TMzdaVypocet& r)
 {
     for (const TSledovane& f : kSledovane)
-        ds.FieldByName(Name(f.Navrh))->SetValue(r.CaNavrhy.*f.Hodnota);
-    ds.FieldByName(u"CaTypDanPr"_s)->SetValue(r.CaNavrhy.TypDan);
+        PassField(ds, f.Navrh).SetValue(r.CaNavrhy.*f.Hodnota);
+    PassField(ds, u"CaTypDanPr").SetValue(r.CaNavrhy.TypDan);
     for (const TCaCislo& f : kCaCisla)
-        ds.FieldByName(Name(f.Pole))->SetValue(r.*f.Hodnota);
+        PassField(ds, f.Pole).SetValue(r.*f.Hodnota);
     for (const TCaText& f : kCaTexty)
-        ds.FieldByName(Name(f.Pole))->SetValue(r.*f.Hodnota);
+        PassField(ds, f.Pole).SetValue(r.*f.Hodnota);
     for (const auto& [ca, ulozene] : kCaKopie)
-        ds.FieldByName(Name(ca))->SetValue(ds.FieldByName(Name(ulozene))->Value());
-    ds.FieldByName(u"CaOrderPage"_s)->SetValue(u"»"_s);
+        PassField(ds, ca).SetValue(PassField(ds, ulozene).Value());
+    PassField(ds, u"CaOrderPage").SetValue(u"»"_s);
 }
 
 // The follows of a pass written into the wage's stored fields: the first
@@ -194,7 +212,8 @@ void TdmM::ClearMzdaKontext()
     m_kontextPojist.clear();
     m_kontextPrac.clear();
     m_kontextPracRoky.clear();
-    m_kontextMzdy.clear();
+    for (TKontextMzdy& slot : m_kontextMzdy)
+        slot.Platny = false;
     m_kontextZamest.clear();
     m_kontextPlanKal.clear();
 }
@@ -221,10 +240,11 @@ std::pair<double, double> TdmM::PlanKalKontext(int rok, int mesic)
 
 const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
 {
-    const QString obdobi = u"%1|%2"_s.arg(v.Rok).arg(v.Mesic);
-    const QString klic = obdobi + u'|' + v.Prac + u'|' + v.Odvod + u'|' + v.Pojistovna;
-    if (const auto found = m_kontextMzdy.find(klic); found != m_kontextMzdy.end())
-        return found->second;
+    for (const TKontextMzdy& slot : m_kontextMzdy)
+        if (slot.Platny && slot.Rok == v.Rok && slot.Mesic == v.Mesic && slot.Prac == v.Prac && slot.Odvod == v.Odvod &&
+            slot.Pojistovna == v.Pojistovna)
+            return slot.Kontext;
+    const std::pair<int, int> obdobi{v.Rok, v.Mesic};
     auto period = m_kontextObdobi.find(obdobi);
     if (period == m_kontextObdobi.end())
         period = m_kontextObdobi.emplace(obdobi, ReadMzdaKontextObdobi(SharedDb(), v.Rok, v.Mesic)).first;
@@ -236,16 +256,26 @@ const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
     if (pojist == m_kontextPojist.end())
         pojist = m_kontextPojist.emplace(v.Pojistovna, GetPojistovnaNazev(SharedDb(), v.Pojistovna)).first;
     // Every employee's part of the year is read at once the first time.
-    const QString pracRok = v.Prac + u'|' + QString::number(v.Rok);
     if (m_kontextPracRoky.insert(v.Rok).second)
         for (auto& [prac, part] : ReadMzdaPracRoku(SharedDb(), v.Rok))
-            m_kontextPrac.emplace(prac + u'|' + QString::number(v.Rok), std::move(part));
+            m_kontextPrac.emplace(std::pair{prac, v.Rok}, std::move(part));
+    const std::pair<QString, int> pracRok{v.Prac, v.Rok};
     auto prac = m_kontextPrac.find(pracRok);
     if (prac == m_kontextPrac.end())
         prac = m_kontextPrac.emplace(pracRok, ReadMzdaPrac(SharedDb(), v.Prac, v.Rok)).first;
-    TMzdaKontext k = period->second;
-    SetMzdaKontextZamest(odvod->second, pojist->second, prac->second, k);
-    return m_kontextMzdy.emplace(klic, std::move(k)).first->second;
+    // The slot used longest ago takes the new context, its storage reused.
+    TKontextMzdy& slot = m_kontextMzdy[m_kontextMzdyDalsi];
+    m_kontextMzdyDalsi = (m_kontextMzdyDalsi + 1) % m_kontextMzdy.size();
+    slot.Platny = false;
+    slot.Kontext = period->second;
+    SetMzdaKontextZamest(odvod->second, pojist->second, prac->second, slot.Kontext);
+    slot.Rok = v.Rok;
+    slot.Mesic = v.Mesic;
+    slot.Prac = v.Prac;
+    slot.Odvod = v.Odvod;
+    slot.Pojistovna = v.Pojistovna;
+    slot.Platny = true;
+    return slot.Kontext;
 }
 
 void TdmM::taMzdyCalcFields(TDataSet& ds)

@@ -163,8 +163,9 @@ void WriteYearSums(db::Database& company, const QString& table, const QString& f
         update.bind(5, s.Rok);
         return update.exec();
     };
+    // One stamp for the rows of the step's unit.
+    const QDateTime now = QDateTime::currentDateTime();
     for (const TYearSums& s : sums) {
-        const QDateTime now = QDateTime::currentDateTime();
         if (write(s, now) == 0) {
             append(s.Prac, s.Rok);
             write(s, now);

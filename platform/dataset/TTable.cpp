@@ -29,6 +29,10 @@ namespace {
 constexpr int kBatch = 64;
 constexpr int kBatchMax = 1024;
 constexpr int kWindowMax = 4 * kBatchMax;
+// The values the window holds at most: a table of wide rows keeps fewer
+// rows, so that a long walk passes the value buffers of the rows it left
+// on to the rows it reads instead of allocating a buffer a row.
+constexpr int kWindowValues = 32 * 1024;
 
 // One write of the dataset: a savepoint inside the save's unit of work (a
 // refused statement then leaves the unit usable), its own transaction
@@ -864,9 +868,30 @@ void TTable::FetchAfter(const QVariantList& key, bool forward, int limit, std::v
     }
 }
 
+int TTable::WindowMax() const { return std::clamp(kWindowValues / std::max(1, FieldCount()), 4 * kBatch, kWindowMax); }
+
+int TTable::BatchMax() const { return WindowMax() / 4; }
+
+void TTable::KeepSpare(Row& dropped)
+{
+    // A trim drops up to two batches at once.
+    if (static_cast<int>(m_spare.size()) < 2 * BatchMax() &&
+        dropped.rec.values.capacity() >= static_cast<std::size_t>(FieldCount()))
+        m_spare.push_back(std::move(dropped.rec.values));
+}
+
+void TTable::DropWindow()
+{
+    // The value buffers of the rows left serve the rows read next.
+    for (Row& row : m_window)
+        KeepSpare(row);
+    m_window.clear();
+}
+
 void TTable::SetWindow(std::vector<Row> rows, int pos)
 {
     m_runBatch = kBatch;
+    DropWindow();
     m_window.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     m_pos = pos;
     m_inGap = false;
@@ -875,14 +900,14 @@ void TTable::SetWindow(std::vector<Row> rows, int pos)
 void TTable::TrimWindow()
 {
     // Trimmed in one go once it has grown a batch beyond its bound.
-    if (static_cast<int>(m_window.size()) <= kWindowMax + kBatchMax)
+    const int windowMax = WindowMax();
+    if (static_cast<int>(m_window.size()) <= windowMax + BatchMax())
         return;
     // The value buffers of the rows dropped serve the rows read next.
-    while (static_cast<int>(m_window.size()) > kWindowMax) {
+    while (static_cast<int>(m_window.size()) > windowMax) {
         const bool front = m_pos > static_cast<int>(m_window.size()) / 2;
         Row& dropped = front ? m_window.front() : m_window.back();
-        if (static_cast<int>(m_spare.size()) < kBatchMax)
-            m_spare.push_back(std::move(dropped.rec.values));
+        KeepSpare(dropped);
         if (front) {
             m_window.pop_front();
             --m_pos;
@@ -938,7 +963,7 @@ bool TTable::InternalNext(TRecordBuffer& rec)
     if (m_pos < 0 || m_window.empty())
         return false;
     if (m_pos + 1 >= static_cast<int>(m_window.size())) {
-        m_runBatch = m_runForward ? std::min(2 * m_runBatch, kBatchMax) : kBatch;
+        m_runBatch = m_runForward ? std::min(2 * m_runBatch, BatchMax()) : kBatch;
         m_runForward = true;
         std::vector<Row> rows;
         FetchAfter(RowKey(m_window.back()), true, m_runBatch, rows);
@@ -969,7 +994,7 @@ bool TTable::InternalPrior(TRecordBuffer& rec)
     if (m_pos < 0 || m_window.empty())
         return false;
     if (m_pos == 0) {
-        m_runBatch = m_runForward ? kBatch : std::min(2 * m_runBatch, kBatchMax);
+        m_runBatch = m_runForward ? kBatch : std::min(2 * m_runBatch, BatchMax());
         m_runForward = false;
         std::vector<Row> rows;
         FetchAfter(RowKey(m_window.front()), false, m_runBatch, rows);
@@ -1246,7 +1271,7 @@ void TTable::InternalRefresh()
 
 void TTable::ClearWindow()
 {
-    m_window.clear();
+    DropWindow();
     m_pos = -1;
     m_inGap = false;
 }

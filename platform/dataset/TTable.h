@@ -225,6 +225,10 @@ private:
     void ClearWindow();
     void SetWindow(std::vector<Row> rows, int pos);
     void TrimWindow();
+    void DropWindow();
+    void KeepSpare(Row& dropped);
+    int WindowMax() const;  // rows the window keeps after a trim
+    int BatchMax() const;   // rows a walk fetches at most by one query
     void CheckDatabase() const;
 
     db::Database* m_db = nullptr;      // not owned

@@ -107,6 +107,98 @@ TEST_P(Table, WalksAllRecordsAcrossItsWindowBothWays)
     EXPECT_EQ(t.RecNo(), 300);
 }
 
+// A table of wide rows keeps fewer rows in its window and passes the value
+// buffers of the rows it leaves on to the rows it reads: every value of
+// every row is its own (a text that is NULL in this row and not in the row
+// whose buffer it reuses included), walking on, back, by jumps and after a
+// refresh.
+TEST_P(Table, WalksWideRowsAcrossManyWindows)
+{
+    constexpr int kColumns = 200, kRows = 700;
+    db::TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("Siroka.DB"), 4096);
+    b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
+    for (int c = 1; c < kColumns; ++c) {
+        if (c % 2)
+            b.AddFieldDesc(QStringLiteral("P%1").arg(c), db::FieldType::String, 12);
+        else
+            b.AddFieldDesc(QStringLiteral("P%1").arg(c), db::FieldType::Int32);
+    }
+    b.AddPrimaryKey({QStringLiteral("Klic")});
+    db.database().createTable(b.Finish());
+    // Odd columns texts, NULL in every third row from the column's own
+    // offset on; even columns numbers, NULL in every fifth row.
+    const auto expected = [](int row, int c) -> QVariant {
+        if (c % 2)
+            return (row + c) % 3 == 0 ? QVariant() : QVariant(QStringLiteral("r%1c%2").arg(row).arg(c));
+        return (row + c) % 5 == 0 ? QVariant() : QVariant(row * 1000 + c);
+    };
+    {
+        auto tx = db.database().begin();
+        QString columns = QStringLiteral("\"Klic\""), marks = QStringLiteral("?");
+        for (int c = 1; c < kColumns; ++c) {
+            columns += QStringLiteral(", \"P%1\"").arg(c);
+            marks += QStringLiteral(", ?");
+        }
+        db::Statement insert =
+            db.database().prepare(QStringLiteral("insert into Siroka (%1) values (%2)").arg(columns, marks));
+        for (int row = 1; row <= kRows; ++row) {
+            QVariantList values{row};
+            for (int c = 1; c < kColumns; ++c)
+                values << expected(row, c);
+            insert.reset();
+            insert.bindAll(values);
+            insert.exec();
+        }
+        tx.commit();
+    }
+    TTable w(&db.database());
+    w.SetTableName("Siroka");
+    w.Open();
+    std::vector<const TField*> fields{nullptr};
+    for (int c = 1; c < kColumns; ++c)
+        fields.push_back(w.FieldByName(QStringLiteral("P%1").arg(c)));
+    int mismatches = 0;
+    const auto check = [&](const char* walk) {
+        const int row = w.FieldByName("Klic")->AsInteger();
+        for (int c = 1; c < kColumns; ++c) {
+            const QVariant want = expected(row, c);
+            const TField* f = fields[c];
+            const bool same = want.isNull() ? f->IsNull()
+                                            : !f->IsNull() && (c % 2 ? f->AsString() == want.toString()
+                                                                     : f->AsInteger() == want.toInt());
+            if (!same && ++mismatches <= 5)
+                ADD_FAILURE() << walk << ": row " << row << " column P" << c << " is " << f->AsString().toStdString();
+        }
+        return row;
+    };
+    const auto walkForward = [&] {
+        QList<int> rows;
+        for (w.First(); !w.Eof(); w.Next())
+            rows << check("forward");
+        return rows;
+    };
+    QList<int> forward = walkForward(), backward;
+    for (w.Last(); !w.Bof(); w.Prior())
+        backward << check("backward");
+    QList<int> all;
+    for (int row = 1; row <= kRows; ++row)
+        all << row;
+    EXPECT_EQ(forward, all);
+    EXPECT_EQ(backward, QList<int>(all.rbegin(), all.rend()));
+    // Jumps across the window both ways.
+    w.First();
+    EXPECT_EQ(w.MoveBy(600), 600);
+    EXPECT_EQ(check("jump on"), 601);
+    EXPECT_EQ(w.MoveBy(-550), -550);
+    EXPECT_EQ(check("jump back"), 51);
+    EXPECT_EQ(w.MoveBy(400), 400);
+    EXPECT_EQ(check("jump on again"), 451);
+    w.Refresh();
+    EXPECT_EQ(walkForward(), all) << "after a refresh";
+    EXPECT_EQ(mismatches, 0);
+}
+
 // A walk that stores every record it visits: each record once, in the
 // view's order, whether the store leaves the record at its place in the
 // order or moves its key; walking back shows every record as stored.
