@@ -226,8 +226,8 @@ void TdmSSklad::CreateDefaultSklPar()
     if (database.rowCount(table) == 0) {
         QStringList all = fields;
         QVariantList allValues = values;
-        all << u"UID"_s << u"Zmeneno"_s;
-        allValues << CurrentUid() << QDateTime::currentDateTime();
+        all << u"UID"_s;
+        allValues << CurrentUid();
         database.exec(SqlBuilder::insert(table, all, allValues));
     } else {
         database.exec(SqlBuilder::update(table, fields, values));

@@ -13,6 +13,8 @@
 #include "foundation/fand/QGFandCatalog.h"
 #include "foundation/fand/QGFandData.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
@@ -373,6 +375,24 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
     EXPECT_EQ(m_boxes.shown.filter(u"Zkusit znovu ?"_s).size(), 1 + 5 + 3) << J(m_boxes.shown).toStdString();
     EXPECT_EQ(J(snapshot() + QStringList{parameters(), J(Rows(u"LDOKLADY.DB"_s, {u"Rada"_s}))}), J(before));
     m_boxes.answers.clear();
+}
+
+// Inside a conversion's unit, which holds the company in exclusive use, the
+// default registers hold their tables without a question; a company without
+// warehouse parameters gets their row.
+TEST_P(WarehouseConversion, DefaultRegistersInsideTheUnitOfAConversion)
+{
+    m_shared->exec(u"delete from "_s + db::quoteIdentifier(m_shared->requireTable(u"SPARAMSKL.DB"_s)));
+    {
+        db::ExclusiveUse use(*m_shared, db::LockOwner{u"Správce"_s, u"ST-9"_s, 9});
+        db::Transaction tx = m_shared->begin();
+        m_sklad->CreateDefaultSklPar();
+        m_sklad->CreateDefaultTypyPohybu();
+        m_sklad->CreateDefaultSklady();
+        tx.commit();
+    }
+    EXPECT_EQ(m_boxes.shown.filter(u"Zkusit znovu ?"_s).size(), 0) << J(m_boxes.shown).toStdString();
+    EXPECT_EQ(J(Rows(u"SPARAMSKL.DB"_s, {u"SPTypPZ"_s, u"IVTypPN"_s})), J({u"PRP|INVMZ"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(WarehouseConversion);
