@@ -10,7 +10,7 @@
 #include "data/QGConversionRun.h"
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SavepointJournal.h"

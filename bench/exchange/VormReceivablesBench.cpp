@@ -14,7 +14,7 @@
 #include "data/tables/MakeTables.h"
 #include "exchange/conversion/modules/OldFilesSupport.h"
 #include "exchange/conversion/modules/QCnvCImport.h"
-#include "exchange/fand/QGFandCatalog.h"
+#include "foundation/fand/QGFandCatalog.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/SavepointJournal.h"

@@ -11,7 +11,7 @@
 // lies above its converted numbers and every key generator above its keys.
 #include "documents/data/DocumentsTestSupport.h"
 #include "exchange/conversion/modules/OldFilesSupport.h"
-#include "exchange/fand/FandTestFiles.h"
+#include "foundation/fand/FandTestFiles.h"
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/DataModG.h"
