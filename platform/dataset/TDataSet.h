@@ -167,8 +167,7 @@ public:
     // being validated). Equal non-zero numbers: every field reads the same.
     quint64 RowEpoch() const
     {
-        return m_state == TDataSetState::dsBrowse && m_hasCurrent && !m_peekBuffer && !m_validating ? m_rowEpoch
-                                                                                                     : 0;
+        return m_state == TDataSetState::dsBrowse && m_hasCurrent && !m_peekBuffer && !m_validating ? m_rowEpoch : 0;
     }
     // Posts a modified pending record, cancels an unmodified one.
     void CheckBrowseMode();
