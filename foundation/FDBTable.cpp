@@ -16,6 +16,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelorn {
 
@@ -483,7 +484,7 @@ int TFTable::CursorRecNo()
 {
     if (!Active() || !HasCurrent())
         return 0;
-    return InternalRecNo(CurrentBuffer());
+    return InternalRecNo(std::as_const(*this).CurrentBuffer());
 }
 
 int TFTable::MarkedRecordCount() { return m_markedRows->Count() > 0 ? m_markedRows->Count() : RecordCount(); }

@@ -640,7 +640,29 @@ QString MillisecondsToHms(qint64 Milliseconds)
 
 QString CzechDateText(const QDate& Date)
 {
-    return Date.isValid() ? Date.toString(QStringLiteral("d.M.yyyy")) : QString();
+    if (!Date.isValid())
+        return QString();
+    int year = 0, month = 0, day = 0;
+    Date.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
+        return Date.toString(QStringLiteral("d.M.yyyy"));
+    // The years of four digits written by hand: a report writes a date for
+    // every date field of every row, and the calendar's general formatting
+    // costs many times more.
+    char16_t text[10];
+    int n = 0;
+    const auto twoDigits = [&](int v) {
+        if (v >= 10)
+            text[n++] = char16_t(u'0' + v / 10);
+        text[n++] = char16_t(u'0' + v % 10);
+    };
+    twoDigits(day);
+    text[n++] = u'.';
+    twoDigits(month);
+    text[n++] = u'.';
+    for (int divisor = 1000; divisor > 0; divisor /= 10)
+        text[n++] = char16_t(u'0' + year / divisor % 10);
+    return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
 QString CzechDateTimeText(const QDateTime& DateTime)

@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace pelorn::dataset {
@@ -557,16 +558,26 @@ void TDataSet::Close()
 
 // ---------------------------------------------------------------- navigation
 
+void TDataSet::NewRowEpoch()
+{
+    // One counter for every data set of the program, so that a number is
+    // never given twice, not even to a data set made where another was.
+    static std::atomic<quint64> epochs{0};
+    m_rowEpoch = epochs.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TDataSet::SetCurrent(TRecordBuffer rec)
 {
     m_current = std::move(rec);
     m_hasCurrent = true;
+    NewRowEpoch();
 }
 
 void TDataSet::ClearCurrent()
 {
     m_current = NewBuffer();
     m_hasCurrent = false;
+    NewRowEpoch();
 }
 
 bool TDataSet::FetchAccepted(bool forward, TRecordBuffer& rec)
@@ -651,6 +662,7 @@ int TDataSet::MoveBy(int distance)
             if (FetchAccepted(distance > 0, m_scratch)) {
                 std::swap(m_current, m_scratch);
                 m_hasCurrent = true;
+                NewRowEpoch();
                 distance > 0 ? --distance : ++distance;
                 ++moved;
             } else {
@@ -879,6 +891,7 @@ void TDataSet::Edit()
         if (HasCalcFields())
             CalculateFields(fresh);
         m_current = fresh;
+        NewRowEpoch();
         m_edit = fresh;
         m_old = fresh;
         SetState(TDataSetState::dsEdit);

@@ -158,6 +158,17 @@ public:
     TSaveUnit* SaveUnit() const;
     // Re-reads the records; the current record stays current when it still exists.
     void Refresh();
+    // A number that stands for the values the fields read now, while they
+    // read the current record in browse state: it changes whenever that
+    // record's values may change (a step, a refresh, an edit, a post, a
+    // reopen), and no other data set and no later record of this one ever
+    // has the same. 0 while the fields read anything else (no record, edit
+    // or insert, a key, a calculation or filter, a peeked record, a value
+    // being validated). Equal non-zero numbers: every field reads the same.
+    quint64 RowEpoch() const
+    {
+        return m_state == TDataSetState::dsBrowse && m_hasCurrent && !m_peekBuffer && !m_validating ? m_rowEpoch : 0;
+    }
     // Posts a modified pending record, cancels an unmodified one.
     void CheckBrowseMode();
     // Asks the data links to write their controls' values into the fields.
@@ -424,7 +435,13 @@ protected:
     // Delete). The base cannot.
     virtual bool AskDecision(const TRefusal& question, bool& yes);
     bool HasCurrent() const { return m_hasCurrent; }
-    TRecordBuffer& CurrentBuffer() { return m_current; }
+    // The current record; the writable one counts as a change (RowEpoch).
+    TRecordBuffer& CurrentBuffer()
+    {
+        NewRowEpoch();
+        return m_current;
+    }
+    const TRecordBuffer& CurrentBuffer() const { return m_current; }
     // Key buffer of dsSetKey.
     const TRecordBuffer& KeyBuffer() const { return m_keyBuffer; }
 
@@ -465,6 +482,8 @@ private:
     void MakeFoundCurrent(TRecordBuffer rec);
     void SetCurrent(TRecordBuffer rec);
     void ClearCurrent();
+    // The current record's values may change: RowEpoch answers a new number.
+    void NewRowEpoch();
     void BeginInsertAppend(bool append);
     void ParseFilter();
     void RefilterView();
@@ -530,6 +549,7 @@ private:
     std::vector<TDataSource*> m_dataSources;  // not owned
 
     bool m_hasCurrent = false;
+    quint64 m_rowEpoch = 0;  // see RowEpoch
     TRecordBuffer m_current;
     TRecordBuffer m_scratch;                      // the next record while a walk fetches it
     TRecordBuffer m_edit;                         // the record being edited or inserted

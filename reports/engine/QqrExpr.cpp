@@ -9,10 +9,12 @@
 #include "platform/dataset/TField.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace pelorn::reports::qr {
@@ -432,6 +434,12 @@ struct TQrExpression::Node {
     std::vector<std::unique_ptr<Node>> Children;
     std::unique_ptr<TQrFunction> Function;
     bool Reported = false;
+    // A call whose arguments are fields and constants, at least two of them
+    // fields: the number of its argument list, shared by every call of the
+    // same list (-1: the call reads its own), and the data sets its fields
+    // are read from.
+    int SharedList = -1;
+    QStringList SharedDataSets;
 };
 
 namespace {
@@ -456,6 +464,48 @@ public:
 QString TooLongText() { return QStringLiteral("výraz je delší než %1 znaků").arg(kMaxExpressionLength); }
 
 QString TooDeepText() { return QStringLiteral("výraz je vnořen hlouběji než %1 úrovní").arg(kMaxExpressionNesting); }
+
+// The number of an argument list of fields and constants, by its text:
+// the same fields of the same data sets, as written, and the same
+// constants give the same number in every expression of the program.
+int ArgumentListNumber(const QString& text)
+{
+    static std::mutex guard;
+    static QHash<QString, int> numbers;
+    const std::lock_guard lock(guard);
+    const auto it = numbers.constFind(text);
+    if (it != numbers.constEnd())
+        return *it;
+    const int number = int(numbers.size());
+    numbers.insert(text, number);
+    return number;
+}
+
+// Numbers the argument list of a call whose arguments are fields and
+// constants, with at least two fields: the calls of one record with the
+// same list read the fields once (Eval).
+void ShareArguments(Node& call)
+{
+    QString text;
+    QStringList dataSets;
+    int fields = 0;
+    for (const auto& child : call.Children) {
+        if (child->Type == Node::Kind::Field) {
+            text += QLatin1Char('F') + child->Left + QChar(0x1F) + child->Right + QChar(0x1E);
+            if (!dataSets.contains(child->Left))
+                dataSets << child->Left;
+            ++fields;
+        } else if (child->Type == Node::Kind::Constant) {
+            text += QLatin1Char('C') + RunCacheKey(QString(), {child->Value}) + QChar(0x1E);
+        } else {
+            return;
+        }
+    }
+    if (fields < 2)
+        return;
+    call.SharedList = ArgumentListNumber(text);
+    call.SharedDataSets = dataSets;
+}
 
 class Parser {
 public:
@@ -722,6 +772,7 @@ private:
                 if (const TQrFunctionEntry* e = TQrFunctionLibrary::Instance().Find(name)) {
                     n->Type = Node::Kind::Call;
                     n->Function = e->Create();
+                    ShareArguments(*n);
                 } else {
                     n->Type = Node::Kind::Unknown;
                 }
@@ -817,6 +868,52 @@ std::vector<TQrValue> Arguments(Node& n, TQrEvalContext& ctx)
     return args;
 }
 
+// The row each data set of a shared argument list stands at now; false
+// when one of them is on no record that RowEpoch names (then the call
+// reads its own arguments).
+using TRows = QVarLengthArray<std::pair<const dataset::TDataSet*, quint64>, 4>;
+bool RowsOf(const Node& call, TQrEvalContext& ctx, TRows& rows)
+{
+    rows.clear();
+    for (const QString& name : call.SharedDataSets) {
+        const dataset::TDataSet* ds = ctx.FindDataSet(name);
+        const quint64 epoch = ds ? ds->RowEpoch() : 0;
+        if (epoch == 0)
+            return false;
+        rows.append({ds, epoch});
+    }
+    return true;
+}
+
+bool SameRows(const TRows& rows, const TQrSharedArguments& kept)
+{
+    return kept.Values && std::equal(rows.begin(), rows.end(), kept.Rows.begin(), kept.Rows.end());
+}
+
+// The arguments of a call of a shared list: those the calls before read
+// while every data set of the list stood on the same record, else read now
+// and kept for the calls that follow. Only fields and constants are
+// shared, and a field reads nothing but its record's value, so a call gets
+// exactly the values it would read itself.
+std::shared_ptr<const std::vector<TQrValue>> SharedArguments(Node& call, TQrEvalContext& ctx)
+{
+    TRows rows;
+    const bool onRecords = RowsOf(call, ctx, rows);
+    if (onRecords) {
+        const TQrSharedArguments& kept = ctx.SharedArguments(call.SharedList);
+        if (SameRows(rows, kept))
+            return kept.Values;
+    }
+    auto values = std::make_shared<const std::vector<TQrValue>>(Arguments(call, ctx));
+    TRows after;
+    if (onRecords && RowsOf(call, ctx, after) && after == rows) {
+        TQrSharedArguments& kept = ctx.SharedArguments(call.SharedList);
+        kept.Rows.assign(rows.begin(), rows.end());
+        kept.Values = values;
+    }
+    return values;
+}
+
 TQrValue Eval(Node& n, TQrEvalContext& ctx)
 {
     switch (n.Type) {
@@ -856,7 +953,10 @@ TQrValue Eval(Node& n, TQrEvalContext& ctx)
         case Node::Kind::Call: {
             TQrValue r;
             try {
-                r = n.Function->Calculate(Arguments(n, ctx), ctx);
+                if (n.SharedList >= 0)
+                    r = n.Function->Calculate(*SharedArguments(n, ctx), ctx);
+                else
+                    r = n.Function->Calculate(Arguments(n, ctx), ctx);
             } catch (...) {
                 r = TQrValue::Error();
             }

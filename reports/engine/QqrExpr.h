@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pelorn::dataset {
@@ -64,6 +65,15 @@ QString DisplayText(const TQrValue& value, const QString& mask = {});
 // whatever the locale; a NULL number as 0.
 TQrValue FieldValue(const dataset::TField& field);
 
+// The arguments of a call as the last record read them, kept for the
+// other calls of the same argument list (see TQrEvalContext::
+// SharedArguments): the data sets the fields are read from, each with the
+// RowEpoch it stood at, and the values read.
+struct TQrSharedArguments {
+    std::vector<std::pair<const dataset::TDataSet*, quint64>> Rows;
+    std::shared_ptr<const std::vector<TQrValue>> Values;
+};
+
 // What expressions reach while they are evaluated.
 class TQrEvalContext {
 public:
@@ -99,11 +109,23 @@ public:
     // of a richer shape), under the unit's key; empty until the unit sets
     // it, gone with the context.
     std::shared_ptr<void>& RunState(const QString& unit) { return m_runState[unit]; }
+    // The engine's store of argument lists read for one record: a row of a
+    // template often calls several functions with the same fields (the
+    // sickness benefits: twenty functions of fourteen fields), and those
+    // fields are read once while their data sets stay on that record. By
+    // the number the parser gave the list; the engine's own.
+    TQrSharedArguments& SharedArguments(int list)
+    {
+        if (list >= int(m_sharedArguments.size()))
+            m_sharedArguments.resize(size_t(list) + 1);
+        return m_sharedArguments[size_t(list)];
+    }
 
 private:
     std::map<QString, TQrValue> m_variables;
     QHash<QString, TQrValue> m_runCache;
     QHash<QString, std::shared_ptr<void>> m_runState;
+    std::vector<TQrSharedArguments> m_sharedArguments;
 };
 
 // One occurrence of a function in an expression. Aggregate runs in the

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 // The sickness benefits of an absence row, one function per figure and
 // band: the days, the rate, the reduced daily base, the daily benefit and
@@ -96,26 +97,6 @@ db::Database& PayrollDb()
     return payroll::dmM->SharedDb();
 }
 
-// What a run keeps of the rows it computed: every row's outputs by its
-// arguments, the row the last call asked for (the twenty functions of a
-// row are called one after another with the same arguments), and the
-// small-organisation flag, read once.
-struct TRunMemo {
-    QHash<QString, TNemDavkyVystup> Rows;
-    TArgs LastArgs;
-    TNemDavkyVystup Last;
-    bool HasLast = false;
-    int MalaOrg = -1;  // unknown until read
-};
-
-TRunMemo& Memo(TQrEvalContext& context)
-{
-    std::shared_ptr<void>& state = context.RunState(u"CalcNemDav"_s);
-    if (!state)
-        state = std::make_shared<TRunMemo>();
-    return *static_cast<TRunMemo*>(state.get());
-}
-
 // The same argument: of one kind and one value.
 bool SameValue(const TQrValue& a, const TQrValue& b)
 {
@@ -143,6 +124,62 @@ bool SameArguments(const TArgs& a, const TArgs& b)
         if (!SameValue(a[i], b[i]))
             return false;
     return true;
+}
+
+// A row's arguments as the key of the run's memo: equal when SameArguments
+// holds, and hashed once by the same parts (both zeros one number), so that
+// no text is built for a row and a growing memo hashes no row again.
+struct TArgsKey {
+    TArgs Args;
+    size_t Hash = 0;
+
+    explicit TArgsKey(const TArgs& args) : Args(args)
+    {
+        QtPrivate::QHashCombine combine;
+        for (const TQrValue& v : Args) {
+            Hash = combine(Hash, int(v.Kind));
+            switch (v.Kind) {
+                case TQrKind::Integer:
+                    Hash = combine(Hash, v.Int);
+                    break;
+                case TQrKind::Floating:
+                    Hash = combine(Hash, v.Float == 0 ? 0.0 : v.Float);
+                    break;
+                case TQrKind::Logical:
+                    Hash = combine(Hash, v.Bool);
+                    break;
+                case TQrKind::Text:
+                case TQrKind::Error:
+                    Hash = combine(Hash, v.Text);
+                    break;
+            }
+        }
+    }
+    bool operator==(const TArgsKey& other) const { return Hash == other.Hash && SameArguments(Args, other.Args); }
+};
+
+struct TArgsKeyHash {
+    size_t operator()(const TArgsKey& key) const { return key.Hash; }
+};
+
+// What a run keeps of the rows it computed: every row's outputs by its
+// arguments, the row the last call asked for (the twenty functions of a
+// row are called one after another with the same arguments), and the
+// small-organisation flag, read once.
+struct TRunMemo {
+    std::unordered_map<TArgsKey, TNemDavkyVystup, TArgsKeyHash> Rows;
+    TArgs LastArgs;
+    TNemDavkyVystup Last;
+    bool HasLast = false;
+    int MalaOrg = -1;  // unknown until read
+};
+
+TRunMemo& Memo(TQrEvalContext& context)
+{
+    std::shared_ptr<void>& state = context.RunState(u"CalcNemDav"_s);
+    if (!state)
+        state = std::make_shared<TRunMemo>();
+    return *static_cast<TRunMemo*>(state.get());
 }
 
 // The row's computation by the payroll, the arguments checked as the
@@ -179,11 +216,11 @@ TQrValue Output(const TFunction& function, const TArgs& a, TQrEvalContext& conte
 {
     TRunMemo& memo = Memo(context);
     if (!memo.HasLast || !SameArguments(a, memo.LastArgs)) {
-        const QString key = qr::RunCacheKey(u"CalcNemDav"_s, a);
-        auto it = memo.Rows.constFind(key);
-        if (it == memo.Rows.constEnd())
-            it = memo.Rows.insert(key, Compute(a, memo));
-        memo.Last = *it;
+        TArgsKey key(a);
+        auto it = memo.Rows.find(key);
+        if (it == memo.Rows.end())
+            it = memo.Rows.emplace(std::move(key), Compute(a, memo)).first;
+        memo.Last = it->second;
         memo.LastArgs = a;
         memo.HasLast = true;
     }

@@ -378,3 +378,21 @@ TEST(XmlDateTime, WritesTheOffsetSoThatTheTextRoundTrips)
 }
 
 }  // namespace
+
+TEST(CzechDateText, WritesDayMonthAndYearWithoutLeadingZeros)
+{
+    const std::pair<QDate, const char*> cases[] = {
+        {QDate(2008, 3, 5), "5.3.2008"}, {QDate(2007, 12, 31), "31.12.2007"}, {QDate(1999, 10, 9), "9.10.1999"},
+        {QDate(1000, 1, 1), "1.1.1000"}, {QDate(9999, 12, 31), "31.12.9999"}, {QDate(), ""},
+    };
+    for (const auto& [date, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(CzechDateText(date).toStdString(), text);
+    }
+    // Every day of a leap year, and years outside four digits, as the
+    // calendar's own formatting writes them.
+    for (QDate d(2008, 1, 1); d.year() == 2008; d = d.addDays(1))
+        ASSERT_EQ(CzechDateText(d), d.toString(QStringLiteral("d.M.yyyy")));
+    for (const QDate& d : {QDate(999, 5, 5), QDate(1, 1, 1), QDate(10000, 1, 2), QDate(-44, 3, 15)})
+        EXPECT_EQ(CzechDateText(d), d.toString(QStringLiteral("d.M.yyyy")));
+}

@@ -86,3 +86,50 @@ TEST_F(MemTable, DeleteEmptyAndLoad)
     EXPECT_TRUE(t.IsEmpty());
     EXPECT_EQ(t.StoredRecordCount(), 0);
 }
+
+TEST_F(MemTable, RowEpochNamesTheRecordTheFieldsReadInBrowseOnly)
+{
+    t.First();
+    const quint64 first = t.RowEpoch();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(t.RowEpoch(), first) << "nothing moved";
+    t.Next();
+    const quint64 second = t.RowEpoch();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    t.Prior();
+    EXPECT_NE(t.RowEpoch(), first) << "back on a record: a new number, never an old one";
+
+    // Edit and insert read the edit buffer: no number; a post gives a new one.
+    const quint64 beforeEdit = t.RowEpoch();
+    t.Edit();
+    EXPECT_EQ(t.RowEpoch(), 0u);
+    t.FieldByName("Nazev")->SetAsString("jiný");
+    t.Post();
+    EXPECT_NE(t.RowEpoch(), 0u);
+    EXPECT_NE(t.RowEpoch(), beforeEdit);
+    t.Append();
+    EXPECT_EQ(t.RowEpoch(), 0u);
+    t.Cancel();
+    EXPECT_NE(t.RowEpoch(), 0u);
+
+    // A peeked record is not the current one.
+    std::vector<TRecordBuffer> page;
+    t.PeekRecords(0, 1, page);
+    ASSERT_EQ(page.size(), 1u);
+    quint64 whilePeeked = 1;
+    t.WithRecord(page[0], [&] { whilePeeked = t.RowEpoch(); });
+    EXPECT_EQ(whilePeeked, 0u);
+
+    // Another data set never shares a number; a closed one has none.
+    TMemTable other;
+    other.AddFieldDef("Kod", TFieldType::ftInteger);
+    other.Open();
+    other.Append();
+    other.FieldByName("Kod")->SetAsInteger(1);
+    other.Post();
+    EXPECT_NE(other.RowEpoch(), 0u);
+    EXPECT_NE(other.RowEpoch(), t.RowEpoch());
+    other.Close();
+    EXPECT_EQ(other.RowEpoch(), 0u);
+}

@@ -468,5 +468,90 @@ TEST_F(Expressions, ReadIniReadsOnlyTheReportInis)
     EXPECT_EQ(m_context.Unknown, QStringList{u"READREGISTRY"_s});
 }
 
+// A context that counts how often the expressions look a data set up.
+class CountingContext : public Context {
+public:
+    dataset::TDataSet* FindDataSet(const QString& name) override
+    {
+        ++Lookups;
+        return Context::FindDataSet(name);
+    }
+    int Lookups = 0;
+};
+
+TEST_F(Expressions, CallsOfOneRecordWithTheSameFieldsReadThemOnceAndFollowEveryChange)
+{
+    ASSERT_TRUE(RegisterReportFunction(QStringLiteral("TestSpoj"), QStringLiteral("TestSpoj|Spojí argumenty"),
+                                       QStringLiteral("7"), [](const std::vector<TQrValue>& a, TQrEvalContext&) {
+                                           QString text;
+                                           for (const TQrValue& v : a)
+                                               text += DisplayText(v) + u'|';
+                                           return TQrValue::String(text);
+                                       }));
+    auto radky = MakeTable(QStringLiteral("Radky"),
+                           {{QStringLiteral("Kod"), TFieldType::ftInteger},
+                            {QStringLiteral("Nazev"), TFieldType::ftString, 20},
+                            {QStringLiteral("Datum"), TFieldType::ftDate}},
+                           {{1, QStringLiteral("Říjen"), QDate(2008, 10, 1)},
+                            {2, QStringLiteral("Listopad"), QDate(2008, 11, 2)},
+                            {3, QStringLiteral("Prosinec"), QDate(2008, 12, 3)}});
+    CountingContext context;
+    context.Sets = {radky.get()};
+    // Three columns of a template with one argument list, one with a
+    // constant in it.
+    std::vector<TQrExpression> columns;
+    for (int i = 0; i < 3; ++i)
+        columns.push_back(TQrExpression::Parse(QStringLiteral("TestSpoj(Radky.Kod, Radky.Nazev, Radky.Datum)")));
+    TQrExpression withConstant = TQrExpression::Parse(QStringLiteral("TestSpoj(Radky.Kod, 'x', Radky.Datum)"));
+    const auto row = [&](const QString& expected) {
+        for (TQrExpression& e : columns)
+            EXPECT_EQ(e.Evaluate(context).Text, expected);
+    };
+
+    const QStringList expected = {u"1|Říjen|1.10.2008|"_s, u"2|Listopad|2.11.2008|"_s, u"3|Prosinec|3.12.2008|"_s};
+    int n = 0;
+    for (radky->First(); !radky->Eof(); radky->Next()) {
+        SCOPED_TRACE(n);
+        context.Lookups = 0;
+        row(expected[n]);
+        // Read apart, the three calls would look the data set up for each
+        // of their three fields.
+        EXPECT_LT(context.Lookups, 3 * 3);
+        EXPECT_EQ(withConstant.Evaluate(context).Text,
+                  expected[n].section(u'|', 0, 0) + u"|x|"_s + expected[n].section(u'|', 2, 2) + u'|');
+        ++n;
+    }
+    EXPECT_EQ(n, 3);
+
+    // A change of the record the fields read: being edited, cancelled,
+    // posted, and another record.
+    radky->First();
+    row(expected[0]);
+    radky->Edit();
+    radky->FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Leden"));
+    row(u"1|Leden|1.10.2008|"_s);
+    radky->Cancel();
+    row(expected[0]);
+    radky->Edit();
+    radky->FieldByName(QStringLiteral("Kod"))->SetAsInteger(7);
+    radky->Post();
+    row(u"7|Říjen|1.10.2008|"_s);
+    radky->Last();
+    row(expected[2]);
+
+    // The name found as another data set: its record.
+    auto jine = MakeTable(QStringLiteral("Radky"),
+                          {{QStringLiteral("Kod"), TFieldType::ftInteger},
+                           {QStringLiteral("Nazev"), TFieldType::ftString, 20},
+                           {QStringLiteral("Datum"), TFieldType::ftDate}},
+                          {{9, QStringLiteral("Jiná"), QDate(2009, 1, 9)}});
+    context.Sets = {jine.get()};
+    row(u"9|Jiná|9.1.2009|"_s);
+    // No data set of the name: every field an error, the call as well.
+    context.Sets = {};
+    for (TQrExpression& e : columns)
+        EXPECT_EQ(e.Evaluate(context).Text, ErrorMark() + u'|' + ErrorMark() + u'|' + ErrorMark() + u'|');
+}
+
 }  // namespace
 }  // namespace pelorn::reports::qr
