@@ -95,6 +95,21 @@ set(PELORN_OUTER_SANITIZE_OPTIONS "")
 if(PELORN_SANITIZE AND PELORN_SANITIZE_UB STREQUAL "core")
   set(PELORN_OUTER_SANITIZE_OPTIONS -fno-sanitize=undefined)
 endif()
+# AddressSanitizer checks every load and store either by code inlined at the
+# access or by a call into its runtime; the check is the same. Inlined checks
+# make large functions of many accesses (an EXPECT at -O0 is one) slow to
+# compile: in the window libraries and the test code the calls cut a quarter
+# of the compile time, as much as leaving AddressSanitizer out of them would.
+# The libraries below the windows, whose loops the tests spend their time in,
+# keep the inlined checks (PELORN_SANITIZE_OUTLINE=OFF inlines them everywhere).
+option(PELORN_SANITIZE_OUTLINE "AddressSanitizer's checks called, not inlined, in the windows and the test code" ON)
+if(PELORN_SANITIZE AND PELORN_SANITIZE_OUTLINE)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND PELORN_OUTER_SANITIZE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
+  else()
+    list(APPEND PELORN_OUTER_SANITIZE_OPTIONS "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
+  endif()
+endif()
 # The test code itself (the test programs and their fixtures) checks its heap
 # and global accesses with AddressSanitizer but puts no guard zones around its
 # own stack variables: at -O0 every temporary of an EXPECT gets them, which
