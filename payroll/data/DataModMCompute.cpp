@@ -156,16 +156,17 @@ struct TCalcPlan {
     int FieldCount = -1;
     std::vector<TField*> Fields;
     std::vector<int> Places;  // of each field in the data set
+    QStringList Names;        // of each field
 
     bool Holds(const TDataSet& ds) const
     {
         if (Of != &ds || FieldCount != ds.FieldCount())
             return false;
-        // Fields change only while the data set is closed; each one found
-        // stands at its place still (compared, never read: a data set gone
-        // leaves its fields gone).
+        // Each field found stands at its place still under its name (the
+        // field read only once it is the data set's own: another data set
+        // made where this one was may have other fields).
         for (std::size_t i = 0; i < Fields.size(); ++i)
-            if (ds.Fields(Places[i]) != Fields[i])
+            if (ds.Fields(Places[i]) != Fields[i] || Fields[i]->FieldName() != Names.at(qsizetype(i)))
                 return false;
         return true;
     }
@@ -181,6 +182,7 @@ const TCalcPlan& CalcPlan(const TDataSet& ds)
         TField& field = PassField(ds, name);
         plan.Fields.push_back(&field);
         plan.Places.push_back(field.Index());
+        plan.Names << field.FieldName();
     };
     for (const TSledovane& f : kSledovane)
         add(f.Navrh);

@@ -294,18 +294,20 @@ namespace {
 struct TVstupFields {
     const dataset::TDataSet* Of = nullptr;
     int FieldCount = -1;
-    std::vector<const dataset::TField*> Fields;  // null: the data set has none
-    std::vector<int> Places;                     // of each field found
+    std::vector<const dataset::TField*> Fields;
+    std::vector<int> Places;  // of each field found
+    QStringList Names;        // of each field found
     bool Complete = false;
 
     bool Holds(const dataset::TDataSet& ds) const
     {
         if (!Complete || Of != &ds || FieldCount != ds.FieldCount())
             return false;
-        // Fields change only while the data set is closed; each one found
-        // stands at its place still (compared, never read).
+        // Each field found stands at its place still under its name (the
+        // field read only once it is the data set's own: another data set
+        // made where this one was may have other fields).
         for (std::size_t i = 0; i < Fields.size(); ++i)
-            if (Fields[i] && ds.Fields(Places[i]) != Fields[i])
+            if (ds.Fields(Places[i]) != Fields[i] || Fields[i]->FieldName() != Names.at(qsizetype(i)))
                 return false;
         return true;
     }
@@ -329,6 +331,7 @@ TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
         const dataset::TField* f = mzda.FindField(name);
         plan.Fields.push_back(f);
         plan.Places.push_back(f ? f->Index() : -1);
+        plan.Names << (f ? f->FieldName() : QString());
         return f;
     };
     const auto num = [&field](const QString& name) {
@@ -350,7 +353,8 @@ TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
         return f->AsBoolean();
     };
     TMzdaVstup v = ReadMzdaVstupBy(num, text, whole, flag);
-    plan.Complete = true;
+    // A data set without some of the fields is looked at afresh each time.
+    plan.Complete = std::find(plan.Fields.begin(), plan.Fields.end(), nullptr) == plan.Fields.end();
     return v;
 }
 
