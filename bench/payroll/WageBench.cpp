@@ -7,8 +7,8 @@
 // - the creation of the period by the payroll module (one unit of work a
 //   wage: its detail rows copied from the recurring items, its totals,
 //   defaults and computed results, the employee's bases of the year),
-//   against plain inserts of the same wage and detail rows in one
-//   transaction.
+//   against plain inserts of the same wage and detail rows, a transaction
+//   a wage.
 #include "bench/payroll/PayrollBenchSupport.h"
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
@@ -19,6 +19,8 @@
 
 #include <QDate>
 #include <QDateTime>
+
+#include <optional>
 
 using namespace pelorn;
 using namespace pelorn::bench::payroll;
@@ -125,11 +127,13 @@ void DeleteWages(Company& c)
     tx.commit();
 }
 
-// Plain inserts of the month's wages with their detail rows.
-void InsertWages(Company& c)
+// Plain inserts of the month's wages with their detail rows: all in one
+// transaction, or each wage with its rows in one of its own (as the
+// creation of a period commits them).
+void InsertWages(Company& c, bool unitPerWage = false)
 {
     db::Database& db = *c.shared;
-    db::Transaction tx = db.begin();
+    std::optional<db::Transaction> tx(db.begin());
     db::Statement wages = InsertStatement(db, u"MMZDY.DB"_s, WageFields());
     db::Statement srazky =
         InsertStatement(db, u"MSRAZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"Castka"_s, u"UID"_s});
@@ -143,8 +147,13 @@ void InsertWages(Company& c)
         Exec(nezdc, {n, n, u"Poplatník"_s, u"Z"_s, 2070.0, 1});
         Exec(slozky, {2 * n - 1, n, u"PREM"_s, u"Prémie"_s, u"C"_s, 1500.0});
         Exec(slozky, {2 * n, n, u"ODM"_s, u"Odměny"_s, u"C"_s, 800.0});
+        if (unitPerWage && n < kEmployees) {
+            tx->commit();
+            tx.reset();
+            tx.emplace(db.begin());
+        }
     }
-    tx.commit();
+    tx->commit();
 }
 
 std::unique_ptr<Company> MakeWageCompany(benchmark::State& state, Engine engine, bool withWages)
@@ -254,8 +263,8 @@ void BM_CreatePeriod(benchmark::State& state, Engine engine)
     state.counters["wages"] = created;
 }
 
-// The floor: the same wage and detail rows by plain inserts in one
-// transaction.
+// The floor: the same wage and detail rows by plain inserts, each wage
+// with its rows committed in a transaction of its own.
 void BM_CreatePeriodSqlFloor(benchmark::State& state, Engine engine)
 {
     auto c = MakeWageCompany(state, engine, false);
@@ -265,7 +274,7 @@ void BM_CreatePeriodSqlFloor(benchmark::State& state, Engine engine)
         state.PauseTiming();
         DeleteWages(*c);
         state.ResumeTiming();
-        InsertWages(*c);
+        InsertWages(*c, true);
     }
     state.counters["wages"] = c->shared->scalar(u"select count(*) from "_s + Table(*c->shared, u"MMZDY.DB"_s)).toInt();
 }

@@ -8,6 +8,7 @@
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace pelorn::admin {
@@ -664,6 +666,7 @@ private:
     // change).
     struct TKontextMzdy {
         bool Platny = false;
+        bool ObdobiPlatne = false;  // the period's part of Kontext is that of Rok and Mesic
         int Rok = 0, Mesic = 0;
         QString Prac, Odvod, Pojistovna;
         TMzdaKontext Kontext;
@@ -673,9 +676,17 @@ private:
     std::size_t m_kontextMzdyDalsi = 0;  // the slot the next new context takes
     std::map<QString, TMzdaOdvod> m_kontextOdvod;
     std::map<QString, QString> m_kontextPojist;
-    std::map<std::pair<QString, int>, TMzdaPrac> m_kontextPrac;
+    // By employee and year, hashed: a walk of many wages looks one up a wage.
+    struct TPracRokHash {
+        std::size_t operator()(const std::pair<QString, int>& k) const noexcept
+        {
+            return qHash(k.first) ^ (std::size_t(k.second) * 0x9e3779b97f4a7c15ULL);
+        }
+    };
+    std::unordered_map<std::pair<QString, int>, TMzdaPrac, TPracRokHash> m_kontextPrac;
     std::set<int> m_kontextPracRoky;  // the years whose employees are read
     std::map<QString, TMzdyZamest> m_kontextZamest;
+    const std::pair<const QString, TMzdyZamest>* m_kontextZamestPosledni = nullptr;  // the one asked for last
     std::map<std::pair<int, int>, std::pair<double, double>> m_kontextPlanKal;
     // The employee's and the wage's record life.
     bool m_newEmployeePending = false;

@@ -13,6 +13,7 @@
 
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace pelorn::payroll {
 
@@ -148,18 +149,76 @@ private:
     bool& m_flag;
 };
 
+// The fields AssignCalculated writes, found once for a data set: a walk of
+// many records assigns each of them without looking for it.
+struct TCalcPlan {
+    const TDataSet* Of = nullptr;
+    int FieldCount = -1;
+    std::vector<TField*> Fields;
+    std::vector<int> Places;  // of each field in the data set
+    QStringList Names;        // of each field
+
+    bool Holds(const TDataSet& ds) const
+    {
+        if (Of != &ds || FieldCount != ds.FieldCount())
+            return false;
+        // Each field found stands at its place still under its name (the
+        // field read only once it is the data set's own: another data set
+        // made where this one was may have other fields).
+        for (std::size_t i = 0; i < Fields.size(); ++i)
+            if (ds.Fields(Places[i]) != Fields[i] || Fields[i]->FieldName() != Names.at(qsizetype(i)))
+                return false;
+        return true;
+    }
+};
+
+const TCalcPlan& CalcPlan(const TDataSet& ds)
+{
+    thread_local TCalcPlan plan;
+    if (plan.Holds(ds))
+        return plan;
+    plan = TCalcPlan();
+    const auto add = [&ds](const char16_t* name) {
+        TField& field = PassField(ds, name);
+        plan.Fields.push_back(&field);
+        plan.Places.push_back(field.Index());
+        plan.Names << field.FieldName();
+    };
+    for (const TSledovane& f : kSledovane)
+        add(f.Navrh);
+    add(u"CaTypDanPr");
+    for (const TCaCislo& f : kCaCisla)
+        add(f.Pole);
+    for (const TCaText& f : kCaTexty)
+        add(f.Pole);
+    for (const auto& [ca, ulozene] : kCaKopie) {
+        add(ca);
+        add(ulozene);
+    }
+    add(u"CaOrderPage");
+    plan.Of = &ds;
+    plan.FieldCount = ds.FieldCount();
+    return plan;
+}
+
 void AssignCalculated(TDataSet& ds, const TMzdaVypocet& r)
 {
+    const TCalcPlan& plan = CalcPlan(ds);
+    auto next = plan.Fields.begin();
     for (const TSledovane& f : kSledovane)
-        PassField(ds, f.Navrh).SetValue(r.CaNavrhy.*f.Hodnota);
-    PassField(ds, u"CaTypDanPr").SetValue(r.CaNavrhy.TypDan);
+        (*next++)->SetValue(r.CaNavrhy.*f.Hodnota);
+    (*next++)->SetValue(r.CaNavrhy.TypDan);
     for (const TCaCislo& f : kCaCisla)
-        PassField(ds, f.Pole).SetValue(r.*f.Hodnota);
+        (*next++)->SetValue(r.*f.Hodnota);
     for (const TCaText& f : kCaTexty)
-        PassField(ds, f.Pole).SetValue(r.*f.Hodnota);
-    for (const auto& [ca, ulozene] : kCaKopie)
-        PassField(ds, ca).SetValue(PassField(ds, ulozene).Value());
-    PassField(ds, u"CaOrderPage").SetValue(u"»"_s);
+        (*next++)->SetValue(r.*f.Hodnota);
+    for (std::size_t i = 0; i < std::size(kCaKopie); ++i) {
+        TField* ca = *next++;
+        TField* ulozene = *next++;
+        ca->SetValue(ulozene->Value());
+    }
+    static const QVariant orderPage(u"»"_s);
+    (*next++)->SetValue(orderPage);
 }
 
 // The follows of a pass written into the wage's stored fields: the first
@@ -213,16 +272,21 @@ void TdmM::ClearMzdaKontext()
     m_kontextPrac.clear();
     m_kontextPracRoky.clear();
     for (TKontextMzdy& slot : m_kontextMzdy)
-        slot.Platny = false;
+        slot.Platny = slot.ObdobiPlatne = false;
     m_kontextZamest.clear();
+    m_kontextZamestPosledni = nullptr;
     m_kontextPlanKal.clear();
 }
 
 const TMzdyZamest& TdmM::MzdyZamestKontext(const QString& prac)
 {
+    // The defaults of a wage ask for its employee once a field.
+    if (m_kontextZamestPosledni && m_kontextZamestPosledni->first == prac)
+        return m_kontextZamestPosledni->second;
     auto found = m_kontextZamest.find(prac);
     if (found == m_kontextZamest.end())
         found = m_kontextZamest.emplace(prac, ReadMzdyZamest(SharedDb(), prac)).first;
+    m_kontextZamestPosledni = &*found;
     return found->second;
 }
 
@@ -267,7 +331,12 @@ const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
     TKontextMzdy& slot = m_kontextMzdy[m_kontextMzdyDalsi];
     m_kontextMzdyDalsi = (m_kontextMzdyDalsi + 1) % m_kontextMzdy.size();
     slot.Platny = false;
-    slot.Kontext = period->second;
+    // The period's part is copied only when the slot holds another period's.
+    if (!slot.ObdobiPlatne || slot.Rok != v.Rok || slot.Mesic != v.Mesic) {
+        slot.ObdobiPlatne = false;
+        slot.Kontext = period->second;
+        slot.ObdobiPlatne = true;
+    }
     SetMzdaKontextZamest(odvod->second, pojist->second, prac->second, slot.Kontext);
     slot.Rok = v.Rok;
     slot.Mesic = v.Mesic;

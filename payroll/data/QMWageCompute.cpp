@@ -286,27 +286,76 @@ TMzdaVstup ReadMzdaVstupBy(const Num& num, const Text& text, const Whole& whole,
 
 }  // namespace
 
+namespace {
+
+// The fields a wage's inputs are read from, found once for a data set in
+// the order the reader asks for them: a walk over many records reads each
+// without looking for it.
+struct TVstupFields {
+    const dataset::TDataSet* Of = nullptr;
+    int FieldCount = -1;
+    std::vector<const dataset::TField*> Fields;
+    std::vector<int> Places;  // of each field found
+    QStringList Names;        // of each field found
+    bool Complete = false;
+
+    bool Holds(const dataset::TDataSet& ds) const
+    {
+        if (!Complete || Of != &ds || FieldCount != ds.FieldCount())
+            return false;
+        // Each field found stands at its place still under its name (the
+        // field read only once it is the data set's own: another data set
+        // made where this one was may have other fields).
+        for (std::size_t i = 0; i < Fields.size(); ++i)
+            if (ds.Fields(Places[i]) != Fields[i] || Fields[i]->FieldName() != Names.at(qsizetype(i)))
+                return false;
+        return true;
+    }
+};
+
+}  // namespace
+
 TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
 {
-    const auto num = [&mzda](const QString& name) {
+    thread_local TVstupFields plan;
+    const bool known = plan.Holds(mzda);
+    if (!known) {
+        plan = TVstupFields();
+        plan.Of = &mzda;
+        plan.FieldCount = mzda.FieldCount();
+    }
+    std::size_t next = 0;
+    const auto field = [&](const QString& name) -> const dataset::TField* {
+        if (known)
+            return plan.Fields[next++];
         const dataset::TField* f = mzda.FindField(name);
+        plan.Fields.push_back(f);
+        plan.Places.push_back(f ? f->Index() : -1);
+        plan.Names << (f ? f->FieldName() : QString());
+        return f;
+    };
+    const auto num = [&field](const QString& name) {
+        const dataset::TField* f = field(name);
         return f ? f->AsFloat() : 0.0;
     };
-    const auto text = [&mzda](const QString& name) {
-        const dataset::TField* f = mzda.FindField(name);
+    const auto text = [&field](const QString& name) {
+        const dataset::TField* f = field(name);
         return f ? f->AsString() : QString();
     };
-    const auto whole = [&mzda](const QString& name) {
-        const dataset::TField* f = mzda.FindField(name);
+    const auto whole = [&field](const QString& name) {
+        const dataset::TField* f = field(name);
         return f ? f->AsInteger() : 0;
     };
-    const auto flag = [&mzda](const QString& name) -> std::optional<bool> {
-        const dataset::TField* f = mzda.FindField(name);
+    const auto flag = [&field](const QString& name) -> std::optional<bool> {
+        const dataset::TField* f = field(name);
         if (!f || f->IsNull())
             return std::nullopt;
         return f->AsBoolean();
     };
-    return ReadMzdaVstupBy(num, text, whole, flag);
+    TMzdaVstup v = ReadMzdaVstupBy(num, text, whole, flag);
+    // A data set without some of the fields is looked at afresh each time.
+    plan.Complete = std::find(plan.Fields.begin(), plan.Fields.end(), nullptr) == plan.Fields.end();
+    return v;
 }
 
 TMzdaVstupReader::TMzdaVstupReader(const db::Statement& row)

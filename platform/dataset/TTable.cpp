@@ -782,12 +782,20 @@ QVariant TTable::FieldFromStorage(const TField* field, db::Statement& st, int co
 TTable::Row TTable::ReadRow(db::Statement& st) const
 {
     Row r;
+    const int fieldCount = FieldCount();
     if (!m_spare.empty()) {
+        // A buffer of a row left: every data field is read into its slot
+        // below (a text the slot holds already is kept), the others emptied.
         r.rec.values = std::move(m_spare.back());
         m_spare.pop_back();
-        r.rec.values.clear();
+        r.rec.values.resize(fieldCount);
+        const int read = static_cast<int>(m_selectColumn.size());
+        for (int i = 0; i < fieldCount; ++i)
+            if (i >= read || m_selectColumn[i] < 0)
+                r.rec.values[i] = QVariant();
+    } else {
+        r.rec.values.resize(fieldCount);
     }
-    r.rec.values.resize(FieldCount());
     r.rowid = st.int64(0);
     bool exact = false;
     for (size_t i = 0; i < m_dataFields.size(); ++i) {

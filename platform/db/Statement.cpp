@@ -84,8 +84,70 @@ QDate dateFromStored(const QString& text) { return QDate::fromString(text.left(1
 
 QTime timeFromStored(const QString& text) { return QTime::fromString(text, Qt::ISODateWithMs); }
 
+namespace {
+
+// The C library reads the zone file again, a file-system call, at every
+// conversion of a local time while TZ is not set; set to the default zone's
+// file, it keeps what it read. A stamp of every row read costs two such
+// conversions. Set when the program loads, before any thread runs.
+const bool kLocalZoneKept = [] {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    return true;
+}();
+
+// Fixed-width decimal digits of a stored text; -1 when one is no digit.
+int storedDigits(const QChar* p, int width)
+{
+    int value = 0;
+    for (int i = 0; i < width; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// A stamp in its stored form "YYYY-MM-DD HH:MM:SS" with up to three digits
+// of the second's fraction (a "T" for the space as well); false for any
+// other text.
+bool parseStoredTimestamp(const QString& text, QDate& date, QTime& time)
+{
+    const qsizetype n = text.size();
+    if (n != 19 && (n < 21 || n > 23))
+        return false;
+    const QChar* p = text.constData();
+    if (p[4] != u'-' || p[7] != u'-' || (p[10] != u' ' && p[10] != u'T') || p[13] != u':' || p[16] != u':' ||
+        (n > 19 && p[19] != u'.'))
+        return false;
+    const int y = storedDigits(p, 4), mo = storedDigits(p + 5, 2), d = storedDigits(p + 8, 2);
+    const int h = storedDigits(p + 11, 2), mi = storedDigits(p + 14, 2), s = storedDigits(p + 17, 2);
+    int ms = 0;
+    if (n > 19) {
+        const int digits = int(n - 20);
+        ms = storedDigits(p + 20, digits);
+        if (ms < 0)
+            return false;
+        for (int i = digits; i < 3; ++i)
+            ms *= 10;
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, s, ms);
+    return date.isValid() && time.isValid();
+}
+
+}  // namespace
+
 QDateTime timestampFromStored(const QString& text)
 {
+    Q_UNUSED(kLocalZoneKept);
+    QDate date;
+    QTime time;
+    if (parseStoredTimestamp(text, date, time))
+        return QDateTime(date, time);
     QString t = text;
     if (t.size() > 10 && t.at(10) == QLatin1Char(' '))
         t[10] = QLatin1Char('T');

@@ -9,12 +9,14 @@
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageCompute.h"
 #include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,61 @@ TEST_P(PayrollWageCompute, WagesEnteredThroughTheModuleComputeAndStoreThePublish
         EXPECT_EQ(Stored(c.klic, u"Dan"_s), c.dan);
         EXPECT_EQ(Stored(c.klic, u"FillDbl1"_s), std::max(-c.dan, 0.0));
     }
+}
+
+TEST_P(PayrollWageCompute, ThePassReadsEachDataSetsOwnFieldsWhereverItWasMade)
+{
+    // Every input of the wage a value of its own, so that a field read in
+    // another's place shows.
+    Update(
+        u"MMZDY.DB"_s, {u"Klic"_s}, {3},
+        {u"MesTarif"_s, u"HodTarif"_s, u"DnyVMes"_s, u"HodVMes"_s, u"Srazky"_s, u"DanSleva"_s, u"ZaklZP"_s, u"Odvod"_s},
+        {21000.0, 131.0, 19.0, 152.0, 777.0, 2070.0, 20500.0, u"HPP"_s});
+    const auto expectWage = [](const TMzdaVstup& v, bool complete) {
+        EXPECT_EQ(v.Rok, 2008);
+        EXPECT_EQ(v.Prac, u"NOV1"_s);
+        EXPECT_EQ(v.MesTarif, 21000.0);
+        EXPECT_EQ(v.HodTarif, complete ? 131.0 : 0.0);
+        EXPECT_EQ(v.DnyVMes, complete ? 19.0 : 0.0);
+        EXPECT_EQ(v.HodVMes, complete ? 152.0 : 0.0);
+        EXPECT_EQ(v.Srazky, complete ? 777.0 : 0.0);
+        EXPECT_EQ(v.DanSleva, complete ? 2070.0 : 0.0);
+        EXPECT_EQ(v.Ulozene.ZaklZP, complete ? 20500.0 : 0.0);
+        EXPECT_EQ(v.Odvod, complete ? u"HPP"_s : QString());
+    };
+    const QString table = m_shared->requireTable(u"MMZDY.DB"_s);
+    // The same wage read through queries made one after another in one
+    // place: all columns, all columns in the opposite order, a few of
+    // them, and all again.
+    QStringList reversed;
+    for (const db::FieldDef& f : m_shared->tableDef(u"MMZDY.DB"_s).fields)
+        reversed.prepend(db::quoteIdentifier(f.name));
+    const struct {
+        const char* what;
+        QString columns;
+        bool complete;
+    } cases[] = {
+        {"every column", u"*"_s, true},
+        {"every column, the other way round", reversed.join(u", "_s), true},
+        {"a few columns", u"\"Klic\", \"Rok\", \"Mesic\", \"Prac\", \"MesTarif\""_s, false},
+        {"every column again", u"*"_s, true},
+        {"the other way round again", reversed.join(u", "_s), true},
+    };
+    std::optional<dataset::TQuery> query;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        query.reset();
+        query.emplace(m_shared.get());
+        query->SetSQL(u"select %1 from %2 where \"Klic\" = 3"_s.arg(c.columns, table));
+        query->Open();
+        expectWage(ReadMzdaVstup(*query), c.complete);
+        // Twice: the second read finds the fields the first found.
+        expectWage(ReadMzdaVstup(*query), c.complete);
+    }
+    // The wages table between them reads its own record.
+    m_payroll->taMzdy.Refresh();
+    ASSERT_TRUE(LocateByKlic(m_payroll->taMzdy, 3));
+    expectWage(ReadMzdaVstup(m_payroll->taMzdy), true);
 }
 
 TEST_P(PayrollWageCompute, StoredFiguresFollowTheirProposalsUntilTheClerkTypesOverThem)

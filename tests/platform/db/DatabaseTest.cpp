@@ -106,6 +106,54 @@ TEST_P(Engines, StoresEachFieldTypeInItsStoredForm)
     EXPECT_FALSE(typed.next());
 }
 
+TEST(StoredForms, StampsReadBackAsTheLocalTimesTheyName)
+{
+    // The local zone is kept for the program's run (the C library does not
+    // look at its file again at each conversion).
+    EXPECT_TRUE(qEnvironmentVariableIsSet("TZ"));
+    struct Case {
+        const char* text;
+        QDateTime expected;  // invalid: no time is read
+    };
+    const Case cases[] = {
+        {"2008-03-15 14:05:09.123", QDateTime(QDate(2008, 3, 15), QTime(14, 5, 9, 123), Qt::LocalTime)},
+        {"2008-03-15T14:05:09.123", QDateTime(QDate(2008, 3, 15), QTime(14, 5, 9, 123), Qt::LocalTime)},
+        {"2008-03-15 14:05:09", QDateTime(QDate(2008, 3, 15), QTime(14, 5, 9), Qt::LocalTime)},
+        {"2008-03-15 14:05:09.5", QDateTime(QDate(2008, 3, 15), QTime(14, 5, 9, 500), Qt::LocalTime)},
+        {"2008-03-15 14:05:09.05", QDateTime(QDate(2008, 3, 15), QTime(14, 5, 9, 50), Qt::LocalTime)},
+        {"2008-02-29 23:59:59.999", QDateTime(QDate(2008, 2, 29), QTime(23, 59, 59, 999), Qt::LocalTime)},
+        {"0001-01-01 00:00:00.000", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::LocalTime)},
+        {"9999-12-31 23:59:59.999", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::LocalTime)},
+        {"2008-03-15", QDateTime(QDate(2008, 3, 15), QTime(0, 0), Qt::LocalTime)},
+        // Texts of no stamp.
+        {"2007-02-29 10:00:00.000", QDateTime()},
+        {"2008-03-15 14:60:00.000", QDateTime()},
+        {"2008-13-01 10:00:00.000", QDateTime()},
+        {"2008-03-15 14:05:0x.000", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const Case& c : cases) {
+        const QDateTime read = timestampFromStored(QString::fromLatin1(c.text));
+        EXPECT_EQ(read.isValid(), c.expected.isValid()) << c.text;
+        if (!c.expected.isValid())
+            continue;
+        EXPECT_EQ(read.timeSpec(), Qt::LocalTime) << c.text;
+        EXPECT_EQ(read.date(), c.expected.date()) << c.text;
+        EXPECT_EQ(read.time(), c.expected.time()) << c.text;
+        EXPECT_EQ(read, c.expected) << c.text;
+    }
+    // Every millisecond of a second and every minute of a day come back as
+    // they were written.
+    for (int ms = 0; ms < 1000; ++ms) {
+        const QDateTime stamp(QDate(2026, 12, 18), QTime(13, 7, 59, ms));
+        ASSERT_EQ(timestampFromStored(storedTimestamp(stamp)), stamp) << ms;
+    }
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const QDateTime stamp(QDate(2008, 3, 30), QTime(minute / 60, minute % 60, 30, 250));
+        ASSERT_EQ(timestampFromStored(storedTimestamp(stamp)), stamp) << minute;
+    }
+}
+
 TEST_P(Engines, StrictColumnsRefuseTextInNumberFields)
 {
     Database& db = openDb(QStringLiteral("t.db"));
