@@ -1,5 +1,8 @@
 #include "documents/data/DataModC.h"
 #include "documents/data/QCAgendas.h"
+#include "documents/data/QCCashBook.h"
+#include "documents/data/QCInternalDocs.h"
+#include "documents/data/QCPayOrders.h"
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
@@ -54,19 +57,19 @@ void OfferNextNumberOnKeyViolation(TDataSet& ds, const std::exception& e, datase
 TdmC::TdmC()
 {
     SetUpComponents();
+    m_cashBook = std::make_unique<TCCashBook>(*this);
+    m_internalDocs = std::make_unique<TCInternalDocs>(*this);
+    m_payOrders = std::make_unique<TCPayOrders>(*this);
     AttachPeriodAnswers();
     AttachJournalRules(taDenik);
     AttachPZRules();
     AttachOtherRules();
-    AttachCashRules();
     AttachBankRules();
-    AttachInternalRules();
-    AttachPayOrderRules();
     FollowItemsDesignation(taBanka, taBankaP, &BankaEditStartRada, &BankaEditStartCislo, &m_bankHeaderLockedByItem);
-    FollowItemsDesignation(taIntDokl, taIntDoklSD, &IntDoklEditStartRada, &IntDoklEditStartCislo,
-                           &m_intHeaderLockedByItem);
-    FollowItemsDesignation(taPrevPrik, taPrevPrikP, &PrevPrikEditStartRada, &PrevPrikEditStartCislo,
-                           &m_prevPrikHeaderLockedByItem);
+    // Each agenda's rules in one place; no agenda registers on another's tables.
+    for (TCAgendaRules* agenda :
+         std::initializer_list<TCAgendaRules*>{m_cashBook.get(), m_internalDocs.get(), m_payOrders.get()})
+        agenda->AttachRules();
     for (TFTable* t : {&taPokladna, &taPokladnaSD, &taBanka, &taBankaP, &taIntDokl, &taIntDoklSD, &taPrevPrik,
                        &taPrevPrikP, &taPZ, &taUzavOp, &taPSSaldo, &taDenik}) {
         data::Rules(*t).On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) { BindTextHandlers(ds); });

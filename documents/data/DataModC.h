@@ -131,7 +131,20 @@ struct TYearEndModule {
 // (from 1) and the number of the closing's steps.
 using TYearEndProgress = std::function<void(const QString& caption, int step, int count)>;
 
+class TCCashBook;
+class TCInternalDocs;
+class TCPayOrders;
+
 class TdmC : public data::TdmAbsS {
+    // The agendas with rules and save state of their own (TCAgendaRules);
+    // made before the tables' rules are attached, gone after the tables.
+    friend class TCCashBook;
+    friend class TCInternalDocs;
+    friend class TCPayOrders;
+    std::unique_ptr<TCCashBook> m_cashBook;
+    std::unique_ptr<TCInternalDocs> m_internalDocs;
+    std::unique_ptr<TCPayOrders> m_payOrders;
+
 public:
     TdmC();
     ~TdmC() override;
@@ -671,7 +684,7 @@ private:
     std::unique_ptr<data::TNotifyEvents> m_intDoklNotify, m_intDoklSDNotify, m_denikNotify, m_uzavOpNotify;
 
     // ======== cash documents, the shared paid-document rules and the payment checks ========
-    // (DataModCPaidCascade.cpp, DataModCCash.cpp)
+    // (DataModCPaidCascade.cpp, DataModCAgendaShared.cpp; the cash book QCCashBook.cpp)
 public:
     // The records that pay a receivable or payable and share its rules.
     enum class TPaidMember { CashHeader, CashItem, BankItem, IntHeader, IntItem };
@@ -726,7 +739,7 @@ public:
                               dataset::TField* field, bool full);
     dataset::TDataSet& PaidMemberTable(TPaidMember member);
 
-    // --- cash documents --------------------------------------------------------------------
+    // --- cash documents (the agenda TCCashBook, QCCashBook.h) ----------------------------
     bool CheckPokladnaErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPokladnaWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     // The same over the current row of a caller's dataset with the fields
@@ -755,8 +768,6 @@ public:
     double CashBalanceToDate(const QString& doklRada, const QDate& date);
     // Of the statement items (FromItems) or of the statements' totals.
     double BankBalanceToDate(const QString& doklRada, bool fromItems, const QDate& date);
-    // The edit-start values of a cash document and of an item.
-    QVariantList OldPokladnaValues, OldPokladnaSDValues;
 
     // The company's accounts of VAT on received and on given advances.
     QString AdvanceVatAccountReceived() const;
@@ -913,7 +924,7 @@ public:
     QVariantList OldBankaValues, OldBankaPValues;
     QString BankaEditStartRada, BankaEditStartCislo;
 
-    // --- internal documents ------------------------------------------------------------
+    // --- internal documents (the agenda TCInternalDocs, QCInternalDocs.h) ----------------
     bool CheckIntDoklErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckIntDoklWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     // The same over the current row of a caller's dataset with the fields
@@ -935,10 +946,8 @@ public:
     QVariant GetIntDoklDefaultValue(dataset::TField* field);
     bool LinkIntDoklItems();
     bool UnlinkIntDoklItems();
-    QVariantList OldIntDoklValues, OldIntDoklSDValues;
-    QString IntDoklEditStartRada, IntDoklEditStartCislo;
 
-    // --- payment orders ----------------------------------------------------------------
+    // --- payment orders (the agenda TCPayOrders, QCPayOrders.h) --------------------------
     bool CheckPrevPrikErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPrevPrikWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     bool CheckPrevPrikPErrors(data::TCheckList& errors, dataset::TField* field, bool full);
@@ -972,8 +981,6 @@ public:
     void PrevPrikNazevUctuChanged(dataset::TDataSet& ds);
     // The designation of an order already paying the document (bound), or empty.
     QString PaymentOrderOfDocument(const QString& dokladS);
-    QVariantList OldPrevPrikPValues;
-    QString PrevPrikEditStartRada, PrevPrikEditStartCislo;
 
     // --- services ----------------------------------------------------------------------
     // What another module hands over to make an internal document.
@@ -1274,15 +1281,6 @@ private:
     void TakeDocumentNumber(dataset::TDataSet& ds, const QString& table);
     int RenumberDocuments(const QString& agenda, const QString& doklRada, const QString& doklCislo,
                           const QDate& fromDate);
-    void AttachCashRules();
-    void AttachPayOrderRules();
-    void PrevPrikPDokladSChanged(dataset::TDataSet& ds);
-    // UhrazenoPrevPrik and DatumPrevPrik of a receivable or payable from
-    // every order item paying it.
-    void RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklSCislo);
-    bool m_prevPrikHeaderLockedByItem = false;
-    void AttachInternalRules();
-    bool m_intHeaderLockedByItem = false;
     void AttachBankRules();
     // Puts the header of an item into edit (its record lock); another
     // station's lock refuses, code kRefusalHeaderLocked, "Nelze uzamknout
@@ -1403,8 +1401,6 @@ public:
     QString PrevPrikItemsCislo() { return ItemsCisloOf(taPrevPrik); }
 
 private:
-    bool UpdatePokladnaDependentTotals(bool deleting);
-    bool UpdatePokladnaSDDependentTotals(bool deleting);
     // Moves the paid amounts of a paying record (Old: its edit-start
     // values) in the save under way; a paid document that cannot be written
     // refuses the save (data::RefuseRelatedUpdate), one another station
@@ -1422,9 +1418,6 @@ private:
     // Adds signed amounts to Uhrazeno and UhrazVlastni of a receivable or
     // payable by bound updates in the unit under way.
     void MovePaidAmounts(const QString& doklSRada, const QString& doklSCislo, double zn, double vlastniZn);
-    // Adds (Sign 1) or takes off (-1) a cash document's amount in its series' totals.
-    void AddPokladnaToSeriesTotals(const QString& rada, const QString& druh, const QString& smer, double castka,
-                                   int sign);
     // Posts one paying record through the core: the advance VAT lines, self-assessed VAT, the plain split.
     // A failure refuses the save (kRefusalPostingFailed) or, when the
     // writing itself failed, asks kDecisionStoreUnposted: on "yes" the
@@ -1439,13 +1432,10 @@ private:
     // (TRefusal::Choose raised until it holds one), in batch mode the box.
     bool HandPostingDecision(dataset::TDataSet& ds, bool batchMode, const QString& decision, const QString& question,
                              const QString& caption);
-    void DeletePokladnaItems(dataset::TDataSet& header);
-    QString CashCurrency(dataset::TDataSet& ds) const;
     QStringList m_paidDocsToRefresh;
     // Documents paid by statement items stored while DeferBankRecount is
     // set; their payment dates are refreshed with the statement's recount.
     QStringList m_deferredPaidDocs;
-    bool m_cashHeaderLockedByItem = false;
 
 public:
     // --- accounting maintenance (DataModCMaint.cpp) ------------------------------------------

@@ -3,6 +3,7 @@
 // series, follows its currency, pays a receivable or payable and posts
 // under key 0; the items pay and post under their keys and sum into the
 // header within their own save. Every store and delete is one unit.
+#include "documents/data/QCInternalDocs.h"
 #include "documents/data/DataModC.h"
 #include "documents/data/QCPaymentRules.h"
 
@@ -25,6 +26,7 @@
 #include "platform/db/Statement.h"
 
 #include <cmath>
+#include <utility>
 
 namespace pelorn::documents {
 
@@ -85,9 +87,23 @@ void ConvertOwnAmount(TDataSet& ds, const QString& caption)
 
 }  // namespace
 
-QVariant TdmC::GetIntDoklDefaultValue(TField* field)
+TCInternalDocs::TCInternalDocs(TdmC& module)
+    : TCAgendaRules(module), taIntDokl(module.taIntDokl), taIntDoklSD(module.taIntDoklSD), dsIntDokl(module.dsIntDokl)
 {
-    if (!field || !IsFirmaOpen())
+}
+
+void TCInternalDocs::AttachRules()
+{
+    AttachCalcFields();
+    AttachHeaderFieldRules();
+    AttachHeaderRules();
+    AttachItemRules();
+    m_module.FollowItemsDesignation(taIntDokl, taIntDoklSD, &m_editStartRada, &m_editStartCislo, &m_headerLockedByItem);
+}
+
+QVariant TCInternalDocs::GetIntDoklDefaultValue(TField* field)
+{
+    if (!field || !m_module.IsFirmaOpen())
         return {};
     TDataSet& ds = *field->DataSet();
     const bool item = &ds == &taIntDoklSD;
@@ -128,28 +144,28 @@ QVariant TdmC::GetIntDoklDefaultValue(TField* field)
     if (name == u"DatumDPH"_s) {
         const QString druh = f(u"Druh"_s)->AsString();
         const bool kindVat = !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString().isEmpty();
-        if (JournalSettings().PlatDPH && kindVat && f(u"DokladS"_s)->AsString().isEmpty())
+        if (m_module.JournalSettings().PlatDPH && kindVat && f(u"DokladS"_s)->AsString().isEmpty())
             return f(u"KdyUcPripad"_s)->Value();
         return field->Value();
     }
     QVariant value;
-    if (PaymentFieldDefault(field, value))
+    if (m_module.PaymentFieldDefault(field, value))
         return value;
     return field->Value();
 }
 
-bool TdmC::LinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, true); }
+bool TCInternalDocs::LinkIntDoklItems() { return m_module.LinkItemsToHeader(taIntDoklSD, dsIntDokl, true); }
 
-bool TdmC::UnlinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, false); }
+bool TCInternalDocs::UnlinkIntDoklItems() { return m_module.LinkItemsToHeader(taIntDoklSD, dsIntDokl, false); }
 
-bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full)
+bool TCInternalDocs::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full)
 {
     return CheckIntDoklErrors(errors, taIntDokl, field, full);
 }
 
-bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+bool TCInternalDocs::CheckIntDoklErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
 {
-    if (!IsFirmaOpen())
+    if (!m_module.IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
     TDataSet& ds = record;
@@ -174,63 +190,72 @@ bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TDataSet& record, TField
         else
             l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"ID"_s, true, nullptr);
     }
-    CheckPaymentErrors(TPaidMember::IntHeader, errors, ds, field, full);
+    m_module.CheckPaymentErrors(TdmC::TPaidMember::IntHeader, errors, ds, field, full);
     return errors.Count() > before;
 }
 
-bool TdmC::CheckIntDoklWarnings(data::TCheckList& warnings, TField* field, bool full)
+bool TCInternalDocs::CheckIntDoklWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
-    return CheckPaymentWarnings(TPaidMember::IntHeader, warnings, field, full);
+    return m_module.CheckPaymentWarnings(TdmC::TPaidMember::IntHeader, warnings, field, full);
 }
 
-bool TdmC::CheckIntDoklWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+bool TCInternalDocs::CheckIntDoklWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
 {
-    return CheckPaymentWarnings(TPaidMember::IntHeader, warnings, record, field, full);
+    return m_module.CheckPaymentWarnings(TdmC::TPaidMember::IntHeader, warnings, record, field, full);
 }
 
-bool TdmC::CheckIntDoklSDErrors(data::TCheckList& errors, TField* field, bool full)
+bool TCInternalDocs::CheckIntDoklSDErrors(data::TCheckList& errors, TField* field, bool full)
 {
-    return CheckPaymentErrors(TPaidMember::IntItem, errors, field, full);
+    return m_module.CheckPaymentErrors(TdmC::TPaidMember::IntItem, errors, field, full);
 }
 
-bool TdmC::CheckIntDoklSDWarnings(data::TCheckList& warnings, TField* field, bool full)
+bool TCInternalDocs::CheckIntDoklSDWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
-    return CheckPaymentWarnings(TPaidMember::IntItem, warnings, field, full);
+    return m_module.CheckPaymentWarnings(TdmC::TPaidMember::IntItem, warnings, field, full);
 }
 
-bool TdmC::PostIntDoklToJournal(bool batchMode)
+bool TCInternalDocs::PostIntDoklToJournal(bool batchMode)
 {
     TDataSet& ds = taIntDokl;
-    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldIntDoklValues, u"ID"_s, kIntDoklCaption,
-                             ds.FieldByName(u"Doklad"_s)->AsString(), batchMode, 0, true);
+    return m_module.PostPaymentRecord(ds, batchMode ? QVariantList() : m_oldHeaderValues, u"ID"_s, kIntDoklCaption,
+                                      ds.FieldByName(u"Doklad"_s)->AsString(), batchMode, 0, true);
 }
 
-bool TdmC::PostIntDoklSDToJournal(bool batchMode)
+bool TCInternalDocs::PostIntDoklSDToJournal(bool batchMode)
 {
     TDataSet& ds = taIntDoklSD;
     const QString doklad = taIntDokl.Active() && !taIntDokl.IsEmpty()
                                ? taIntDokl.FieldByName(u"Doklad"_s)->AsString()
                                : ds.FieldByName(u"DoklRada"_s)->AsString() + ds.FieldByName(u"DoklCislo"_s)->AsString();
-    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldIntDoklSDValues, u"ID"_s, kIntItemsCaption, doklad,
-                             batchMode, ds.FieldByName(u"Klic"_s)->AsInteger());
+    return m_module.PostPaymentRecord(ds, batchMode ? QVariantList() : m_oldItemValues, u"ID"_s, kIntItemsCaption,
+                                      doklad, batchMode, ds.FieldByName(u"Klic"_s)->AsInteger());
 }
 
-void TdmC::SumIntDoklItemsIntoHeader()
+void TCInternalDocs::SumIntDoklItemsIntoHeader()
 {
-    if (!IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
+    if (!m_module.IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
         return;
     TDataSet& h = taIntDokl;
     if (h.State() == TDataSetState::dsBrowse)
-        LockHeaderForItem(h, m_intHeaderLockedByItem);
-    SumItemsIntoHeaderFields(h, u"CINTDOKLSD.DB"_s);
+        m_module.LockHeaderForItem(h, m_headerLockedByItem);
+    m_module.SumItemsIntoHeaderFields(h, u"CINTDOKLSD.DB"_s);
     // The header's own rules (paid document, posting) run in its store;
     // a failure there fails the item's save.
-    m_intHeaderLockedByItem = true;  // the item's save stores the header
+    m_headerLockedByItem = true;  // the item's save stores the header
     data::PostWithoutConfirmation(taIntDokl);
-    m_intHeaderLockedByItem = false;
+    m_headerLockedByItem = false;
 }
 
-void TdmC::AttachInternalRules()
+void TCInternalDocs::RefreshPaidDocuments()
+{
+    const QStringList docs = std::exchange(m_module.m_paidDocsToRefresh, {});
+    for (const QString& doc : docs)
+        m_module.RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+}
+
+// The calculated and display fields of the header and the items, and the
+// items as the header's detail.
+void TCInternalDocs::AttachCalcFields()
 {
     using dataset::TFieldType;
     for (TFTable* t : {&taIntDokl, &taIntDoklSD}) {
@@ -240,24 +265,25 @@ void TdmC::AttachInternalRules()
     }
     for (const char* name : {"CaCastkaPrijem", "CaCastkaVydej", "CaCastkaPS"})
         taIntDokl.AddCalcField(QString::fromLatin1(name), TFieldType::ftFloat);
-    AddDisplayFields(taIntDokl, {u"CaNazevDruhu"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaCelkemV"_s,
-                                 u"CaNazevSloupce"_s, u"CaNazevTypuDPH"_s, u"CaSmerPlatbyNazev"_s, u"CaFirmaNazev"_s,
-                                 u"CaFirmaJmeno"_s, u"CaFirmaMisto"_s, u"CaFirmaICO"_s, u"CaFirmaDIC"_s, u"CaKurzTxt"_s,
-                                 u"CaKurzMnTxt"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s, u"CaDatumUskutDPH"_s});
-    AddDisplayFields(taIntDoklSD, {u"CaNazevDruhu"_s, u"caKurzMnTxt"_s, u"caKurzTxt"_s, u"CaCelkemV"_s,
-                                   u"CaNazevTypuDPH"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
-                                   u"CaDatumUskutDPH"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s});
+    m_module.AddDisplayFields(taIntDokl,
+                              {u"CaNazevDruhu"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaCelkemV"_s,
+                               u"CaNazevSloupce"_s, u"CaNazevTypuDPH"_s, u"CaSmerPlatbyNazev"_s, u"CaFirmaNazev"_s,
+                               u"CaFirmaJmeno"_s, u"CaFirmaMisto"_s, u"CaFirmaICO"_s, u"CaFirmaDIC"_s, u"CaKurzTxt"_s,
+                               u"CaKurzMnTxt"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s, u"CaDatumUskutDPH"_s});
+    m_module.AddDisplayFields(taIntDoklSD, {u"CaNazevDruhu"_s, u"caKurzMnTxt"_s, u"caKurzTxt"_s, u"CaCelkemV"_s,
+                                            u"CaNazevTypuDPH"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
+                                            u"CaDatumUskutDPH"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s});
     LinkIntDoklItems();
 
     data::Rules(taIntDokl).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         QString mena = ds.FieldByName(u"Mena"_s)->AsString();
-        CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
+        m_module.CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
         ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(ds.FieldByName(u"KdyUcPripad"_s)->Value());
         // Single-entry opening balances: a receipt adds, an expense takes off.
         const double vlastni = ds.FieldByName(u"CastkaVlastni"_s)->AsFloat();
         const QString smer = ds.FieldByName(u"SmerPlatby"_s)->AsString();
         const bool ps = !ds.FieldByName(u"Druh"_s)->AsString().isEmpty() &&
-                        ds.FieldByName(u"Druh"_s)->AsString() == JournalSettings().DruhPS;
+                        ds.FieldByName(u"Druh"_s)->AsString() == m_module.JournalSettings().DruhPS;
         ds.FieldByName(u"CaCastkaPS"_s)->SetValue(ps ? (smer == u"V"_s ? -vlastni : vlastni) : 0.0);
         ds.FieldByName(u"CaCastkaPrijem"_s)->SetValue(!ps && smer == u"P"_s ? vlastni : 0.0);
         ds.FieldByName(u"CaCastkaVydej"_s)->SetValue(!ps && smer == u"V"_s ? vlastni : 0.0);
@@ -266,27 +292,31 @@ void TdmC::AttachInternalRules()
                        : smer == u"V"_s ? u" výdej "_s
                                         : QString());
         ds.FieldByName(u"CaUctovanoNazev"_s)
-            ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
-                                    ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
-        CalcDisplayFields(ds);
+            ->SetValue(m_module.UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
+                                             ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
+        m_module.CalcDisplayFields(ds);
     });
     data::Rules(taIntDoklSD).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         QString mena = taIntDokl.Active() && !taIntDokl.IsEmpty() ? taIntDokl.FieldByName(u"Mena"_s)->AsString()
                                                                   : ds.FieldByName(u"Mena"_s)->AsString();
-        CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
+        m_module.CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
         QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
         if (!date.isValid() && taIntDokl.Active() && !taIntDokl.IsEmpty())
             date = taIntDokl.FieldByName(u"KdyUcPripad"_s)->AsDate();
         ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(date.isValid() ? QVariant(date) : QVariant());
         ds.FieldByName(u"CaUctovanoNazev"_s)
-            ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
-                                    ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
-        CalcDisplayFields(ds);
+            ->SetValue(m_module.UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
+                                             ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
+        m_module.CalcDisplayFields(ds);
     });
+}
 
-    // --- field rules of the header ---
+// The header's fields: the paid document, the amount at the rate, the rate
+// of the currency, the VAT and the designation with its series.
+void TCInternalDocs::AttachHeaderFieldRules()
+{
     data::Rules(taIntDokl).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
-        AttachPaidFieldRules(TPaidMember::IntHeader, ds);
+        m_module.AttachPaidFieldRules(TdmC::TPaidMember::IntHeader, ds);
         for (const QString& name : {u"Castka"_s, u"Kurz"_s, u"KurzMn"_s})
             ds.FieldByName(name)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
         ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
@@ -294,8 +324,8 @@ void TdmC::AttachInternalRules()
             fl.DataSet()->FieldByName(u"KdyUcPripad"_s)->SetValue(fl.Value());
         };
         AttachVatFieldRules(ds, true);
-        AttachVatPeriodValidation(ds, {u"DatumDPH"_s, u"ZpracovatDPH"_s}, &OldIntDoklValues, kIntDoklCaption);
-        AttachFieldValidation(
+        AttachVatPeriodValidation(ds, {u"DatumDPH"_s, u"ZpracovatDPH"_s}, &m_oldHeaderValues, kIntDoklCaption);
+        m_module.AttachFieldValidation(
             ds,
             {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s, u"DPHz"_s, u"DPHs"_s,
              u"BezDane"_s, u"ZpusobUctovani"_s, u"Sloupec"_s, u"UcetMD"_s, u"UcetD"_s},
@@ -309,19 +339,18 @@ void TdmC::AttachInternalRules()
             const QString rada = d.FieldByName(u"DoklRada"_s)->AsString();
             QString proposal;
             if (l.OfferNextFreeDocumentNumberOnChange(d.FieldByName(u"DoklRada"_s), d.FieldByName(u"DoklCislo"_s),
-                                                      IntDoklEditStartRada, IntDoklEditStartCislo, kIntDoklCaption,
-                                                      proposal)) {
-                fl.SetValue(proposal.isEmpty() ? IntDoklEditStartRada + IntDoklEditStartCislo : rada + proposal);
+                                                      m_editStartRada, m_editStartCislo, kIntDoklCaption, proposal)) {
+                fl.SetValue(proposal.isEmpty() ? m_editStartRada + m_editStartCislo : rada + proposal);
                 return;
             }
             if (d.State() == TDataSetState::dsEdit &&
-                (rada != IntDoklEditStartRada || d.FieldByName(u"DoklCislo"_s)->AsString() != IntDoklEditStartCislo) &&
-                AskOnFieldChange &&
+                (rada != m_editStartRada || d.FieldByName(u"DoklCislo"_s)->AsString() != m_editStartCislo) &&
+                m_module.AskOnFieldChange &&
                 MsgBoxWarning(kIntDoklCaption,
                               u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné "
                               "označení dokladu?"_s,
                               MB_YESNO) != IDYES) {
-                fl.SetValue(IntDoklEditStartRada + IntDoklEditStartCislo);
+                fl.SetValue(m_editStartRada + m_editStartCislo);
                 return;
             }
             // The items stay under their designation until the store.
@@ -331,13 +360,101 @@ void TdmC::AttachInternalRules()
             }
         };
     });
+}
 
-    // --- the header ---
+// Before an insert or an edit the journal's record being edited is
+// told in a box; inside a delete's unit it refuses the delete.
+void TCInternalDocs::RefuseWhileBusy(bool inUnit)
+{
+    if (const dataset::TRefusal busy = m_module.JournalBusyRefusal()) {
+        if (inUnit)
+            busy.Raise();
+        MsgBoxError(kIntDoklCaption, busy.Message());
+        dataset::Abort();
+    }
+    if (inUnit)
+        m_module.UnsavedDependenciesRefusal().RaiseIfRefused();
+    else if (m_module.HasUnsavedDependencies())
+        dataset::Abort();
+}
+
+void TCInternalDocs::DeleteWithItems(TDataSet& ds)
+{
+    ledger::TdmL& l = *ledger::dmL;
+    const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : m_oldHeaderValues;
+    const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
+    const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
+    if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date))
+        Refuse(kRefusalVatPeriodClosed,
+               u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+               "Období lze změnit v nastavení firmy."_s);
+    RefuseWhileBusy(true);
+    const bool inPeriod = m_module.IsRecordInPeriod(ds);
+    if (inPeriod && ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+        Refuse(kRefusalPostedByHand, kManualPosting);
+    db::Database& database = m_module.SharedDb();
+    const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+    const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+    const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo});
+    struct TItem {
+        int Klic;
+        QString Uctovano, DoklSRada, DoklSCislo, SmerPlatby;
+        QDate DatumDPH;
+        double Castka, CastkaVlastni;
+    };
+    std::vector<TItem> items;
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s)
+            .identList({u"Klic"_s, u"Uctovano"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"DatumDPH"_s,
+                        u"Castka"_s, u"CastkaVlastni"_s});
+        q.raw(u" from "_s).ident(database.requireTable(u"CINTDOKLSD.DB"_s)).raw(u" where "_s).append(key);
+        db::Statement st = database.prepare(q);
+        while (st.next())
+            items.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                             st.isNull(5) ? QDate() : st.date(5), st.isNull(6) ? 0.0 : st.real(6),
+                             st.isNull(7) ? 0.0 : st.real(7)});
+    }
+    for (const TItem& item : items) {
+        if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate()))
+            Refuse(kRefusalVatPeriodClosed,
+                   u"Záznam nelze smazat, datum DPH některé z položek je mimo "
+                   "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
+        if (item.Uctovano == u"R"_s)
+            Refuse(kRefusalPostedByHand, kManualPosting);
+    }
+    if (!inPeriod)
+        return;
+    m_module.RefuseItemsLockedElsewhere(taIntDokl, u"CINTDOKLSD.DB"_s, rada, cislo);
+    m_oldHeaderValues = old;
+    m_module.m_paidDocsToRefresh.clear();
+    m_module.UpdatePaidDocument(ds, m_oldHeaderValues, true, kIntDoklCaption);
+    if (m_module.UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused)
+        Refuse(kRefusalPostingFailed, kPostingFailed);
+    const QString mena =
+        ds.FieldByName(u"Mena"_s)->AsString().isEmpty() ? Home() : ds.FieldByName(u"Mena"_s)->AsString();
+    for (const TItem& item : items) {
+        if (m_module.UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
+        QString smer, pzMena;
+        if (!item.DoklSCislo.isEmpty() && !m_module.SkipPaidDocuments() &&
+            m_module.GetPZDirectionAndCurrency(item.DoklSRada, item.DoklSCislo, smer, pzMena)) {
+            const double sign = smer == item.SmerPlatby ? 1.0 : -1.0;
+            m_module.MovePaidAmounts(item.DoklSRada, item.DoklSCislo, pzMena == mena ? -sign * item.Castka : 0.0,
+                                     -sign * item.CastkaVlastni);
+            m_module.m_paidDocsToRefresh << item.DoklSRada + u'\t' + item.DoklSCislo;
+        }
+    }
+    database.exec(SqlBuilder::remove(database.requireTable(u"CINTDOKLSD.DB"_s), key));
+}
+
+void TCInternalDocs::AttachHeaderRules()
+{
     data::Rules(taIntDokl).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
-        OldIntDoklValues.clear();
-        IntDoklEditStartRada.clear();
-        IntDoklEditStartCislo.clear();
-        if (!IsFirmaOpen())
+        m_oldHeaderValues.clear();
+        m_editStartRada.clear();
+        m_editStartCislo.clear();
+        if (!m_module.IsFirmaOpen())
             return;
         ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
         ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
@@ -348,21 +465,7 @@ void TdmC::AttachInternalRules()
         if (!rada.isEmpty())
             ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
     });
-    // Before an insert or an edit the journal's record being edited is
-    // told in a box; inside a delete's unit it refuses the delete.
-    const auto refuseBusy = [this](bool inUnit) {
-        if (const dataset::TRefusal busy = JournalBusyRefusal()) {
-            if (inUnit)
-                busy.Raise();
-            MsgBoxError(kIntDoklCaption, busy.Message());
-            dataset::Abort();
-        }
-        if (inUnit)
-            UnsavedDependenciesRefusal().RaiseIfRefused();
-        else if (HasUnsavedDependencies())
-            dataset::Abort();
-    };
-    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeInsert, [this, refuseBusy](TDataSet& ds) {
+    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeInsert, [this](TDataSet& ds) {
         if (!static_cast<TFTable&>(ds).MasterSource()) {
             MsgBoxError(kIntDoklCaption,
                         u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
@@ -370,17 +473,18 @@ void TdmC::AttachInternalRules()
                         "záznam."_s);
             dataset::Abort();
         }
-        refuseBusy(false);
-        PaidDocChosenByVarSym = false;
+        RefuseWhileBusy(false);
+        m_module.PaidDocChosenByVarSym = false;
     });
-    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeEdit, [this, refuseBusy](TDataSet& ds) {
-        refuseBusy(false);
-        OldIntDoklValues = Snapshot(ds);
-        IntDoklEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        PaidDocChosenByVarSym = false;
+    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeEdit, [this](TDataSet& ds) {
+        RefuseWhileBusy(false);
+        m_oldHeaderValues = Snapshot(ds);
+        m_editStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        m_editStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        m_module.PaidDocChosenByVarSym = false;
     });
-    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeCancel, [this](TDataSet&) { PaidDocChosenByVarSym = false; });
+    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeCancel,
+                              [this](TDataSet&) { m_module.PaidDocChosenByVarSym = false; });
     // A dated document's empty VAT amounts are zeros: for the checks before
     // the unit and for the record stored.
     const auto zeroVatAmounts = [](TDataSet& ds) {
@@ -389,10 +493,10 @@ void TdmC::AttachInternalRules()
                 if (ds.FieldByName(name)->IsNull())
                     ds.FieldByName(name)->SetValue(0.0);
     };
-    const auto inPeriod = [](TDataSet& ds) { return IsRecordInPeriod(ds); };
+    const auto inPeriod = [](TDataSet& ds) { return TdmC::IsRecordInPeriod(ds); };
     data::Rules(taIntDokl).Before(data::TSaveOp::Post, [this, zeroVatAmounts, inPeriod](TDataSet& ds) {
-        OfferNextNumberIfUsed(ds, u"CINTDOKL.DB"_s, kIntDoklCaption);
-        if (HasUnsavedDependencies())
+        m_module.OfferNextNumberIfUsed(ds, u"CINTDOKL.DB"_s, kIntDoklCaption);
+        if (m_module.HasUnsavedDependencies())
             dataset::Abort();
         zeroVatAmounts(ds);
         if (inPeriod(ds) && data::MasterSumUpdateIdle()) {
@@ -407,113 +511,42 @@ void TdmC::AttachInternalRules()
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        TakeDocumentNumber(ds, u"CINTDOKL.DB"_s);
+        m_module.TakeDocumentNumber(ds, u"CINTDOKL.DB"_s);
         zeroVatAmounts(ds);
         if (inPeriod(ds)) {
-            UpdatePaidDocument(ds, OldIntDoklValues, false, kIntDoklCaption);
-            if (!inserting && (rada != IntDoklEditStartRada || cislo != IntDoklEditStartCislo))
-                MoveItemsToDesignation(u"CINTDOKLSD.DB"_s, IntDoklEditStartRada, IntDoklEditStartCislo, rada, cislo,
-                                       ds.FieldByName(u"Doklad"_s)->AsString());
+            m_module.UpdatePaidDocument(ds, m_oldHeaderValues, false, kIntDoklCaption);
+            if (!inserting && (rada != m_editStartRada || cislo != m_editStartCislo))
+                m_module.MoveItemsToDesignation(u"CINTDOKLSD.DB"_s, m_editStartRada, m_editStartCislo, rada, cislo,
+                                                ds.FieldByName(u"Doklad"_s)->AsString());
             if (!PostIntDoklToJournal(false))
                 Refuse(kRefusalPostingFailed, kPostingFailed);
         }
     });
-    const auto refreshPaid = [this](TDataSet&) {
-        const QStringList docs = m_paidDocsToRefresh;
-        m_paidDocsToRefresh.clear();
-        for (const QString& doc : docs)
-            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-    };
-    data::Rules(taIntDokl).InUnit(data::TUnitStep::AfterPost, [this, refreshPaid](TDataSet& ds) {
-        AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
-        refreshPaid(ds);
+    data::Rules(taIntDokl).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
+        m_module.AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
+        RefreshPaidDocuments();
     });
     data::Rules(taIntDokl).AfterCommit(data::TSaveOp::Post, [this](TDataSet& ds) {
-        OldIntDoklValues.clear();
-        IntDoklEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        m_oldHeaderValues.clear();
+        m_editStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        m_editStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         // Stored by an item's save, the items refresh themselves.
-        if (!m_intHeaderLockedByItem && taIntDoklSD.Active() && taIntDoklSD.State() == TDataSetState::dsBrowse)
+        if (!m_headerLockedByItem && taIntDoklSD.Active() && taIntDoklSD.State() == TDataSetState::dsBrowse)
             taIntDoklSD.Refresh();
     });
-    data::Rules(taIntDokl).InUnit(data::TUnitStep::BeforeDelete, [this, refuseBusy](TDataSet& ds) {
-        ledger::TdmL& l = *ledger::dmL;
-        const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklValues;
-        const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
-        const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
-        if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date))
-            Refuse(kRefusalVatPeriodClosed,
-                   u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
-                   "Období lze změnit v nastavení firmy."_s);
-        refuseBusy(true);
-        const bool inPeriod = IsRecordInPeriod(ds);
-        if (inPeriod && ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
-            Refuse(kRefusalPostedByHand, kManualPosting);
-        db::Database& database = SharedDb();
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo});
-        struct TItem {
-            int Klic;
-            QString Uctovano, DoklSRada, DoklSCislo, SmerPlatby;
-            QDate DatumDPH;
-            double Castka, CastkaVlastni;
-        };
-        std::vector<TItem> items;
-        {
-            SqlBuilder q;
-            q.raw(u"select "_s)
-                .identList({u"Klic"_s, u"Uctovano"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"DatumDPH"_s,
-                            u"Castka"_s, u"CastkaVlastni"_s});
-            q.raw(u" from "_s).ident(database.requireTable(u"CINTDOKLSD.DB"_s)).raw(u" where "_s).append(key);
-            db::Statement st = database.prepare(q);
-            while (st.next())
-                items.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
-                                 st.isNull(5) ? QDate() : st.date(5), st.isNull(6) ? 0.0 : st.real(6),
-                                 st.isNull(7) ? 0.0 : st.real(7)});
-        }
-        for (const TItem& item : items) {
-            if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate()))
-                Refuse(kRefusalVatPeriodClosed,
-                       u"Záznam nelze smazat, datum DPH některé z položek je mimo "
-                       "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
-            if (item.Uctovano == u"R"_s)
-                Refuse(kRefusalPostedByHand, kManualPosting);
-        }
-        if (!inPeriod)
-            return;
-        RefuseItemsLockedElsewhere(taIntDokl, u"CINTDOKLSD.DB"_s, rada, cislo);
-        OldIntDoklValues = old;
-        m_paidDocsToRefresh.clear();
-        UpdatePaidDocument(ds, OldIntDoklValues, true, kIntDoklCaption);
-        if (UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused)
-            Refuse(kRefusalPostingFailed, kPostingFailed);
-        const QString mena =
-            ds.FieldByName(u"Mena"_s)->AsString().isEmpty() ? Home() : ds.FieldByName(u"Mena"_s)->AsString();
-        for (const TItem& item : items) {
-            if (UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused)
-                Refuse(kRefusalPostingFailed, kPostingFailed);
-            QString smer, pzMena;
-            if (!item.DoklSCislo.isEmpty() && !SkipPaidDocuments() &&
-                GetPZDirectionAndCurrency(item.DoklSRada, item.DoklSCislo, smer, pzMena)) {
-                const double sign = smer == item.SmerPlatby ? 1.0 : -1.0;
-                MovePaidAmounts(item.DoklSRada, item.DoklSCislo, pzMena == mena ? -sign * item.Castka : 0.0,
-                                -sign * item.CastkaVlastni);
-                m_paidDocsToRefresh << item.DoklSRada + u'\t' + item.DoklSCislo;
-            }
-        }
-        database.exec(SqlBuilder::remove(database.requireTable(u"CINTDOKLSD.DB"_s), key));
-    });
-    data::Rules(taIntDokl).InUnit(data::TUnitStep::AfterDelete, refreshPaid);
+    data::Rules(taIntDokl).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) { DeleteWithItems(ds); });
+    data::Rules(taIntDokl).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) { RefreshPaidDocuments(); });
     data::Rules(taIntDokl).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
-        OldIntDoklValues.clear();
+        m_oldHeaderValues.clear();
         if (taIntDoklSD.Active())
             taIntDoklSD.Refresh();
     });
+}
 
-    // --- the items ---
+void TCInternalDocs::AttachItemRules()
+{
     data::Rules(taIntDoklSD).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
-        AttachPaidFieldRules(TPaidMember::IntItem, ds);
+        m_module.AttachPaidFieldRules(TdmC::TPaidMember::IntItem, ds);
         ds.FieldByName(u"Castka"_s)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
         ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
         AttachVatFieldRules(ds, false);
@@ -521,15 +554,15 @@ void TdmC::AttachInternalRules()
         AttachVatPeriodValidation(ds,
                                   {u"DatumDPH"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s, u"ZpracovatDPH"_s,
                                    u"DPHz"_s, u"DPHs"_s, u"BezDane"_s},
-                                  &OldIntDoklSDValues, kIntDoklCaption);
-        AttachFieldValidation(
+                                  &m_oldItemValues, kIntDoklCaption);
+        m_module.AttachFieldValidation(
             ds, {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
             kIntDoklCaption,
             [this](data::TCheckList& errors, TField* fl) { return CheckIntDoklSDErrors(errors, fl, true); });
     });
     data::Rules(taIntDoklSD).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
-        OldIntDoklSDValues.clear();
-        if (!IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
+        m_oldItemValues.clear();
+        if (!m_module.IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
             return;
         TDataSet& h = taIntDokl;
         ds.FieldByName(u"Druh"_s)->SetValue(h.FieldByName(u"Druh"_s)->Value());
@@ -545,7 +578,7 @@ void TdmC::AttachInternalRules()
     // unit the delete is refused with the reason.
     const auto lockHeader = [this](const QString& outside, bool inUnit) {
         if (inUnit)
-            UnsavedDependenciesRefusal().RaiseIfRefused();
+            m_module.UnsavedDependenciesRefusal().RaiseIfRefused();
         else if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         if (!taIntDokl.Active() || taIntDokl.IsEmpty()) {
@@ -559,19 +592,19 @@ void TdmC::AttachInternalRules()
             MsgBoxInfo(kIntDoklCaption, outside);
             dataset::Abort();
         }
-        LockHeaderForItem(taIntDokl, m_intHeaderLockedByItem);
+        m_module.LockHeaderForItem(taIntDokl, m_headerLockedByItem);
     };
     data::Rules(taIntDoklSD).On(data::TRecordEvent::BeforeInsert, [lockHeader](TDataSet&) {
         lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s, false);
     });
     data::Rules(taIntDoklSD).On(data::TRecordEvent::BeforeEdit, [this, lockHeader](TDataSet& ds) {
         lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s, false);
-        OldIntDoklSDValues = Snapshot(ds);
+        m_oldItemValues = Snapshot(ds);
     });
     data::Rules(taIntDoklSD).On(data::TRecordEvent::AfterCancel, [this](TDataSet&) {
-        if (m_intHeaderLockedByItem && taIntDokl.State() == TDataSetState::dsEdit)
+        if (m_headerLockedByItem && taIntDokl.State() == TDataSetState::dsEdit)
             taIntDokl.Cancel();
-        m_intHeaderLockedByItem = false;
+        m_headerLockedByItem = false;
     });
     data::Rules(taIntDoklSD).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         if (ledger::dmL->WarnUnsavedRegisters())
@@ -582,7 +615,7 @@ void TdmC::AttachInternalRules()
             if (MsgBoxQuestion(kIntItemsCaption, kDoubleAutomatic) != IDYES)
                 dataset::Abort();
             if (taIntDokl.State() == TDataSetState::dsBrowse)
-                LockHeaderForItem(taIntDokl, m_intHeaderLockedByItem);
+                m_module.LockHeaderForItem(taIntDokl, m_headerLockedByItem);
             taIntDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
         }
         if (data::MasterSumUpdateIdle()) {
@@ -599,32 +632,76 @@ void TdmC::AttachInternalRules()
         if (ds.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
             taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)
             Refuse(kRefusalDoubleAutomaticPosting, kDoubleAutomaticFact);
-        AssignItemKey(ds, u"CINTDOKLSD.DB"_s);
-        UpdatePaidDocument(ds, OldIntDoklSDValues, false, kIntItemsCaption);
+        m_module.AssignItemKey(ds, u"CINTDOKLSD.DB"_s);
+        m_module.UpdatePaidDocument(ds, m_oldItemValues, false, kIntItemsCaption);
         if (!PostIntDoklSDToJournal(false))
             Refuse(kRefusalPostingFailed, kPostingFailed);
     });
-    const auto afterItemWritten = [this, refreshPaid](TDataSet& ds) {
-        refreshPaid(ds);
+    const auto afterItemWritten = [this](TDataSet&) {
+        RefreshPaidDocuments();
         SumIntDoklItemsIntoHeader();
     };
     data::Rules(taIntDoklSD).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
     data::Rules(taIntDoklSD).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
-    data::Rules(taIntDoklSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldIntDoklSDValues.clear(); });
+    data::Rules(taIntDoklSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { m_oldItemValues.clear(); });
     data::Rules(taIntDoklSD).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader](TDataSet& ds) {
-        const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklSDValues;
+        const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : m_oldItemValues;
         if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
             Refuse(kRefusalPostedByHand, kManualPosting);
-        JournalUnsavedRefusal().RaiseIfRefused();
+        m_module.JournalUnsavedRefusal().RaiseIfRefused();
         lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s, true);
-        OldIntDoklSDValues = old;
-        m_paidDocsToRefresh.clear();
-        UpdatePaidDocument(ds, OldIntDoklSDValues, true, kIntItemsCaption);
+        m_oldItemValues = old;
+        m_module.m_paidDocsToRefresh.clear();
+        m_module.UpdatePaidDocument(ds, m_oldItemValues, true, kIntItemsCaption);
         const auto o = [&ds, &old](const QString& name) { return old.value(ds.FieldByName(name)->Index()); };
-        if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(), o(u"Klic"_s).toInt(),
-                                      true, 0) == TPostResult::Refused)
+        if (m_module.UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(),
+                                               o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused)
             Refuse(kRefusalPostingFailed, kPostingFailed);
     });
 }
+
+// --- the module's services, forwarded to the agenda ---
+
+QVariant TdmC::GetIntDoklDefaultValue(TField* field) { return m_internalDocs->GetIntDoklDefaultValue(field); }
+
+bool TdmC::LinkIntDoklItems() { return m_internalDocs->LinkIntDoklItems(); }
+
+bool TdmC::UnlinkIntDoklItems() { return m_internalDocs->UnlinkIntDoklItems(); }
+
+bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return m_internalDocs->CheckIntDoklErrors(errors, field, full);
+}
+
+bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+{
+    return m_internalDocs->CheckIntDoklErrors(errors, record, field, full);
+}
+
+bool TdmC::CheckIntDoklWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return m_internalDocs->CheckIntDoklWarnings(warnings, field, full);
+}
+
+bool TdmC::CheckIntDoklWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+{
+    return m_internalDocs->CheckIntDoklWarnings(warnings, record, field, full);
+}
+
+bool TdmC::CheckIntDoklSDErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return m_internalDocs->CheckIntDoklSDErrors(errors, field, full);
+}
+
+bool TdmC::CheckIntDoklSDWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return m_internalDocs->CheckIntDoklSDWarnings(warnings, field, full);
+}
+
+bool TdmC::PostIntDoklToJournal(bool batchMode) { return m_internalDocs->PostIntDoklToJournal(batchMode); }
+
+bool TdmC::PostIntDoklSDToJournal(bool batchMode) { return m_internalDocs->PostIntDoklSDToJournal(batchMode); }
+
+void TdmC::SumIntDoklItemsIntoHeader() { m_internalDocs->SumIntDoklItemsIntoHeader(); }
 
 }  // namespace pelorn::documents

@@ -1,8 +1,9 @@
-// Cash documents (CPOKL) and the items of summary cash documents (CPOKLSD):
-// defaults, refusals, checks, the paid receivables and payables, the
-// series totals, posting, the header's sums and the delete with items;
-// the balances of cash and bank series. Every store moves its totals and
-// its journal lines in the record's own save.
+// What the document agendas (cash book, bank statements, internal documents,
+// payment orders) share: the items under their header's designation, item
+// keys and document numbers, the paid receivables and payables with their
+// payment dates, the series totals, the posting of a paying record, the
+// header's sums from its items, the locks of a header and its items, the
+// balance of a bank series and the field validation of the rules.
 #include "documents/data/DataModC.h"
 #include "documents/data/QCPaymentRules.h"
 
@@ -47,8 +48,6 @@ using namespace payments;
 
 namespace {
 
-const QString kCashItemsCaption = u"Položky souhrnného pokladního dokladu"_s;
-
 QVariant OldOf(TDataSet& ds, const QVariantList& old, const QString& name)
 {
     return old.value(ds.FieldByName(name)->Index());
@@ -64,15 +63,6 @@ QString TdmC::AdvanceVatAccountReceived() const
 QString TdmC::AdvanceVatAccountGiven() const
 {
     return ledger::dmL ? ledger::dmL->FirmaString(u"Filler2"_s) : QString();
-}
-
-QString TdmC::CashCurrency(TDataSet& ds) const
-{
-    if (!ledger::dmL)
-        return {};
-    const QString mena =
-        ledger::dmL->taDoklRady.Lookup(u"Rada"_s, ds.FieldByName(u"DoklRada"_s)->AsString(), u"Mena"_s).toString();
-    return mena.isEmpty() ? ledger::dmL->FirmaString(u"Mena"_s) : mena;
 }
 
 void TdmC::AddItemsDesignationFields(TFTable& header)
@@ -145,72 +135,6 @@ bool TdmC::LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool 
     return true;
 }
 
-bool TdmC::LinkPokladnaItems() { return LinkItemsToHeader(taPokladnaSD, dsPokladna, true); }
-
-void TdmC::UnlinkPokladnaItems() { LinkItemsToHeader(taPokladnaSD, dsPokladna, false); }
-
-// --- checks ---------------------------------------------------------------------------------
-
-bool TdmC::CheckPokladnaErrors(data::TCheckList& errors, TField* field, bool full)
-{
-    return CheckPokladnaErrors(errors, taPokladna, field, full);
-}
-
-bool TdmC::CheckPokladnaErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
-{
-    if (!IsFirmaOpen())
-        return false;
-    ledger::TdmL& l = *ledger::dmL;
-    TDataSet& ds = record;
-    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
-    const int before = errors.Count();
-    if (full && !field) {
-        int count = 0;
-        for (const QString& name : {u"Doklad"_s, u"KdyVystaveno"_s})
-            ledger::CheckRequiredField(f(name), errors, count, true);
-        l.CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
-        if (!f(u"Doklad"_s)->AsString().isEmpty())
-            l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"P"_s, true, nullptr);
-    }
-    if (f(u"ZpusobUctovani"_s)->AsString() == u"S"_s) {
-        // A summary document: its items carry kind, accounts and posting.
-        data::TCheckList all;
-        CheckPaymentErrors(TPaidMember::CashHeader, all, ds, field, full);
-        for (int i = 0; i < all.Count(); ++i)
-            if (all.Fields[static_cast<size_t>(i)] == f(u"ZpusobUctovani"_s) ||
-                all.Fields[static_cast<size_t>(i)] == f(u"DatumDPH"_s) ||
-                all.Fields[static_cast<size_t>(i)] == f(u"TypDPH"_s))
-                errors.Add(all.Lines[i], all.Fields[static_cast<size_t>(i)]);
-    } else {
-        CheckPaymentErrors(TPaidMember::CashHeader, errors, ds, field, full);
-    }
-    return errors.Count() > before;
-}
-
-bool TdmC::CheckPokladnaWarnings(data::TCheckList& warnings, TField* field, bool full)
-{
-    return CheckPokladnaWarnings(warnings, taPokladna, field, full);
-}
-
-bool TdmC::CheckPokladnaWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
-{
-    if (field || !IsFirmaOpen())
-        return false;
-    return CheckPaymentWarnings(TPaidMember::CashHeader, warnings, record, field, full);
-}
-
-bool TdmC::CheckPokladnaSDErrors(data::TCheckList& errors, TField* field, bool full)
-{
-    return CheckPaymentErrors(TPaidMember::CashItem, errors, field, full);
-}
-
-bool TdmC::CheckPokladnaSDWarnings(data::TCheckList& warnings, TField* field, bool full)
-{
-    return CheckPaymentWarnings(TPaidMember::CashItem, warnings, field, full);
-}
-
-bool TdmC::RunPokladnaSDChecks(TField* field) { return RunPaymentChecks(TPaidMember::CashItem, field); }
-
 bool TdmC::RunPaymentChecks(TPaidMember member, TField* field)
 {
     if (!data::CheckErrors)
@@ -266,47 +190,6 @@ void TdmC::TakeDocumentNumber(TDataSet& ds, const QString& table)
 {
     if (ledger::dmL)
         ledger::dmL->TakeDocumentNumber(ds, {table, u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, {}});
-}
-
-QString TdmC::PairedTransferText(const QString& protiDruh, const QString& doklRada)
-{
-    const QString name =
-        ledger::dmL ? ledger::dmL->taDruhy.Lookup(u"Druh"_s, protiDruh, u"Nazev"_s).toString().trimmed() : QString();
-    const QString series = u'(' + QString(doklRada).remove(u' ') + u')';
-    return name.isEmpty() ? series : name + u' ' + series;
-}
-
-// --- defaults ---------------------------------------------------------------------------------
-
-QVariant TdmC::GetPokladnaDefaultValue(TField* field)
-{
-    if (!field || !IsFirmaOpen())
-        return {};
-    ledger::TdmL& l = *ledger::dmL;
-    const QString name = field->FieldName();
-    if (name == u"KdyVystaveno"_s || name == u"KdyUcPripad"_s)
-        return ProposedDocumentDate(TDatedAgenda::Cash);
-    if (name == u"ZpusobUctovani"_s)
-        return l.FirmaString(u"ImplZpusobUctovani"_s);
-    if (name == u"Uctovano"_s)
-        return u"N"_s;
-    if (name == u"ZpracovatDPH"_s || name == u"ZalohaUct"_s || name == u"SlozenyDokl"_s || name == u"Filler2"_s)
-        return false;
-    if (name == u"KurzMn"_s)
-        return 1;
-    if (name == u"Kurz"_s) {
-        TDataSet& ds = *field->DataSet();
-        const QString mena = CashCurrency(ds);
-        if (l.FirmaBool(u"PouzitCiziMeny"_s) && mena != l.FirmaString(u"Mena"_s)) {
-            // The rate of the document's date, or of the date it is proposed.
-            const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
-            return l.GetCurrencyRateForDate(mena, date.isValid() ? date : ProposedDocumentDate(TDatedAgenda::Cash));
-        }
-        return 1.0;
-    }
-    if (name == u"Castka"_s || name == u"CastkaVlastni"_s || name == u"PocetPolozek"_s)
-        return 0;
-    return {};
 }
 
 // --- the paid document and the series totals ------------------------------------------------------
@@ -520,27 +403,6 @@ void TdmC::StorePZPaymentState(const QString& doklSRada, const QString& doklSCis
         {first.isValid() ? QVariant(first) : QVariant(), last.isValid() ? QVariant(last) : QVariant(), stav}, key));
 }
 
-void TdmC::AddPokladnaToSeriesTotals(const QString& rada, const QString& druh, const QString& smer, double castka,
-                                     int sign)
-{
-    if (rada.isEmpty() || RoundEx(-2, castka) == 0.0)
-        return;
-    QString field;
-    double amount = sign * castka;
-    if (!druh.isEmpty() && druh == JournalSettings().DruhPS) {
-        field = u"PS"_s;
-        if (smer == u"V"_s)
-            amount = -amount;
-    } else if (smer == u"P"_s) {
-        field = u"Prijem"_s;
-    } else if (smer == u"V"_s) {
-        field = u"Vydej"_s;
-    } else {
-        return;
-    }
-    AddToSeriesField(rada, field, amount);
-}
-
 void TdmC::AddToSeriesField(const QString& rada, const QString& field, double amount)
 {
     if (rada.isEmpty() || Hundredths(amount) == 0)
@@ -630,36 +492,6 @@ void TdmC::RefuseItemsLockedElsewhere(TFTable& header, const QString& itemsTable
     } else {
         release();
     }
-}
-
-bool TdmC::UpdatePokladnaDependentTotals(bool deleting)
-{
-    TDataSet& ds = taPokladna;
-    const QString caption = ledger::dmL->CashCaption();
-    if (!UpdatePaidDocument(ds, OldPokladnaValues, deleting, caption))
-        return true;
-    // The series totals: the old document off, the stored one on.
-    if (!OldPokladnaValues.isEmpty())
-        AddPokladnaToSeriesTotals(OldOf(ds, OldPokladnaValues, u"DoklRada"_s).toString(),
-                                  OldOf(ds, OldPokladnaValues, u"Druh"_s).toString(),
-                                  OldOf(ds, OldPokladnaValues, u"SmerPlatby"_s).toString(),
-                                  OldOf(ds, OldPokladnaValues, u"Castka"_s).toDouble(), -1);
-    if (!deleting)
-        AddPokladnaToSeriesTotals(ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"Druh"_s)->AsString(),
-                                  ds.FieldByName(u"SmerPlatby"_s)->AsString(), ds.FieldByName(u"Castka"_s)->AsFloat(),
-                                  1);
-    if (ledger::dmL->taDoklRady.Active())
-        if (dataset::TSaveUnit* unit = ds.SaveUnit())
-            unit->AfterCommit([] {
-                if (ledger::dmL && ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
-                    ledger::dmL->taDoklRady.Refresh();
-            });
-    return true;
-}
-
-bool TdmC::UpdatePokladnaSDDependentTotals(bool deleting)
-{
-    return UpdatePaidDocument(taPokladnaSD, OldPokladnaSDValues, deleting, kCashItemsCaption);
 }
 
 // --- posting ------------------------------------------------------------------------------------
@@ -845,24 +677,6 @@ bool TdmC::HandPostingDecision(TDataSet& ds, bool batchMode, const QString& deci
     dataset::TRefusal::Choose(decision, question, caption).Raise();
 }
 
-bool TdmC::PostPokladnaToJournal(bool batchMode)
-{
-    TDataSet& ds = taPokladna;
-    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldPokladnaValues, u"P"_s,
-                             ledger::dmL ? ledger::dmL->CashCaption() : QString(),
-                             ds.FieldByName(u"Doklad"_s)->AsString(), batchMode, 0);
-}
-
-bool TdmC::PostPokladnaSDToJournal(bool batchMode)
-{
-    TDataSet& ds = taPokladnaSD;
-    const QString doklad = taPokladna.Active() && !taPokladna.IsEmpty()
-                               ? taPokladna.FieldByName(u"Doklad"_s)->AsString()
-                               : ds.FieldByName(u"DoklRada"_s)->AsString() + ds.FieldByName(u"DoklCislo"_s)->AsString();
-    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldPokladnaSDValues, u"P"_s, kCashItemsCaption, doklad,
-                             batchMode, ds.FieldByName(u"Klic"_s)->AsInteger());
-}
-
 // --- the header from its items ----------------------------------------------------------------------
 
 void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
@@ -909,33 +723,6 @@ void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
     set(u"ZpracovatDPH"_s, false);
 }
 
-void TdmC::RecalcPokladnaFromItems()
-{
-    if (!IsFirmaOpen() || !taPokladna.Active() || taPokladna.IsEmpty())
-        return;
-    TDataSet& h = taPokladna;
-    if (h.State() == TDataSetState::dsBrowse)
-        h.Edit();
-    SumItemsIntoHeaderFields(h, u"CPOKLSD.DB"_s);
-    data::PostWithoutConfirmation(taPokladna);
-}
-
-// --- balances --------------------------------------------------------------------------------------
-
-double TdmC::CashBalanceToDate(const QString& doklRada, const QDate& date)
-{
-    db::Database& database = SharedDb();
-    std::int64_t balance = 0;
-    for (const auto& [smer, sign] : {std::pair{u"P"_s, 1}, std::pair{u"V"_s, -1}}) {
-        SqlBuilder q;
-        q.raw(u"select sum("_s).ident(u"Castka"_s).raw(u") from "_s).ident(database.requireTable(u"CPOKL.DB"_s));
-        q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklRada"_s, u"SmerPlatby"_s}, {doklRada, smer}));
-        q.raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(date);
-        balance += sign * Hundredths(database.scalar(q).toDouble());
-    }
-    return FromHundredths(balance);
-}
-
 double TdmC::BankBalanceToDate(const QString& doklRada, bool fromItems, const QDate& date)
 {
     db::Database& database = SharedDb();
@@ -960,45 +747,6 @@ double TdmC::BankBalanceToDate(const QString& doklRada, bool fromItems, const QD
             balance = Hundredths(st.isNull(0) ? 0.0 : st.real(0)) - Hundredths(st.isNull(1) ? 0.0 : st.real(1));
     }
     return FromHundredths(balance);
-}
-
-// --- the delete of a header with its items -------------------------------------------------------
-
-void TdmC::DeletePokladnaItems(TDataSet& header)
-{
-    db::Database& database = SharedDb();
-    const QString rada = header.FieldByName(u"DoklRada"_s)->AsString();
-    const QString cislo = header.FieldByName(u"DoklCislo"_s)->AsString();
-    // Every item goes through its table in the header's unit, its rules
-    // (paid documents, journal lines) with it; the item rules do not
-    // recompute the header that is going away.
-    TFTable items(&database);
-    items.SetTableName(u"CPOKLSD.DB"_s);
-    items.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
-    items.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
-    const QString mena = CashCurrency(header);
-    data::Rules(items).On(data::TRecordEvent::CalcFields, [this, mena](TDataSet& ds) { CalcPaidAmounts(ds, mena); });
-    items.Open();
-    items.SetRange({rada, cislo}, {rada, cislo});
-    items.First();
-    while (!items.Eof()) {
-        const QString uctovano = items.FieldByName(u"Uctovano"_s)->AsString();
-        const int klic = items.FieldByName(u"Klic"_s)->AsInteger();
-        if ((uctovano == u"A"_s || uctovano == u"R"_s) &&
-            UnpostDocumentFromJournal(rada, cislo, klic, true, 0) == TPostResult::Refused)
-            Refuse(kRefusalPostingFailed, kPostingFailed);
-        const QString paidRada = items.FieldByName(u"DoklSRada"_s)->AsString();
-        const QString paidCislo = items.FieldByName(u"DoklSCislo"_s)->AsString();
-        if (!paidCislo.isEmpty() && !SkipPaidDocuments()) {
-            m_paidDocsToRefresh << paidRada + u'\t' + paidCislo;
-            MovePaidAmounts(paidRada, paidCislo, -items.FieldByName(u"CaCastkaZn"_s)->AsFloat(),
-                            -items.FieldByName(u"CaCastkaVlastniZn"_s)->AsFloat());
-        }
-        database.exec(
-            SqlBuilder::remove(database.requireTable(u"CPOKLSD.DB"_s),
-                               SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {rada, cislo, klic})));
-        items.Next();
-    }
 }
 
 // --- the rules ---------------------------------------------------------------------------------------
@@ -1026,280 +774,6 @@ void TdmC::AttachFieldValidation(TDataSet& ds, const QStringList& fields, std::f
     };
     for (const QString& name : fields)
         ds.FieldByName(name)->OnValidate = validate;
-}
-
-void TdmC::AttachCashRules()
-{
-    taPokladna.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
-    taPokladna.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
-    taPokladna.AddCalcField(u"CaNazevDruhu"_s, dataset::TFieldType::ftString, 30)->SetReadOnly(true);
-    taPokladnaSD.AddCalcField(u"CaMena"_s, dataset::TFieldType::ftString, 3);
-    taPokladnaSD.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
-    taPokladnaSD.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
-    taPokladnaSD.AddCalcField(u"CaKdyVystaveno"_s, dataset::TFieldType::ftDate);
-    LinkPokladnaItems();
-
-    data::Rules(taPokladna).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
-        CalcPaidAmounts(ds, CashCurrency(ds));
-        // The kind's name beside the kind in the window.
-        const QString druh = ds.FieldByName(u"Druh"_s)->AsString();
-        QVariant nazev;
-        if (!druh.isEmpty() && ledger::dmL && ledger::dmL->taDruhy.Active())
-            nazev = ledger::dmL->taDruhy.Lookup(u"Druh"_s, druh, u"Nazev"_s);
-        ds.FieldByName(u"CaNazevDruhu"_s)->SetValue(nazev);
-    });
-    data::Rules(taPokladnaSD).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
-        const QString mena = CashCurrency(ds);
-        ds.FieldByName(u"CaMena"_s)->SetValue(mena);
-        CalcPaidAmounts(ds, mena);
-        QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
-        if (!date.isValid() && taPokladna.Active() && !taPokladna.IsEmpty())
-            date = taPokladna.FieldByName(u"KdyUcPripad"_s)->AsDate();
-        ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(date.isValid() ? QVariant(date) : QVariant());
-    });
-
-    // Field rules: the shared paid-document cascade, the designation and
-    // the rate and VAT date of a new date.
-    data::Rules(taPokladna).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
-        AttachPaidFieldRules(TPaidMember::CashHeader, ds);
-        // The VAT date gives the rates and the flag, a base its VAT.
-        AttachVatFieldRules(ds, true);
-        ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& fl) {
-            if (ledger::dmL)
-                ledger::dmL->SplitDocumentNumberToFields(&fl, ledger::dmL->CashCaption(),
-                                                         fl.DataSet()->FieldByName(u"DoklCislo"_s),
-                                                         fl.DataSet()->FieldByName(u"DoklRada"_s));
-        };
-    });
-    data::Rules(taPokladnaSD).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
-        AttachPaidFieldRules(TPaidMember::CashItem, ds);
-        // The VAT date gives the rates and the flag, a base its VAT.
-        AttachVatFieldRules(ds, true);
-        // One field's checks refuse the value it is given.
-        AttachFieldValidation(
-            ds, {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
-            ledger::dmL ? ledger::dmL->CashCaption() : QString(),
-            [this](data::TCheckList& errors, TField* fl) { return CheckPokladnaSDErrors(errors, fl, true); });
-    });
-
-    // --- the header ---
-    data::Rules(taPokladna).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
-        OldPokladnaValues.clear();
-        if (!IsFirmaOpen())
-            return;
-        for (int i = 0; i < ds.FieldCount(); ++i) {
-            TField* field = ds.Fields(i);
-            if (field->FieldKind() != dataset::TFieldKind::fkData || !field->IsNull())
-                continue;
-            const QVariant v = GetPokladnaDefaultValue(field);
-            if (v.isValid())
-                field->SetValue(v);
-        }
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        if (!rada.isEmpty()) {
-            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
-            ds.FieldByName(u"Kurz"_s)->SetValue(GetPokladnaDefaultValue(ds.FieldByName(u"Kurz"_s)));
-        }
-    });
-    const auto refuseBusy = [this]() {
-        if (HasUnsavedDependencies())
-            dataset::Abort();
-        if (JournalHoldsUnsavedRecord())
-            dataset::Abort();
-    };
-    data::Rules(taPokladna).On(data::TRecordEvent::BeforeInsert, [this, refuseBusy](TDataSet& ds) {
-        PaidDocChosenByVarSym = false;
-        refuseBusy();
-        if (!static_cast<TFTable&>(ds).MasterSource()) {
-            MsgBoxError(ledger::dmL->CashCaption(),
-                        u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
-                        "Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový "
-                        "záznam."_s);
-            dataset::Abort();
-        }
-    });
-    data::Rules(taPokladna).On(data::TRecordEvent::BeforeEdit, [this, refuseBusy](TDataSet& ds) {
-        PaidDocChosenByVarSym = false;
-        refuseBusy();
-        OldPokladnaValues = Snapshot(ds);
-    });
-    data::Rules(taPokladna).On(data::TRecordEvent::BeforeCancel, [this](TDataSet&) { PaidDocChosenByVarSym = false; });
-    // The offer of a free number and the check lists, before the save's unit.
-    data::Rules(taPokladna).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
-        ledger::TdmL& l = *ledger::dmL;
-        const QString caption = l.CashCaption();
-        const bool inserting = ds.State() == TDataSetState::dsInsert;
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString oldRada = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklRada"_s).toString();
-        const QString oldCislo = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklCislo"_s).toString();
-        QString proposal;
-        if (l.OfferNextFreeDocumentNumberOnChange(ds.FieldByName(u"DoklRada"_s), ds.FieldByName(u"DoklCislo"_s),
-                                                  oldRada, oldCislo, caption, proposal)) {
-            if (!proposal.isEmpty())
-                ds.FieldByName(u"Doklad"_s)->SetValue(rada + proposal);
-            dataset::Abort();
-        }
-        if (HasUnsavedDependencies())
-            dataset::Abort();
-        if (data::MasterSumUpdateIdle()) {
-            data::TCheckList errors, warnings;
-            CheckPokladnaErrors(errors, nullptr, true);
-            CheckPokladnaWarnings(warnings, nullptr, true);
-            if (data::ShowDiscrepancies(caption, errors, warnings) || !errors.IsEmpty())
-                dataset::Abort();
-        }
-    });
-    data::Rules(taPokladna).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
-        TakeDocumentNumber(ds, u"CPOKL.DB"_s);
-        const bool inserting = ds.State() == TDataSetState::dsInsert;
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        const QString oldRada = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklRada"_s).toString();
-        const QString oldCislo = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklCislo"_s).toString();
-        UpdatePokladnaDependentTotals(false);
-        // A renamed document takes its items and their lines along, bound
-        // and inside this save, before the posting writes the new lines.
-        if (!inserting && (rada != oldRada || cislo != oldCislo))
-            MoveItemsToDesignation(u"CPOKLSD.DB"_s, oldRada, oldCislo, rada, cislo,
-                                   ds.FieldByName(u"Doklad"_s)->AsString());
-        if (!PostPokladnaToJournal(false))
-            Refuse(kRefusalPostingFailed, kPostingFailed);
-    });
-    data::Rules(taPokladna).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
-        AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
-        const QStringList docs = m_paidDocsToRefresh;
-        m_paidDocsToRefresh.clear();
-        for (const QString& doc : docs)
-            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-    });
-    data::Rules(taPokladna).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) {
-        OldPokladnaValues.clear();
-        m_paidDocsToRefresh.clear();
-        if (PaidDocHooks().OfferPairedTransfer)
-            PaidDocHooks().OfferPairedTransfer();
-    });
-    data::Rules(taPokladna).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
-        UnsavedDependenciesRefusal().RaiseIfRefused();
-        JournalUnsavedRefusal().RaiseIfRefused();
-        // Every refusal before the first write.
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
-            Refuse(kRefusalPostedByHand, kManualPosting);
-        db::Database& database = SharedDb();
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        SqlBuilder manual;
-        manual.raw(u"select count(*) from "_s).ident(database.requireTable(u"CPOKLSD.DB"_s)).raw(u" where "_s);
-        manual.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Uctovano"_s}, {rada, cislo, u"R"_s}));
-        if (database.scalar(manual).toInt() > 0)
-            Refuse(kRefusalPostedByHand, kManualPosting);
-        m_paidDocsToRefresh.clear();
-        OldPokladnaValues = Snapshot(ds);
-        DeletePokladnaItems(ds);
-        UpdatePokladnaDependentTotals(true);
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
-            UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused)
-            Refuse(kRefusalPostingFailed, kPostingFailed);
-    });
-    data::Rules(taPokladna).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) {
-        const QStringList docs = m_paidDocsToRefresh;
-        m_paidDocsToRefresh.clear();
-        for (const QString& doc : docs)
-            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-    });
-    data::Rules(taPokladna).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
-        OldPokladnaValues.clear();
-        if (taPokladnaSD.Active())
-            taPokladnaSD.Refresh();
-    });
-
-    // --- the items ---
-    // The header is put into edit, which takes its record lock; another
-    // station's lock names its holder.
-    const auto lockHeader = [this]() { LockHeaderForItem(taPokladna, m_cashHeaderLockedByItem); };
-    const auto releaseHeader = [this]() {
-        if (m_cashHeaderLockedByItem && taPokladna.State() == TDataSetState::dsEdit)
-            taPokladna.Cancel();
-        m_cashHeaderLockedByItem = false;
-    };
-    const auto refuseOutsidePeriod = [](TDataSet& ds) {
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
-            Refuse(kRefusalDocumentOutOfPeriod, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
-    };
-    data::Rules(taPokladnaSD).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
-        OldPokladnaSDValues.clear();
-        if (!IsFirmaOpen() || !taPokladna.Active() || taPokladna.IsEmpty())
-            return;
-        TDataSet& h = taPokladna;
-        ds.FieldByName(u"Druh"_s)->SetValue(h.FieldByName(u"Druh"_s)->Value());
-        ds.FieldByName(u"KdyUcPripad"_s)->SetValue(h.FieldByName(u"KdyUcPripad"_s)->Value());
-        if (h.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"S"_s)
-            ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
-        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
-        ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
-        ds.FieldByName(u"ZalohaUct"_s)->SetValue(false);
-        ds.FieldByName(u"Kurz"_s)->SetValue(h.FieldByName(u"Kurz"_s)->Value());
-        ds.FieldByName(u"KurzMn"_s)->SetValue(h.FieldByName(u"KurzMn"_s)->Value());
-    });
-    data::Rules(taPokladnaSD).On(data::TRecordEvent::BeforeInsert, [this, lockHeader](TDataSet&) {
-        if (!taPokladna.Active() || taPokladna.IsEmpty())
-            dataset::Abort();
-        if (!taPokladna.IsInDTInterval()) {
-            MsgBoxInfo(kCashItemsCaption, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
-            dataset::Abort();
-        }
-        lockHeader();
-    });
-    data::Rules(taPokladnaSD).On(data::TRecordEvent::BeforeEdit, [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
-        refuseOutsidePeriod(ds);
-        lockHeader();
-        OldPokladnaSDValues = Snapshot(ds);
-    });
-    data::Rules(taPokladnaSD).On(data::TRecordEvent::AfterCancel, [releaseHeader](TDataSet&) { releaseHeader(); });
-    data::Rules(taPokladnaSD).Before(data::TSaveOp::Post, [this](TDataSet&) {
-        if (HasUnsavedDependencies())
-            dataset::Abort();
-        if (data::MasterSumUpdateIdle()) {
-            data::TCheckList errors, warnings;
-            CheckPokladnaSDErrors(errors, nullptr, true);
-            CheckPokladnaSDWarnings(warnings, nullptr, true);
-            if (data::ShowDiscrepancies(ledger::dmL->CashCaption(), errors, warnings) || !errors.IsEmpty())
-                dataset::Abort();
-        }
-    });
-    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
-        AssignItemKey(ds, u"CPOKLSD.DB"_s);
-        UpdatePokladnaSDDependentTotals(false);
-        if (!PostPokladnaSDToJournal(false))
-            Refuse(kRefusalPostingFailed, kPostingFailed);
-    });
-    const auto afterItemWritten = [this](TDataSet&) {
-        const QStringList docs = m_paidDocsToRefresh;
-        m_paidDocsToRefresh.clear();
-        for (const QString& doc : docs)
-            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-        // The header's sums are stored in the item's unit.
-        RecalcPokladnaFromItems();
-        m_cashHeaderLockedByItem = false;
-    };
-    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
-    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
-    data::Rules(taPokladnaSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldPokladnaSDValues.clear(); });
-    data::Rules(taPokladnaSD)
-        .InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
-            refuseOutsidePeriod(ds);
-            if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
-                Refuse(kRefusalPostedByHand, kManualPosting);
-            JournalUnsavedRefusal().RaiseIfRefused();
-            lockHeader();
-            OldPokladnaSDValues = Snapshot(ds);
-            m_paidDocsToRefresh.clear();
-            UpdatePokladnaSDDependentTotals(true);
-            if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
-                UnpostDocumentFromJournal(ds.FieldByName(u"DoklRada"_s)->AsString(),
-                                          ds.FieldByName(u"DoklCislo"_s)->AsString(),
-                                          ds.FieldByName(u"Klic"_s)->AsInteger(), true, 0) == TPostResult::Refused)
-                Refuse(kRefusalPostingFailed, kPostingFailed);
-        });
 }
 
 }  // namespace pelorn::documents

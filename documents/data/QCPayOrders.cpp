@@ -2,6 +2,7 @@
 // numbering, bank data and checks, the items' paid documents with the
 // ordered amounts and dates of the receivables and payables, and the
 // order's totals, each store and delete in one unit of work.
+#include "documents/data/QCPayOrders.h"
 #include "documents/data/DataModC.h"
 #include "documents/data/QCPaymentRules.h"
 
@@ -21,6 +22,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+
+#include <utility>
 
 namespace pelorn::documents {
 
@@ -46,18 +49,34 @@ bool AllDigits(const QString& text)
 
 }  // namespace
 
-bool TdmC::LinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, true); }
+TCPayOrders::TCPayOrders(TdmC& module)
+    : TCAgendaRules(module),
+      taPrevPrik(module.taPrevPrik),
+      taPrevPrikP(module.taPrevPrikP),
+      dsPrevPrik(module.dsPrevPrik)
+{
+}
 
-bool TdmC::UnlinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, false); }
+void TCPayOrders::AttachRules()
+{
+    AttachHeaderRules();
+    AttachItemRules();
+    m_module.FollowItemsDesignation(taPrevPrik, taPrevPrikP, &m_editStartRada, &m_editStartCislo,
+                                    &m_headerLockedByItem);
+}
 
-bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool full)
+bool TCPayOrders::LinkPrevPrikItems() { return m_module.LinkItemsToHeader(taPrevPrikP, dsPrevPrik, true); }
+
+bool TCPayOrders::UnlinkPrevPrikItems() { return m_module.LinkItemsToHeader(taPrevPrikP, dsPrevPrik, false); }
+
+bool TCPayOrders::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool full)
 {
     return CheckPrevPrikErrors(errors, taPrevPrik, field, full);
 }
 
-bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool)
+bool TCPayOrders::CheckPrevPrikErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool)
 {
-    if (!IsFirmaOpen())
+    if (!m_module.IsFirmaOpen())
         return false;
     TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
@@ -93,14 +112,14 @@ bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TDataSet& record, TFiel
     return errors.Count() > before;
 }
 
-bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool full)
+bool TCPayOrders::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
     return CheckPrevPrikWarnings(warnings, taPrevPrik, field, full);
 }
 
-bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool)
+bool TCPayOrders::CheckPrevPrikWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool)
 {
-    if (!IsFirmaOpen())
+    if (!m_module.IsFirmaOpen())
         return false;
     TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
@@ -140,14 +159,14 @@ bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TDataSet& record, T
     return warnings.Count() > before;
 }
 
-bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TField* field, bool full)
+bool TCPayOrders::CheckPrevPrikPErrors(data::TCheckList& errors, TField* field, bool full)
 {
     return CheckPrevPrikPErrors(errors, taPrevPrikP, field, full);
 }
 
-bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool)
+bool TCPayOrders::CheckPrevPrikPErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool)
 {
-    if (!IsFirmaOpen())
+    if (!m_module.IsFirmaOpen())
         return false;
     TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
@@ -168,14 +187,14 @@ bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TDataSet& record, TFie
     return errors.Count() > before;
 }
 
-bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TField* field, bool full)
+bool TCPayOrders::CheckPrevPrikPWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
     return CheckPrevPrikPWarnings(warnings, taPrevPrikP, field, full);
 }
 
-bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool)
+bool TCPayOrders::CheckPrevPrikPWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool)
 {
-    if (!IsFirmaOpen())
+    if (!m_module.IsFirmaOpen())
         return false;
     TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
@@ -184,7 +203,7 @@ bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TDataSet& record, 
     if (is(u"BaUcet"_s))
         CheckBankAccount(f(u"BaUcet"_s), warnings);
     if (!field && !f(u"DokladS"_s)->AsString().isEmpty()) {
-        db::Database& database = SharedDb();
+        db::Database& database = m_module.SharedDb();
         SqlBuilder q;
         q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"Celkem"_s}).raw(u" from "_s);
         q.ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
@@ -205,9 +224,9 @@ bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TDataSet& record, 
     return warnings.Count() > before;
 }
 
-QString TdmC::PaymentOrderOfDocument(const QString& dokladS)
+QString TCPayOrders::PaymentOrderOfDocument(const QString& dokladS)
 {
-    db::Database& database = SharedDb();
+    db::Database& database = m_module.SharedDb();
     SqlBuilder q;
     q.raw(u"select "_s).identList({u"DoklRada"_s, u"DoklCislo"_s}).raw(u" from "_s);
     q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
@@ -216,11 +235,11 @@ QString TdmC::PaymentOrderOfDocument(const QString& dokladS)
     return st.next() ? st.text(0) + st.text(1) : QString();
 }
 
-void TdmC::RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklSCislo)
+void TCPayOrders::RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklSCislo)
 {
     // The ordered amount and the latest due date from every order item
     // paying the document, in the order's currency when it is the document's.
-    db::Database& database = SharedDb();
+    db::Database& database = m_module.SharedDb();
     SqlBuilder q;
     q.raw(u"select p."_s).ident(u"Castka"_s).raw(u", h."_s).ident(u"Mena"_s).raw(u", h."_s).ident(u"DatumSpl"_s);
     q.raw(u" from "_s).ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" p join "_s);
@@ -229,7 +248,7 @@ void TdmC::RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklS
     q.raw(u" where p."_s).ident(u"DoklSRada"_s).raw(u" = "_s).value(doklSRada);
     q.raw(u" and p."_s).ident(u"DoklSCislo"_s).raw(u" = "_s).value(doklSCislo);
     QString smer, mena;
-    if (!GetPZDirectionAndCurrency(doklSRada, doklSCislo, smer, mena))
+    if (!m_module.GetPZDirectionAndCurrency(doklSRada, doklSCislo, smer, mena))
         return;
     db::Statement st = database.prepare(q);
     std::int64_t total = 0;
@@ -245,13 +264,13 @@ void TdmC::RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklS
                                      SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo})));
 }
 
-void TdmC::PrevPrikNazevUctuChanged(TDataSet& ds)
+void TCPayOrders::PrevPrikNazevUctuChanged(TDataSet& ds)
 {
     const QString nazev = ds.FieldByName(u"NazevUctu"_s)->AsString();
-    if (nazev.isEmpty() || !IsFirmaOpen())
+    if (nazev.isEmpty() || !m_module.IsFirmaOpen())
         return;
     // The own account of that name, each value empty when it is not found.
-    db::Database& database = SharedDb();
+    db::Database& database = m_module.SharedDb();
     QString baUcet, kodBanky, specSym, banka;
     SqlBuilder q;
     q.raw(u"select "_s).identList({u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}).raw(u" from "_s);
@@ -280,18 +299,18 @@ void TdmC::PrevPrikNazevUctuChanged(TDataSet& ds)
     ds.FieldByName(u"Banka"_s)->SetValue(banka);
 }
 
-QVariant TdmC::GetPrevPrikDefaultValue(TField* field)
+QVariant TCPayOrders::GetPrevPrikDefaultValue(TField* field)
 {
     if (!field)
         return {};
-    if (!IsFirmaOpen())
+    if (!m_module.IsFirmaOpen())
         return field->Value();
     ledger::TdmL& l = *ledger::dmL;
     TDataSet& ds = *field->DataSet();
     const QString name = field->FieldName();
     if (&ds == &taPrevPrik) {
         if (name == u"Datum"_s)
-            return ProposedDocumentDate(TDatedAgenda::PayOrder);
+            return m_module.ProposedDocumentDate(TdmC::TDatedAgenda::PayOrder);
         if (name == u"DatumSpl"_s) {
             const QDate datum = ds.FieldByName(u"Datum"_s)->AsDate();
             if (!datum.isValid())
@@ -306,16 +325,16 @@ QVariant TdmC::GetPrevPrikDefaultValue(TField* field)
     return field->Value();
 }
 
-void TdmC::SumPrevPrikItemsIntoHeader()
+void TCPayOrders::SumPrevPrikItemsIntoHeader()
 {
-    if (!IsFirmaOpen() || !taPrevPrik.Active() || taPrevPrik.IsEmpty())
+    if (!m_module.IsFirmaOpen() || !taPrevPrik.Active() || taPrevPrik.IsEmpty())
         return;
     TDataSet& h = taPrevPrik;
-    db::Database& database = SharedDb();
+    db::Database& database = m_module.SharedDb();
     SqlBuilder q;
     q.raw(u"select "_s).identList({u"Castka"_s, u"KonSym"_s}).raw(u" from "_s);
     q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {ItemsRadaOf(h), ItemsCisloOf(h)}));
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {m_module.ItemsRadaOf(h), m_module.ItemsCisloOf(h)}));
     q.raw(u" order by "_s).ident(u"Klic"_s);
     db::Statement st = database.prepare(q);
     int count = 0;
@@ -331,29 +350,49 @@ void TdmC::SumPrevPrikItemsIntoHeader()
         ++count;
     }
     if (h.State() == TDataSetState::dsBrowse)
-        LockHeaderForItem(h, m_prevPrikHeaderLockedByItem);
+        m_module.LockHeaderForItem(h, m_headerLockedByItem);
     h.FieldByName(u"PocetPolozek"_s)->SetValue(count);
     h.FieldByName(u"Celkem"_s)->SetValue(FromHundredths(total));
     h.FieldByName(u"KonSym"_s)->SetValue(same ? konSym : QString());
-    m_prevPrikHeaderLockedByItem = true;  // the item's save stores the header
+    m_headerLockedByItem = true;  // the item's save stores the header
     data::PostWithoutConfirmation(taPrevPrik);
-    m_prevPrikHeaderLockedByItem = false;
+    m_headerLockedByItem = false;
 }
 
-void TdmC::AttachPayOrderRules()
+void TCPayOrders::RememberPaidOfOrder(const QString& rada, const QString& cislo)
+{
+    db::Database& database = m_module.SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
+    db::Statement st = database.prepare(q);
+    while (st.next())
+        if (!st.text(1).isEmpty())
+            m_orderedDocsToRefresh << st.text(0) + u'\t' + st.text(1);
+}
+
+void TCPayOrders::RefreshOrderedAmounts()
+{
+    const QStringList docs = std::exchange(m_orderedDocsToRefresh, {});
+    for (const QString& doc : docs)
+        RefreshPZOrderedAmount(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+}
+
+void TCPayOrders::AttachHeaderRules()
 {
     LinkPrevPrikItems();
     taPrevPrikP.AddCalcField(u"CaDatumSpl"_s, dataset::TFieldType::ftDate);
-    AddDisplayFields(taPrevPrikP, {u"CaFirmaNazev"_s});
+    m_module.AddDisplayFields(taPrevPrikP, {u"CaFirmaNazev"_s});
     data::Rules(taPrevPrikP).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         ds.FieldByName(u"CaDatumSpl"_s)
             ->SetValue(taPrevPrik.Active() && !taPrevPrik.IsEmpty() ? taPrevPrik.FieldByName(u"DatumSpl"_s)->Value()
                                                                     : QVariant());
-        CalcDisplayFields(ds);
+        m_module.CalcDisplayFields(ds);
     });
 
     data::Rules(taPrevPrik).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
-        AttachFieldValidation(
+        m_module.AttachFieldValidation(
             ds, {u"Doklad"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s, u"KonSym"_s, u"SpecSym"_s}, kPrevPrikCaption,
             [this](data::TCheckList& errors, TField* fl) { return CheckPrevPrikErrors(errors, fl, true); });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
@@ -363,15 +402,14 @@ void TdmC::AttachPayOrderRules()
                                           d.FieldByName(u"DoklRada"_s));
             QString proposal;
             if (l.OfferNextFreeDocumentNumberOnChange(d.FieldByName(u"DoklRada"_s), d.FieldByName(u"DoklCislo"_s),
-                                                      PrevPrikEditStartRada, PrevPrikEditStartCislo, kPrevPrikCaption,
-                                                      proposal)) {
-                fl.SetValue(proposal.isEmpty() ? PrevPrikEditStartRada + PrevPrikEditStartCislo
+                                                      m_editStartRada, m_editStartCislo, kPrevPrikCaption, proposal)) {
+                fl.SetValue(proposal.isEmpty() ? m_editStartRada + m_editStartCislo
                                                : d.FieldByName(u"DoklRada"_s)->AsString() + proposal);
                 return;
             }
-            if (d.State() == TDataSetState::dsEdit && Interactive &&
-                (d.FieldByName(u"DoklRada"_s)->AsString() != PrevPrikEditStartRada ||
-                 d.FieldByName(u"DoklCislo"_s)->AsString() != PrevPrikEditStartCislo))
+            if (d.State() == TDataSetState::dsEdit && m_module.Interactive &&
+                (d.FieldByName(u"DoklRada"_s)->AsString() != m_editStartRada ||
+                 d.FieldByName(u"DoklCislo"_s)->AsString() != m_editStartCislo))
                 MsgBoxWarning(kPrevPrikCaption,
                               u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
                               "hodnoty záznamu můžete vrátit klávesou Esc."_s);
@@ -380,13 +418,13 @@ void TdmC::AttachPayOrderRules()
         ds.FieldByName(u"NazevUctu"_s)->OnChange = [this](TField& fl) { PrevPrikNazevUctuChanged(*fl.DataSet()); };
     });
     data::Rules(taPrevPrik).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
-        PrevPrikEditStartRada.clear();
-        PrevPrikEditStartCislo.clear();
+        m_editStartRada.clear();
+        m_editStartCislo.clear();
         ds.FieldByName(u"Celkem"_s)->SetValue(0.0);
         ds.FieldByName(u"PocetPolozek"_s)->SetValue(0);
         ds.FieldByName(u"Inkaso"_s)->SetValue(false);
-        ds.FieldByName(u"Datum"_s)->SetValue(ProposedDocumentDate(TDatedAgenda::PayOrder));
-        if (!IsFirmaOpen())
+        ds.FieldByName(u"Datum"_s)->SetValue(m_module.ProposedDocumentDate(TdmC::TDatedAgenda::PayOrder));
+        if (!m_module.IsFirmaOpen())
             return;
         ledger::TdmL& l = *ledger::dmL;
         ds.FieldByName(u"Mena"_s)->SetValue(l.FirmaString(u"Mena"_s));
@@ -419,15 +457,15 @@ void TdmC::AttachPayOrderRules()
     data::Rules(taPrevPrik).On(data::TRecordEvent::BeforeEdit, [this](TDataSet& ds) {
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
-        PrevPrikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        PrevPrikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        m_editStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        m_editStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
     });
     data::Rules(taPrevPrik).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
-        OfferNextNumberIfUsed(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
+        m_module.OfferNextNumberIfUsed(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
         if (l.WarnUnsavedRegisters())
             dataset::Abort();
-        if (IsRecordInPeriod(ds) && data::MasterSumUpdateIdle()) {
+        if (m_module.IsRecordInPeriod(ds) && data::MasterSumUpdateIdle()) {
             data::TCheckList errors, warnings;
             CheckPrevPrikErrors(errors, nullptr, true);
             CheckPrevPrikWarnings(warnings, nullptr, true);
@@ -439,73 +477,52 @@ void TdmC::AttachPayOrderRules()
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         const bool inserting = ds.State() == TDataSetState::dsInsert;
-        TakeDocumentNumber(ds, u"CPREPR.DB"_s);
-        m_paidDocsToRefresh.clear();
-        if (!inserting && (rada != PrevPrikEditStartRada || cislo != PrevPrikEditStartCislo)) {
-            db::Database& database = SharedDb();
+        m_module.TakeDocumentNumber(ds, u"CPREPR.DB"_s);
+        m_orderedDocsToRefresh.clear();
+        if (!inserting && (rada != m_editStartRada || cislo != m_editStartCislo)) {
+            db::Database& database = m_module.SharedDb();
             database.exec(SqlBuilder::update(
                 database.requireTable(u"CPREPRP.DB"_s), {u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo},
-                SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {PrevPrikEditStartRada, PrevPrikEditStartCislo})));
+                SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {m_editStartRada, m_editStartCislo})));
         }
         // A changed currency or due date moves what the paid documents show.
-        if (!inserting) {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
-            q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
-            q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
-            db::Statement st = database.prepare(q);
-            while (st.next())
-                if (!st.text(1).isEmpty())
-                    m_paidDocsToRefresh << st.text(0) + u'\t' + st.text(1);
-        }
+        if (!inserting)
+            RememberPaidOfOrder(rada, cislo);
     });
-    const auto refreshOrdered = [this](TDataSet&) {
-        const QStringList docs = m_paidDocsToRefresh;
-        m_paidDocsToRefresh.clear();
-        for (const QString& doc : docs)
-            RefreshPZOrderedAmount(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-    };
-    data::Rules(taPrevPrik).InUnit(data::TUnitStep::AfterPost, [this, refreshOrdered](TDataSet& ds) {
-        AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
-        refreshOrdered(ds);
+    data::Rules(taPrevPrik).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
+        m_module.AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
+        RefreshOrderedAmounts();
     });
     data::Rules(taPrevPrik).AfterCommit(data::TSaveOp::Post, [this](TDataSet& ds) {
-        PrevPrikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        PrevPrikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        m_editStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        m_editStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         // Stored by an item's save, the items refresh themselves.
-        if (!m_prevPrikHeaderLockedByItem && taPrevPrikP.Active() && taPrevPrikP.State() == TDataSetState::dsBrowse)
+        if (!m_headerLockedByItem && taPrevPrikP.Active() && taPrevPrikP.State() == TDataSetState::dsBrowse)
             taPrevPrikP.Refresh();
     });
     data::Rules(taPrevPrik).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
-        UnsavedDependenciesRefusal().RaiseIfRefused();
-        db::Database& database = SharedDb();
+        m_module.UnsavedDependenciesRefusal().RaiseIfRefused();
+        db::Database& database = m_module.SharedDb();
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        RefuseItemsLockedElsewhere(taPrevPrik, u"CPREPRP.DB"_s, rada, cislo);
-        const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo});
-        m_paidDocsToRefresh.clear();
-        SqlBuilder q;
-        q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
-        q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s).append(key);
-        {
-            db::Statement st = database.prepare(q);
-            while (st.next())
-                if (!st.text(1).isEmpty())
-                    m_paidDocsToRefresh << st.text(0) + u'\t' + st.text(1);
-        }
+        m_module.RefuseItemsLockedElsewhere(taPrevPrik, u"CPREPRP.DB"_s, rada, cislo);
+        m_orderedDocsToRefresh.clear();
+        RememberPaidOfOrder(rada, cislo);
         // The items go with their order; the paid documents are recounted after it.
-        database.exec(SqlBuilder::remove(database.requireTable(u"CPREPRP.DB"_s), key));
+        database.exec(SqlBuilder::remove(database.requireTable(u"CPREPRP.DB"_s),
+                                         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo})));
     });
-    data::Rules(taPrevPrik).InUnit(data::TUnitStep::AfterDelete, refreshOrdered);
+    data::Rules(taPrevPrik).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) { RefreshOrderedAmounts(); });
     data::Rules(taPrevPrik).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
         if (taPrevPrikP.Active())
             taPrevPrikP.Refresh();
     });
+}
 
-    // --- the items ---
+void TCPayOrders::AttachItemRules()
+{
     data::Rules(taPrevPrikP).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
-        AttachFieldValidation(
+        m_module.AttachFieldValidation(
             ds, {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s}, kPrevPrikCaption,
             [this](data::TCheckList& errors, TField* fl) { return CheckPrevPrikPErrors(errors, fl, true); });
         ds.FieldByName(u"Firma"_s)->OnChange = [](TField& fl) {
@@ -524,8 +541,8 @@ void TdmC::AttachPayOrderRules()
     // unit the delete is refused with the reason.
     const auto lockHeader = [this](const QString& outside, bool inUnit) {
         if (inUnit)
-            UnsavedDependenciesRefusal().RaiseIfRefused();
-        else if (HasUnsavedDependencies())
+            m_module.UnsavedDependenciesRefusal().RaiseIfRefused();
+        else if (m_module.HasUnsavedDependencies())
             dataset::Abort();
         if (!taPrevPrik.Active() || taPrevPrik.IsEmpty() || !taPrevPrik.IsInDTInterval()) {
             if (inUnit)
@@ -534,31 +551,31 @@ void TdmC::AttachPayOrderRules()
                 MsgBoxInfo(kPrevPrikCaption, outside);
             dataset::Abort();
         }
-        LockHeaderForItem(taPrevPrik, m_prevPrikHeaderLockedByItem);
+        m_module.LockHeaderForItem(taPrevPrik, m_headerLockedByItem);
     };
-    data::Rules(taPrevPrikP).On(data::TRecordEvent::NewRecord, [this](TDataSet&) { OldPrevPrikPValues.clear(); });
+    data::Rules(taPrevPrikP).On(data::TRecordEvent::NewRecord, [this](TDataSet&) { m_oldItemValues.clear(); });
     data::Rules(taPrevPrikP).On(data::TRecordEvent::BeforeInsert, [lockHeader](TDataSet&) {
         lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s, false);
     });
     data::Rules(taPrevPrikP).On(data::TRecordEvent::BeforeEdit, [this, lockHeader](TDataSet& ds) {
-        OldPrevPrikPValues = Snapshot(ds);
+        m_oldItemValues = Snapshot(ds);
         lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s, false);
     });
     data::Rules(taPrevPrikP).On(data::TRecordEvent::AfterCancel, [this](TDataSet&) {
-        if (m_prevPrikHeaderLockedByItem && taPrevPrik.State() == TDataSetState::dsEdit)
+        if (m_headerLockedByItem && taPrevPrik.State() == TDataSetState::dsEdit)
             taPrevPrik.Cancel();
-        m_prevPrikHeaderLockedByItem = false;
+        m_headerLockedByItem = false;
     });
     const auto rememberPaid = [this](TDataSet& ds, const QVariantList& old, bool deleting) {
-        m_paidDocsToRefresh.clear();
+        m_orderedDocsToRefresh.clear();
         const int rada = ds.FieldByName(u"DoklSRada"_s)->Index(), cislo = ds.FieldByName(u"DoklSCislo"_s)->Index();
         if (!old.isEmpty() && !old.value(cislo).toString().isEmpty())
-            m_paidDocsToRefresh << old.value(rada).toString() + u'\t' + old.value(cislo).toString();
+            m_orderedDocsToRefresh << old.value(rada).toString() + u'\t' + old.value(cislo).toString();
         if (!deleting && !ds.Fields(cislo)->AsString().isEmpty())
-            m_paidDocsToRefresh << ds.Fields(rada)->AsString() + u'\t' + ds.Fields(cislo)->AsString();
+            m_orderedDocsToRefresh << ds.Fields(rada)->AsString() + u'\t' + ds.Fields(cislo)->AsString();
     };
     data::Rules(taPrevPrikP).Before(data::TSaveOp::Post, [this](TDataSet&) {
-        if (HasUnsavedDependencies())
+        if (m_module.HasUnsavedDependencies())
             dataset::Abort();
         if (taPrevPrik.IsInDTInterval() && data::MasterSumUpdateIdle()) {
             data::TCheckList errors, warnings;
@@ -569,27 +586,27 @@ void TdmC::AttachPayOrderRules()
         }
     });
     data::Rules(taPrevPrikP).InUnit(data::TUnitStep::BeforePost, [this, rememberPaid](TDataSet& ds) {
-        AssignItemKey(ds, u"CPREPRP.DB"_s);
-        rememberPaid(ds, ds.State() == TDataSetState::dsEdit ? OldPrevPrikPValues : QVariantList(), false);
+        m_module.AssignItemKey(ds, u"CPREPRP.DB"_s);
+        rememberPaid(ds, ds.State() == TDataSetState::dsEdit ? m_oldItemValues : QVariantList(), false);
     });
-    const auto afterItemWritten = [this, refreshOrdered](TDataSet& ds) {
-        refreshOrdered(ds);
+    const auto afterItemWritten = [this](TDataSet&) {
+        RefreshOrderedAmounts();
         SumPrevPrikItemsIntoHeader();
     };
     data::Rules(taPrevPrikP).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
     data::Rules(taPrevPrikP).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
-    data::Rules(taPrevPrikP).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldPrevPrikPValues.clear(); });
+    data::Rules(taPrevPrikP).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { m_oldItemValues.clear(); });
     data::Rules(taPrevPrikP).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, rememberPaid](TDataSet& ds) {
         lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s, true);
         if (ds.State() == TDataSetState::dsBrowse)
-            OldPrevPrikPValues = Snapshot(ds);
-        rememberPaid(ds, OldPrevPrikPValues, true);
+            m_oldItemValues = Snapshot(ds);
+        rememberPaid(ds, m_oldItemValues, true);
     });
 }
 
-void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
+void TCPayOrders::PrevPrikPDokladSChanged(TDataSet& ds)
 {
-    if (!IsFirmaOpen())
+    if (!m_module.IsFirmaOpen())
         return;
     ledger::TdmL& l = *ledger::dmL;
     TField* dokladS = ds.FieldByName(u"DokladS"_s);
@@ -597,7 +614,7 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
                                   ds.FieldByName(u"DoklSRada"_s));
     if (dokladS->AsString().isEmpty())
         return;
-    db::Database& database = SharedDb();
+    db::Database& database = m_module.SharedDb();
     SqlBuilder q;
     q.raw(u"select "_s)
         .identList({u"Stornovano"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s, u"TypDokladu"_s,
@@ -612,9 +629,9 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
     const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
     const double kUhrade = real(1) - real(2) - real(3) - real(4);
     const QString designation = st.text(14);
-    if (Interactive && st.boolean(0))
+    if (m_module.Interactive && st.boolean(0))
         MsgBoxWarning(kPrevPrikCaption, u"Upozornění: uhrazovaný doklad %1 je stornován."_s.arg(designation));
-    if (Interactive && RoundEx(-2, kUhrade) == 0.0)
+    if (m_module.Interactive && RoundEx(-2, kUhrade) == 0.0)
         MsgBoxWarning(kPrevPrikCaption, u"Upozornění: uhrazovaný doklad %1 je již uhrazen."_s.arg(designation));
     // Another order's item for the same document, found by a bound designation.
     const QString order = PaymentOrderOfDocument(dokladS->AsString());
@@ -622,13 +639,13 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
         MsgBoxWarning(kPrevPrikCaption,
                       u"Upozornění: na uhrazovaný doklad %1 byl již vystaven příkaz k úhradě %2."_s.arg(
                           dokladS->AsString(), order));
-    if (Interactive) {
+    if (m_module.Interactive) {
         bool takeAll = false;
         const bool chosen =
-            PaidDocHooks().SelectPZByDokladS &&
-            PaidDocHooks().SelectPZByDokladS(dokladS->AsString(),
-                                             RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0, true, takeAll);
-        TakeAllPaidDocValues = takeAll;
+            m_module.PaidDocHooks().SelectPZByDokladS &&
+            m_module.PaidDocHooks().SelectPZByDokladS(
+                dokladS->AsString(), RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0, true, takeAll);
+        m_module.TakeAllPaidDocValues = takeAll;
         if (!chosen || !takeAll)
             return;
     }
@@ -648,5 +665,59 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
         MsgBoxWarning(kPrevPrikCaption,
                       u"Měna závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou částku ručně."_s);
 }
+
+// --- the module's services, forwarded to the agenda ---
+
+bool TdmC::LinkPrevPrikItems() { return m_payOrders->LinkPrevPrikItems(); }
+
+bool TdmC::UnlinkPrevPrikItems() { return m_payOrders->UnlinkPrevPrikItems(); }
+
+bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikErrors(errors, field, full);
+}
+
+bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikErrors(errors, record, field, full);
+}
+
+bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikWarnings(warnings, field, full);
+}
+
+bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikWarnings(warnings, record, field, full);
+}
+
+bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikPErrors(errors, field, full);
+}
+
+bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikPErrors(errors, record, field, full);
+}
+
+bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikPWarnings(warnings, field, full);
+}
+
+bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+{
+    return m_payOrders->CheckPrevPrikPWarnings(warnings, record, field, full);
+}
+
+void TdmC::SumPrevPrikItemsIntoHeader() { m_payOrders->SumPrevPrikItemsIntoHeader(); }
+
+QVariant TdmC::GetPrevPrikDefaultValue(TField* field) { return m_payOrders->GetPrevPrikDefaultValue(field); }
+
+void TdmC::PrevPrikNazevUctuChanged(TDataSet& ds) { m_payOrders->PrevPrikNazevUctuChanged(ds); }
+
+QString TdmC::PaymentOrderOfDocument(const QString& dokladS) { return m_payOrders->PaymentOrderOfDocument(dokladS); }
 
 }  // namespace pelorn::documents
