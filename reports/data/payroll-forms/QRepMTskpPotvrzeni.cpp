@@ -156,9 +156,8 @@ TTaxSummaryMonth TaxSummaryMonthOf(const TTaxSummaryWage& wage)
                     payroll::ComputeSPPodnik(rok, mesic, wage.ZaklSP);
     m.ZaklDane = wage.ZaklDan;
     m.DanZvyh = wage.DanZvyh;
-    const double dan =
-        payroll::ComputeZalohaDane(rok, mesic, wage.TypDan, wage.Prohlaseni, hruba,
-                                   payroll::ComputeZaklDaneRound(wage.TypDan, wage.ZaklDanSn));
+    const double dan = payroll::ComputeZalohaDane(rok, mesic, wage.TypDan, wage.Prohlaseni, hruba,
+                                                  payroll::ComputeZaklDaneRound(wage.TypDan, wage.ZaklDanSn));
     const payroll::TDanZvyhodneni slevy = payroll::ComputeDanZvyhodneni(
         rok, mesic, wage.DnyVMes, wage.HodVMes, wage.OdpracovaneH, m.DanZvyh, hruba,
         payroll::MzdParametryMesice(rok, mesic).Par.ZDRMinZaklad, dan, wage.FillInt1, wage.DanSleva);
@@ -257,14 +256,20 @@ std::vector<TTaxSummaryWage> ReadTaxSummaryWages(db::Database& company, const db
         double TTaxSummaryWage::*Member;
         int Column;
     };
-    const TAmount amounts[] = {
-        {&TTaxSummaryWage::HrubaMzda, column(u"HrubaMzda"_s)},   {&TTaxSummaryWage::ZaklDanZv, column(u"ZaklDanZv"_s)},
-        {&TTaxSummaryWage::ZPZa, column(u"ZPZa"_s)},             {&TTaxSummaryWage::SPZa, column(u"SPZa"_s)},
-        {&TTaxSummaryWage::ZaklZP, column(u"ZaklZP"_s)},         {&TTaxSummaryWage::ZaklSP, column(u"ZaklSP"_s)},
-        {&TTaxSummaryWage::ZaklDan, column(u"ZaklDan"_s)},       {&TTaxSummaryWage::ZaklDanSn, column(u"ZaklDanSn"_s)},
-        {&TTaxSummaryWage::DanZvyh, column(u"DanZvyh"_s)},       {&TTaxSummaryWage::DnyVMes, column(u"DnyVMes"_s)},
-        {&TTaxSummaryWage::HodVMes, column(u"HodVMes"_s)},       {&TTaxSummaryWage::OdpracovaneH, column(u"OdpracovaneH"_s)},
-        {&TTaxSummaryWage::DanSleva, column(u"DanSleva"_s)},     {&TTaxSummaryWage::Dan, column(u"Dan"_s)}};
+    const TAmount amounts[] = {{&TTaxSummaryWage::HrubaMzda, column(u"HrubaMzda"_s)},
+                               {&TTaxSummaryWage::ZaklDanZv, column(u"ZaklDanZv"_s)},
+                               {&TTaxSummaryWage::ZPZa, column(u"ZPZa"_s)},
+                               {&TTaxSummaryWage::SPZa, column(u"SPZa"_s)},
+                               {&TTaxSummaryWage::ZaklZP, column(u"ZaklZP"_s)},
+                               {&TTaxSummaryWage::ZaklSP, column(u"ZaklSP"_s)},
+                               {&TTaxSummaryWage::ZaklDan, column(u"ZaklDan"_s)},
+                               {&TTaxSummaryWage::ZaklDanSn, column(u"ZaklDanSn"_s)},
+                               {&TTaxSummaryWage::DanZvyh, column(u"DanZvyh"_s)},
+                               {&TTaxSummaryWage::DnyVMes, column(u"DnyVMes"_s)},
+                               {&TTaxSummaryWage::HodVMes, column(u"HodVMes"_s)},
+                               {&TTaxSummaryWage::OdpracovaneH, column(u"OdpracovaneH"_s)},
+                               {&TTaxSummaryWage::DanSleva, column(u"DanSleva"_s)},
+                               {&TTaxSummaryWage::Dan, column(u"Dan"_s)}};
     const int klic = column(u"Klic"_s), prac = column(u"Prac"_s), rok = column(u"Rok"_s), mesic = column(u"Mesic"_s),
               typDan = column(u"TypDan"_s), prohlaseni = column(u"Prohlaseni"_s), fillInt1 = column(u"FillInt1"_s);
     std::vector<TTaxSummaryWage> wages;

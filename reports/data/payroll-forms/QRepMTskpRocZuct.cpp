@@ -36,10 +36,17 @@ struct TItemKind {
     int Months;  // -1: not counted
 };
 constexpr TItemKind kItemKinds[] = {
-    {'A', scDarC, -1},                {'C', scCInvC, scCInvMes},           {'D', scDetiC, -1},
-    {'E', scPenzPojC, scPenzPojMes},  {'I', scZivPojC, scZivPojMes},       {'N', scManzelC, scManzelMes},
-    {'O', scOdboryC, -1},             {'P', scPInvC, scPInvMes},           {'S', scStudentC, scStudentMes},
-    {'T', scZtppC, scZtppMes},        {'U', scUrokUverC, scUrokUverMes},
+    {'A', scDarC, -1},
+    {'C', scCInvC, scCInvMes},
+    {'D', scDetiC, -1},
+    {'E', scPenzPojC, scPenzPojMes},
+    {'I', scZivPojC, scZivPojMes},
+    {'N', scManzelC, scManzelMes},
+    {'O', scOdboryC, -1},
+    {'P', scPInvC, scPInvMes},
+    {'S', scStudentC, scStudentMes},
+    {'T', scZtppC, scZtppMes},
+    {'U', scUrokUverC, scUrokUverMes},
 };
 
 // Replaced, not added, when a row is written again.
@@ -150,8 +157,7 @@ QHash<QString, QList<QPair<QString, double>>> ReadRecurringItems(db::Database& c
 
 // Pass 2: the employees' yearly amounts of the settlement year.
 bool SettlementRecurringPass(TrppInfo& info, const std::vector<TSettlementEmployee>& employees,
-                             const QHash<QString, QList<QPair<QString, double>>>& recurring,
-                             TSettlementWriter& writer)
+                             const QHash<QString, QList<QPair<QString, double>>>& recurring, TSettlementWriter& writer)
 {
     std::size_t next = 0;
     return wages::RunWorkWalk(
@@ -181,8 +187,8 @@ bool SettlementRecurringPass(TrppInfo& info, const std::vector<TSettlementEmploy
 
 // Pass 3: the basic part of a signed declaration and the total of the
 // non-taxable parts.
-bool SettlementTotalsPass(TrppInfo& info, const std::vector<TSettlementEmployee>& employees,
-                          TSettlementWriter& writer, int rok)
+bool SettlementTotalsPass(TrppInfo& info, const std::vector<TSettlementEmployee>& employees, TSettlementWriter& writer,
+                          int rok)
 {
     QHash<QString, bool> signedDeclaration;
     signedDeclaration.reserve(static_cast<qsizetype>(employees.size()));
@@ -310,8 +316,8 @@ void TSettlementWriter::CompleteRow(const QString& prac, bool basic, double zakl
         value(scNezdC) = rest > 0 ? rest : 0;
     }
     double total = value(scNezdC);
-    for (const TSettlementColumn part : {scManzelC, scCInvC, scPInvC, scZtppC, scStudentC, scDarC, scUrokUverC,
-                                         scPenzPojC, scZivPojC, scOdboryC})
+    for (const TSettlementColumn part :
+         {scManzelC, scCInvC, scPInvC, scZtppC, scStudentC, scDarC, scUrokUverC, scPenzPojC, scZivPojC, scOdboryC})
         total += value(part);
     value(scNezdCastkyCelkem) = total;
 }

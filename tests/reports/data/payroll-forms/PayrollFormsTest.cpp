@@ -1278,11 +1278,9 @@ TEST_P(PayrollTaxCertificate, SummaryWagesReadEveryColumn)
     }
     Insert(u"MMZDY.DB"_s, names, values);
     // A wage with nothing but its key, employee, period and kind.
-    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"TypDan"_s},
-           {778, u"ABC"_s, 2008, 8, u"Z"_s});
+    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"TypDan"_s}, {778, u"ABC"_s, 2008, 8, u"Z"_s});
     // Withholding tax, and a wage outside the selection.
-    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"TypDan"_s},
-           {779, u"ABC"_s, 2008, 9, u"S"_s});
+    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"TypDan"_s}, {779, u"ABC"_s, 2008, 9, u"S"_s});
     db::SqlBuilder selection;
     selection.ident(u"Prac"_s).raw(u" = "_s).value(u"ABC"_s);
     const std::vector<TTaxSummaryWage> wages = ReadTaxSummaryWages(*m_shared, selection);
@@ -1552,11 +1550,16 @@ TEST(PayrollSettlementColumns, NamesStandInTheirPlaces)
 {
     const QStringList& names = SettlementColumns();
     ASSERT_EQ(names.size(), scColumnCount);
-    const std::pair<TSettlementColumn, QString> cases[] = {
-        {scUhrnPrijZC, u"UhrnPrijZC"_s}, {scNezdC, u"NezdC"_s},         {scDuchod, u"Duchod"_s},
-        {scDetiC, u"DetiC"_s},           {scDarC, u"DarC"_s},           {scPenzPojMes, u"PenzPojMes"_s},
-        {scOdboryC, u"OdboryC"_s},       {scNezdCastkyCelkem, u"NezdCastkyCelkem"_s},
-        {scDanZvyh, u"DanZvyh"_s},       {scZalohaNaDan, u"ZalohaNaDan"_s}};
+    const std::pair<TSettlementColumn, QString> cases[] = {{scUhrnPrijZC, u"UhrnPrijZC"_s},
+                                                           {scNezdC, u"NezdC"_s},
+                                                           {scDuchod, u"Duchod"_s},
+                                                           {scDetiC, u"DetiC"_s},
+                                                           {scDarC, u"DarC"_s},
+                                                           {scPenzPojMes, u"PenzPojMes"_s},
+                                                           {scOdboryC, u"OdboryC"_s},
+                                                           {scNezdCastkyCelkem, u"NezdCastkyCelkem"_s},
+                                                           {scDanZvyh, u"DanZvyh"_s},
+                                                           {scZalohaNaDan, u"ZalohaNaDan"_s}};
     for (const auto& [column, name] : cases)
         EXPECT_EQ(names.at(column), name);
     // Items add to their sums (and months) by the first letter.
@@ -1586,15 +1589,9 @@ TEST_P(PayrollTaxCertificate, MonthlyCreditConsistency)
         double castka;
         bool ok;
     };
-    const Case cases[] = {{"D", 3 * unitD, true},
-                          {"D", 2.5 * unitD, false},
-                          {"D", 1500 * unitD, true},
-                          {"D", 1500.5 * unitD, false},
-                          {"D", -2 * unitD, true},
-                          {"D", 0.0, true},
-                          {"C", unitC, true},
-                          {"C", 2 * unitC, false},
-                          {"X", 123.0, true}};
+    const Case cases[] = {{"D", 3 * unitD, true},       {"D", 2.5 * unitD, false}, {"D", 1500 * unitD, true},
+                          {"D", 1500.5 * unitD, false}, {"D", -2 * unitD, true},   {"D", 0.0, true},
+                          {"C", unitC, true},           {"C", 2 * unitC, false},   {"X", 123.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typ) + " " + std::to_string(c.castka));
         EXPECT_EQ(CheckMonthlyCreditAmount(QString::fromLatin1(c.typ), 2008, c.castka), c.ok);
