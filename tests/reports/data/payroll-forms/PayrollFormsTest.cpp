@@ -1289,10 +1289,11 @@ TEST_P(PayrollTaxCertificate, SummaryWagesReadEveryColumn)
         SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
         EXPECT_EQ(c.read(wages[0]), c.value);
         const QVariant empty = c.read(wages[1]);
-        if (empty.typeId() == QMetaType::Double)
+        if (empty.typeId() == QMetaType::Double) {
             EXPECT_EQ(empty.toDouble(), 0.0);
-        else if (empty.typeId() == QMetaType::Bool)
+        } else if (empty.typeId() == QMetaType::Bool) {
             EXPECT_FALSE(empty.toBool());
+        }
     }
     EXPECT_EQ(wages[1].Klic, 778);
     EXPECT_EQ(wages[1].Mesic, 8);
