@@ -126,6 +126,11 @@ void TMarkedRows::MarkWhere(const std::function<bool()>& which)
         if (static_cast<int>(page.size()) < kPage)
             break;
     }
+    MarkBookmarks(std::move(all));
+}
+
+void TMarkedRows::MarkBookmarks(std::vector<TBookmark> all)
+{
     // The rows come in the view's order, mostly the bookmarks' own: sorted
     // only when they are not, then merged with the marks there are.
     const auto less = [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) < 0; };

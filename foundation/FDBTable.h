@@ -61,6 +61,10 @@ public:
     // row while Which runs) becomes marked, in one read of the view; the
     // table stays on its record.
     void MarkWhere(const std::function<bool()>& which);
+    // The rows of the table's bookmarks (TTable::BookmarkOfKey gives them
+    // for rows found by a statement) become marked too, without reading
+    // them.
+    void MarkBookmarks(std::vector<dataset::TBookmark> rows);
     // Unmarks every row.
     void Clear();
     void UnmarkAll()

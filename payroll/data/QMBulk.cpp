@@ -13,6 +13,7 @@
 #include "payroll/data/DataModM.h"
 #include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMLookups.h"
+#include "platform/dataset/FilterExpr.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
@@ -24,6 +25,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -362,13 +364,38 @@ void WriteCarried(TdmM& module, db::Database& database, int rok, const std::vect
 }
 
 // Marks the leave rows of Rok of the employees Pracs in the employee's
-// detail, by one read of that year's rows: while it runs, the detail shows
-// every employee's rows of the year (its link and filter are put back
-// afterwards, and the detail returns to its row).
+// detail. The rows are the leave table's keys (Prac, Rok): they are marked
+// by their keys, without reading them. A table keyed otherwise reads that
+// year's rows once: while it runs, the detail shows every employee's rows
+// of the year (its link and filter are put back afterwards, and the detail
+// returns to its row).
 void MarkLeaveRows(TFTable& dovol, const QSet<QString>& pracs, int rok)
 {
     if (dovol.State() != TDataSetState::dsBrowse || pracs.isEmpty())
         return;
+    if (const db::IndexDef* key = dovol.TableDef().primaryKey();
+        key && key->fields.size() == 2 && key->fields.at(0).compare(u"Prac"_s, Qt::CaseInsensitive) == 0 &&
+        key->fields.at(1).compare(u"Rok"_s, Qt::CaseInsensitive) == 0) {
+        std::vector<dataset::TBookmark> rows;
+        rows.reserve(static_cast<std::size_t>(pracs.size()));
+        // In the marks' own order (by personal number), so that they need
+        // no sorting by their bookmarks.
+        QStringList ordered = pracs.values();
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const QString& a, const QString& b) { return dataset::CzechCompare(a, b, false) < 0; });
+        for (const QString& prac : ordered) {
+            // An empty personal number is stored otherwise than the field
+            // holds it: such rows are read.
+            dataset::TBookmark row = prac.isEmpty() ? dataset::TBookmark() : dovol.BookmarkOfKey({prac, rok});
+            if (row.isEmpty())
+                break;
+            rows.push_back(std::move(row));
+        }
+        if (rows.size() == static_cast<std::size_t>(pracs.size())) {
+            dovol.MarkedRows().MarkBookmarks(std::move(rows));
+            return;
+        }
+    }
     dovol.DisableControls();
     struct TBack {
         TFTable& t;

@@ -1115,6 +1115,17 @@ int TTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const
     return 0;
 }
 
+TBookmark TTable::BookmarkOfKey(const QVariantList& values) const
+{
+    if (!Active() || m_pkFields.empty() || values.size() != static_cast<qsizetype>(m_pkFields.size()))
+        return {};
+    QVariantList stored;
+    stored.reserve(values.size());
+    for (size_t i = 0; i < m_pkFields.size(); ++i)
+        stored << StorageValue(Fields(m_pkFields[i]), values.at(static_cast<qsizetype>(i)));
+    return encodeKey('K', stored);
+}
+
 QString TTable::LockKey(const TBookmark& bookmark) const
 {
     char tag = 0;

@@ -100,6 +100,11 @@ public:
     void SetExclusive(bool value);
 
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+    // The bookmark the open table gives the row whose primary-key fields
+    // hold Values (in the key's order, as the fields hold them), for rows a
+    // statement found without reading them through the table; empty while
+    // closed, without a primary key or for another count of values.
+    TBookmark BookmarkOfKey(const QVariantList& values) const;
     // The lock key of the current record (primary-key values joined by a tab).
     QString CurrentRecordKey() const;
     // The condition of the records the open table shows (master link, range

@@ -24,6 +24,8 @@
 #include "reports/data/payroll/QRepMCommon.h"
 
 #include <algorithm>
+#include <tuple>
+#include <stdexcept>
 
 namespace pelorn::reports::payroll_forms {
 
@@ -142,32 +144,27 @@ db::SqlBuilder WorkRowsWithEmployees(db::Database& company, const QString& table
     return q;
 }
 
-TTaxSummaryMonth TaxSummaryMonthOf(dataset::TDataSet& wage)
+TTaxSummaryMonth TaxSummaryMonthOf(const TTaxSummaryWage& wage)
 {
-    const int rok = wage.FieldByName(u"Rok"_s)->AsInteger();
-    const int mesic = wage.FieldByName(u"Mesic"_s)->AsInteger();
-    const QString typDan = FieldText(wage, u"TypDan"_s);
-    const double hruba = FieldAmount(wage, u"HrubaMzda"_s);
-    const double spZa = FieldAmount(wage, u"SPZa"_s);
+    const int rok = wage.Rok;
+    const int mesic = wage.Mesic;
+    const double hruba = wage.HrubaMzda;
     TTaxSummaryMonth m;
-    m.UhrnPrijZC = hruba + FieldAmount(wage, u"ZaklDanZv"_s);
-    m.Pojistne = FieldAmount(wage, u"ZPZa"_s) + spZa;
-    m.PojistneCel = payroll::ComputeZPCelkem(rok, mesic, FieldAmount(wage, u"ZaklZP"_s)) + spZa +
-                    payroll::ComputeSPPodnik(rok, mesic, FieldAmount(wage, u"ZaklSP"_s));
-    m.ZaklDane = FieldAmount(wage, u"ZaklDan"_s);
-    m.DanZvyh = FieldAmount(wage, u"DanZvyh"_s);
-    const double dan =
-        payroll::ComputeZalohaDane(rok, mesic, typDan, wage.FieldByName(u"Prohlaseni"_s)->AsBoolean(), hruba,
-                                   payroll::ComputeZaklDaneRound(typDan, FieldAmount(wage, u"ZaklDanSn"_s)));
-    const payroll::TDanZvyhodneni slevy =
-        payroll::ComputeDanZvyhodneni(rok, mesic, FieldAmount(wage, u"DnyVMes"_s), FieldAmount(wage, u"HodVMes"_s),
-                                      FieldAmount(wage, u"OdpracovaneH"_s), m.DanZvyh, hruba,
-                                      payroll::MzdParametryMesice(rok, mesic).Par.ZDRMinZaklad, dan,
-                                      wage.FieldByName(u"FillInt1"_s)->AsInteger(), FieldAmount(wage, u"DanSleva"_s));
+    m.UhrnPrijZC = hruba + wage.ZaklDanZv;
+    m.Pojistne = wage.ZPZa + wage.SPZa;
+    m.PojistneCel = payroll::ComputeZPCelkem(rok, mesic, wage.ZaklZP) + wage.SPZa +
+                    payroll::ComputeSPPodnik(rok, mesic, wage.ZaklSP);
+    m.ZaklDane = wage.ZaklDan;
+    m.DanZvyh = wage.DanZvyh;
+    const double dan = payroll::ComputeZalohaDane(rok, mesic, wage.TypDan, wage.Prohlaseni, hruba,
+                                                  payroll::ComputeZaklDaneRound(wage.TypDan, wage.ZaklDanSn));
+    const payroll::TDanZvyhodneni slevy = payroll::ComputeDanZvyhodneni(
+        rok, mesic, wage.DnyVMes, wage.HodVMes, wage.OdpracovaneH, m.DanZvyh, hruba,
+        payroll::MzdParametryMesice(rok, mesic).Par.ZDRMinZaklad, dan, wage.FillInt1, wage.DanSleva);
     m.DanSlevy = slevy.SlevaUplatnena + slevy.JineSlevy;
     m.DanBonusy = slevy.Bonus;
     m.DanSlevyDeti = slevy.SlevaUplatnena;
-    m.ZalohaNaDan = std::max(FieldAmount(wage, u"Dan"_s), 0.0);
+    m.ZalohaNaDan = std::max(wage.Dan, 0.0);
     m.Obdobi = payroll::FormatMzdoveObdobi(rok, mesic);
     // The columns sum whole hundredths.
     for (double* a : {&m.UhrnPrijZC, &m.Pojistne, &m.PojistneCel, &m.ZaklDane, &m.DanZvyh, &m.DanSlevy, &m.DanBonusy,
@@ -243,8 +240,77 @@ db::SqlBuilder TaxSummarySourceStatement(db::Database& company, const db::SqlBui
                     u"FillInt1"_s,  u"DanSleva"_s, u"Dan"_s})
         .raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"MMZDY.DB"_s)) + u" tM where "_s);
     q.append(TaxSummarySourceCondition(selection));
-    q.raw(u"\r\n order by "_s).identList({u"Prac"_s, u"Rok"_s, u"Mesic"_s});
     return q;
+}
+
+std::vector<TTaxSummaryWage> ReadTaxSummaryWages(db::Database& company, const db::SqlBuilder& selection)
+{
+    db::Statement st = company.prepare(TaxSummarySourceStatement(company, selection));
+    const auto column = [&st](const QString& name) {
+        const int at = st.columnIndex(name);
+        if (at < 0)
+            throw std::logic_error("a wage column the summaries read is missing");
+        return at;
+    };
+    struct TAmount {
+        double TTaxSummaryWage::*Member;
+        int Column;
+    };
+    const TAmount amounts[] = {{&TTaxSummaryWage::HrubaMzda, column(u"HrubaMzda"_s)},
+                               {&TTaxSummaryWage::ZaklDanZv, column(u"ZaklDanZv"_s)},
+                               {&TTaxSummaryWage::ZPZa, column(u"ZPZa"_s)},
+                               {&TTaxSummaryWage::SPZa, column(u"SPZa"_s)},
+                               {&TTaxSummaryWage::ZaklZP, column(u"ZaklZP"_s)},
+                               {&TTaxSummaryWage::ZaklSP, column(u"ZaklSP"_s)},
+                               {&TTaxSummaryWage::ZaklDan, column(u"ZaklDan"_s)},
+                               {&TTaxSummaryWage::ZaklDanSn, column(u"ZaklDanSn"_s)},
+                               {&TTaxSummaryWage::DanZvyh, column(u"DanZvyh"_s)},
+                               {&TTaxSummaryWage::DnyVMes, column(u"DnyVMes"_s)},
+                               {&TTaxSummaryWage::HodVMes, column(u"HodVMes"_s)},
+                               {&TTaxSummaryWage::OdpracovaneH, column(u"OdpracovaneH"_s)},
+                               {&TTaxSummaryWage::DanSleva, column(u"DanSleva"_s)},
+                               {&TTaxSummaryWage::Dan, column(u"Dan"_s)}};
+    const int klic = column(u"Klic"_s), prac = column(u"Prac"_s), rok = column(u"Rok"_s), mesic = column(u"Mesic"_s),
+              typDan = column(u"TypDan"_s), prohlaseni = column(u"Prohlaseni"_s), fillInt1 = column(u"FillInt1"_s);
+    std::vector<TTaxSummaryWage> wages;
+    while (st.next()) {
+        TTaxSummaryWage& w = wages.emplace_back();
+        w.Klic = st.integer(klic);
+        w.Prac = st.text(prac);
+        w.Rok = st.integer(rok);
+        w.Mesic = st.integer(mesic);
+        w.TypDan = st.text(typDan);
+        for (const TAmount& a : amounts)
+            w.*a.Member = st.real(a.Column);
+        w.Prohlaseni = st.boolean(prohlaseni);
+        w.FillInt1 = st.integer(fillInt1);
+    }
+    // By employee in the order of the personal numbers' column (Czech, the
+    // texts equal by it by their code points), then by year and month; the
+    // rows of one month in the order they were read. The few personal
+    // numbers are compared as texts, the rows by their places among them.
+    QHash<QString, int> place;
+    for (const TTaxSummaryWage& w : wages)
+        place.insert(w.Prac, 0);
+    QStringList pracs = place.keys();
+    std::sort(pracs.begin(), pracs.end(),
+              [](const QString& a, const QString& b) { return db::compareCzech(a, b) < 0; });
+    for (int i = 0; i < pracs.size(); ++i)
+        place[pracs.at(i)] = i;
+    std::vector<std::pair<int, std::size_t>> order;
+    order.reserve(wages.size());
+    for (std::size_t i = 0; i < wages.size(); ++i)
+        order.emplace_back(place.value(wages[i].Prac), i);
+    std::stable_sort(order.begin(), order.end(), [&wages](const auto& a, const auto& b) {
+        const TTaxSummaryWage& x = wages[a.second];
+        const TTaxSummaryWage& y = wages[b.second];
+        return std::tie(a.first, x.Rok, x.Mesic) < std::tie(b.first, y.Rok, y.Mesic);
+    });
+    std::vector<TTaxSummaryWage> sorted;
+    sorted.reserve(wages.size());
+    for (const auto& [p, i] : order)
+        sorted.push_back(std::move(wages[i]));
+    return sorted;
 }
 
 void CreateCertificateChildrenTable(db::Database& work, const QString& table)
@@ -306,16 +372,14 @@ std::optional<TTaxCertificateData> PrepareTaxCertificateData(TrppInfo& info)
 
     db::SqlBuilder selection;
     ApplyReportSelection(info, nullptr, selection);
-    dataset::TQuery wagesQuery(company);
-    SetReportQueryStatement(wagesQuery, TaxSummarySourceStatement(*company, selection));
-    wagesQuery.Open();
-    wagesQuery.First();
+    const std::vector<TTaxSummaryWage> wageRows = ReadTaxSummaryWages(*company, selection);
     TTaxSummaryWriter writer(work, data.Summary);
-    data.Complete = wages::RunWorkWalk(
-        info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s, wagesQuery.RecordCount(), [&wagesQuery, &writer] {
-            writer.StoreTaxSummaryMonth(FieldText(wagesQuery, u"Prac"_s), TaxSummaryMonthOf(wagesQuery));
-            wagesQuery.Next();
-        });
+    std::size_t next = 0;
+    data.Complete = wages::RunWorkWalk(info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s,
+                                       static_cast<std::int64_t>(wageRows.size()), [&wageRows, &writer, &next] {
+                                           const TTaxSummaryWage& wage = wageRows[next++];
+                                           writer.StoreTaxSummaryMonth(wage.Prac, TaxSummaryMonthOf(wage));
+                                       });
 
     data.Children = NewWorkTableName(u"MPotvrzD"_s);
     CreateCertificateChildrenTable(work, data.Children);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace pelorn::db {
 class Database;
@@ -42,9 +43,19 @@ struct TTaxSummaryMonth {
     double ZalohaNaDan = 0;   // the tax advance, never below 0
     QString Obdobi;           // "1.2008"
 };
-// The month of the current wage row (the tax and the credits as the
-// payroll computes them).
-TTaxSummaryMonth TaxSummaryMonthOf(dataset::TDataSet& wage);
+// The columns of a wage row the summaries read (a null reads as 0, the
+// empty text or false).
+struct TTaxSummaryWage {
+    int Klic = 0, Rok = 0, Mesic = 0;
+    QString Prac, TypDan;
+    double HrubaMzda = 0, ZaklDanZv = 0, ZPZa = 0, SPZa = 0, ZaklZP = 0, ZaklSP = 0, ZaklDan = 0, ZaklDanSn = 0,
+           DanZvyh = 0, DnyVMes = 0, HodVMes = 0, OdpracovaneH = 0, DanSleva = 0, Dan = 0;
+    bool Prohlaseni = false;
+    int FillInt1 = 0;  // the invalidity percentage of the bonus
+};
+// The month of a wage row (the tax and the credits as the payroll computes
+// them).
+TTaxSummaryMonth TaxSummaryMonthOf(const TTaxSummaryWage& wage);
 
 // The rows of a work table (a column Prac) joined with the employees.
 db::SqlBuilder WorkRowsWithEmployees(db::Database& company, const QString& table);
@@ -63,9 +74,12 @@ private:
     db::Statement m_update, m_insert;
 };
 
-// The wage rows of the advance payers ("Z") of the record selection, by
-// employee, year and month.
+// The wage rows of the advance payers ("Z") of the record selection: the
+// columns the summaries read.
 db::SqlBuilder TaxSummarySourceStatement(db::Database& company, const db::SqlBuilder& selection);
+// Those rows read by one bound statement, by employee (in the order of the
+// personal numbers' column), year and month.
+std::vector<TTaxSummaryWage> ReadTaxSummaryWages(db::Database& company, const db::SqlBuilder& selection);
 // The condition of those rows over the wage table (alias "tM").
 db::SqlBuilder TaxSummarySourceCondition(const db::SqlBuilder& selection);
 

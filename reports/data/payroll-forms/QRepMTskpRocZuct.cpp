@@ -19,6 +19,7 @@
 #include "reports/data/payroll/QRepMCommon.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pelorn::reports::payroll_forms {
 
@@ -31,27 +32,31 @@ namespace {
 // The sum column and the month-count column of an item kind.
 struct TItemKind {
     char Letter;
-    const char16_t* Sum;
-    const char16_t* Months;  // null: not counted
+    TSettlementColumn Sum;
+    int Months;  // -1: not counted
 };
 constexpr TItemKind kItemKinds[] = {
-    {'A', u"DarC", nullptr},           {'C', u"CInvC", u"CInvMes"},         {'D', u"DetiC", nullptr},
-    {'E', u"PenzPojC", u"PenzPojMes"}, {'I', u"ZivPojC", u"ZivPojMes"},     {'N', u"ManzelC", u"ManzelMes"},
-    {'O', u"OdboryC", nullptr},        {'P', u"PInvC", u"PInvMes"},         {'S', u"StudentC", u"StudentMes"},
-    {'T', u"ZtppC", u"ZtppMes"},       {'U', u"UrokUverC", u"UrokUverMes"},
+    {'A', scDarC, -1},
+    {'C', scCInvC, scCInvMes},
+    {'D', scDetiC, -1},
+    {'E', scPenzPojC, scPenzPojMes},
+    {'I', scZivPojC, scZivPojMes},
+    {'N', scManzelC, scManzelMes},
+    {'O', scOdboryC, -1},
+    {'P', scPInvC, scPInvMes},
+    {'S', scStudentC, scStudentMes},
+    {'T', scZtppC, scZtppMes},
+    {'U', scUrokUverC, scUrokUverMes},
 };
 
 // Replaced, not added, when a row is written again.
-bool IsReplaced(const QString& column) { return column == u"NezdC"_s || column == u"Duchod"_s; }
+constexpr bool IsReplaced(int column) { return column == scNezdC || column == scDuchod; }
+
+// An amount in whole hundredths (most columns of a set are 0, which needs
+// no rounding).
+double Hundredths(double value) { return value == 0 ? 0.0 : RoundEx(-2, value); }
 
 QChar FirstLetter(const QString& typ) { return typ.isEmpty() ? QChar(u' ') : typ.at(0); }
-
-// The recurring amounts of an employee, bound by the personal number.
-db::Statement PrepareItems(db::Database& company, const QString& table, const QString& key)
-{
-    return company.prepare(u"select * from "_s + db::quoteIdentifier(company.requireTable(table)) + u" where "_s +
-                           db::quoteIdentifier(key) + u" = ?"_s);
-}
 
 // The items (kind, amount) of the wage rows a condition over the wage table
 // (alias "tM") selects, by the wage's key: one read for the whole run.
@@ -61,8 +66,7 @@ QHash<int, QList<QPair<QString, double>>> ReadWageItems(db::Database& company, c
     q.raw(u"select i."_s).ident(u"KlicMzdy"_s).raw(u", i."_s).ident(u"Typ"_s).raw(u", i."_s).ident(u"Castka"_s);
     q.raw(u" from "_s).ident(company.requireTable(u"MNEZDC.DB"_s)).raw(u" i where i."_s).ident(u"KlicMzdy"_s);
     q.raw(u" in (select tM."_s).ident(u"Klic"_s).raw(u" from "_s).ident(company.requireTable(u"MMZDY.DB"_s));
-    q.raw(u" tM where "_s).append(wages).raw(u") order by i."_s).ident(u"KlicMzdy"_s).raw(u", i."_s);
-    q.ident(u"Klic"_s);
+    q.raw(u" tM where "_s).append(wages).raw(u")"_s);
     QHash<int, QList<QPair<QString, double>>> items;
     db::Statement st = company.prepare(q);
     while (st.next())
@@ -75,85 +79,128 @@ bool SettlementWagePass(TrppInfo& info, db::Database& company, TSettlementWriter
 {
     db::SqlBuilder selection;
     ApplyReportSelection(info, nullptr, selection);
-    dataset::TQuery wagesQuery(&company);
-    SetReportQueryStatement(wagesQuery, TaxSummarySourceStatement(company, selection));
-    wagesQuery.Open();
-    wagesQuery.First();
+    const std::vector<TTaxSummaryWage> wageRows = ReadTaxSummaryWages(company, selection);
     const QHash<int, QList<QPair<QString, double>>> items =
         ReadWageItems(company, TaxSummarySourceCondition(selection));
+    std::size_t next = 0;
+    // The basic part of the year of the wage before (the wages come by
+    // employee, then by year); 0 for no year.
+    int zakladRok = 0;
+    double zakladZ = 0;
     return wages::RunWorkWalk(
-        info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s, wagesQuery.RecordCount(), [&] {
-            const TTaxSummaryMonth month = TaxSummaryMonthOf(wagesQuery);
-            const int wageRok = wagesQuery.FieldByName(u"Rok"_s)->AsInteger();
+        info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s, static_cast<std::int64_t>(wageRows.size()), [&] {
+            const TTaxSummaryWage& wage = wageRows[next++];
+            const TTaxSummaryMonth month = TaxSummaryMonthOf(wage);
             TSettlementValues v;
-            v.Values[u"UhrnPrijZC"_s] = month.UhrnPrijZC;
-            v.Values[u"Pojistne"_s] = month.Pojistne;
-            v.Values[u"ZaklDane"_s] = month.ZaklDane;
-            v.Values[u"DanZvyh"_s] = RoundEx(-2, FieldAmount(wagesQuery, u"DanSleva"_s) + month.DanZvyh);
-            v.Values[u"DanSlevy"_s] = month.DanSlevy;
-            v.Values[u"DanSlevyDeti"_s] = month.DanSlevyDeti;
-            v.Values[u"DanBonusy"_s] = month.DanBonusy;
-            v.Values[u"ZalohaNaDan"_s] = month.ZalohaNaDan;
-            const auto wageItems = items.constFind(wagesQuery.FieldByName(u"Klic"_s)->AsInteger());
-            if (wageItems != items.constEnd()) {
+            v.Values[scUhrnPrijZC] = month.UhrnPrijZC;
+            v.Values[scPojistne] = month.Pojistne;
+            v.Values[scZaklDane] = month.ZaklDane;
+            v.Values[scDanZvyh] = RoundEx(-2, wage.DanSleva + month.DanZvyh);
+            v.Values[scDanSlevy] = month.DanSlevy;
+            v.Values[scDanSlevyDeti] = month.DanSlevyDeti;
+            v.Values[scDanBonusy] = month.DanBonusy;
+            v.Values[scZalohaNaDan] = month.ZalohaNaDan;
+            if (const auto wageItems = items.constFind(wage.Klic); wageItems != items.constEnd()) {
+                if (zakladRok != wage.Rok) {
+                    zakladRok = wage.Rok;
+                    zakladZ = payroll::AnnualTaxCreditAmount(u"Z"_s, wage.Rok);
+                }
                 for (const auto& [kind, amount] : *wageItems) {
                     if (v.NezdCIsOK)
-                        v.NezdCIsOK = CheckMonthlyCreditAmount(kind, wageRok, amount);
-                    AddSettlementItem(v, kind, amount, true, payroll::AnnualTaxCreditAmount(u"Z"_s, wageRok));
+                        v.NezdCIsOK = CheckMonthlyCreditAmount(kind, wage.Rok, amount);
+                    AddSettlementItem(v, kind, amount, true, zakladZ);
                 }
             }
-            writer.StoreSettlementValues(FieldText(wagesQuery, u"Prac"_s), v);
-            wagesQuery.Next();
+            writer.StoreSettlementValues(wage.Prac, v);
         });
 }
 
-// Pass 2: the employees' yearly amounts of the settlement year.
-bool SettlementRecurringPass(TrppInfo& info, db::Database& company, TSettlementWriter& writer, int rok)
+// The employee columns the later passes read.
+struct TSettlementEmployee {
+    QString Prac;
+    double ZakladDane = 0, Duchod = 0, OdvedUhrn = 0;
+    bool Prohlaseni = false;
+};
+
+std::vector<TSettlementEmployee> ReadSettlementEmployees(db::Database& company)
 {
-    dataset::TQuery employees(&company);
-    employees.SetSQL(u"select * from "_s + db::quoteIdentifier(company.requireTable(u"MZAMEST.DB"_s)));
-    employees.Open();
-    employees.First();
-    db::Statement recurring = PrepareItems(company, u"MOPNEZDC.DB"_s, u"Prac"_s);
-    const int typ = recurring.columnIndex(u"Typ"_s), castka = recurring.columnIndex(u"RocCastka"_s),
-              year = recurring.columnIndex(u"Rok"_s);
-    return wages::RunWorkWalk(info, u"Plnění ročních nezdanitelných částek"_s, employees.RecordCount(), [&] {
-        const QString prac = FieldText(employees, u"Prac"_s);
-        if (writer.SettlementRowExists(prac)) {
+    db::SqlBuilder q;
+    q.raw(u"select "_s)
+        .identList({u"Prac"_s, u"ZakladDane"_s, u"Duchod"_s, u"OdvedUhrn"_s, u"Prohlaseni"_s})
+        .raw(u" from "_s)
+        .ident(company.requireTable(u"MZAMEST.DB"_s));
+    std::vector<TSettlementEmployee> employees;
+    db::Statement st = company.prepare(q);
+    while (st.next())
+        employees.push_back({st.text(0), st.real(1), st.real(2), st.real(3), st.boolean(4)});
+    return employees;
+}
+
+// The yearly amounts (kind, amount) of the year, by personal number, in the
+// order they were entered: one read for the whole run.
+QHash<QString, QList<QPair<QString, double>>> ReadRecurringItems(db::Database& company, int rok)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s)
+        .identList({u"Prac"_s, u"Typ"_s, u"RocCastka"_s})
+        .raw(u" from "_s)
+        .ident(company.requireTable(u"MOPNEZDC.DB"_s))
+        .where(db::SqlBuilder::equals({u"Rok"_s}, {rok}))
+        .raw(u" order by "_s)
+        .ident(u"Klic"_s);
+    QHash<QString, QList<QPair<QString, double>>> items;
+    db::Statement st = company.prepare(q);
+    while (st.next())
+        items[st.text(0)].append({st.text(1), st.real(2)});
+    return items;
+}
+
+// Pass 2: the employees' yearly amounts of the settlement year.
+bool SettlementRecurringPass(TrppInfo& info, const std::vector<TSettlementEmployee>& employees,
+                             const QHash<QString, QList<QPair<QString, double>>>& recurring, TSettlementWriter& writer)
+{
+    std::size_t next = 0;
+    return wages::RunWorkWalk(
+        info, u"Plnění ročních nezdanitelných částek"_s, static_cast<std::int64_t>(employees.size()), [&] {
+            const TSettlementEmployee& employee = employees[next++];
+            if (!writer.SettlementRowExists(employee.Prac))
+                return;
             TSettlementValues v;
-            recurring.reset();
-            recurring.bind(1, prac);
             double zaklad = 0;
-            while (recurring.next()) {
-                const double amount = recurring.real(castka);
-                if (recurring.integer(year) != rok || RoundEx(-2, amount) == 0)
-                    continue;
-                const QString kind = recurring.text(typ);
-                if (FirstLetter(kind) == u'Z')
-                    zaklad += amount;
-                AddSettlementItem(v, kind, amount, false, 0);
+            if (const auto items = recurring.constFind(employee.Prac); items != recurring.constEnd()) {
+                for (const auto& [kind, amount] : *items) {
+                    if (RoundEx(-2, amount) == 0)
+                        continue;
+                    if (FirstLetter(kind) == u'Z')
+                        zaklad += amount;
+                    AddSettlementItem(v, kind, amount, false, 0);
+                }
             }
-            v.Values[u"DetiC"_s] = 0;
-            v.Values[u"NezdC"_s] = RoundEx(-2, zaklad);
-            v.Values[u"ZaklDane"_s] = FieldAmount(employees, u"ZakladDane"_s);
-            v.Values[u"Duchod"_s] = FieldAmount(employees, u"Duchod"_s);
-            v.Values[u"ZalohaNaDan"_s] = FieldAmount(employees, u"OdvedUhrn"_s);
-            writer.StoreSettlementValues(prac, v);
-        }
-        employees.Next();
-    });
+            v.Values[scDetiC] = 0;
+            v.Values[scNezdC] = RoundEx(-2, zaklad);
+            v.Values[scZaklDane] = employee.ZakladDane;
+            v.Values[scDuchod] = employee.Duchod;
+            v.Values[scZalohaNaDan] = employee.OdvedUhrn;
+            writer.StoreSettlementValues(employee.Prac, v);
+        });
 }
 
 // Pass 3: the basic part of a signed declaration and the total of the
 // non-taxable parts.
-bool SettlementTotalsPass(TrppInfo& info, db::Database& company, TSettlementWriter& writer, int rok)
+bool SettlementTotalsPass(TrppInfo& info, const std::vector<TSettlementEmployee>& employees, TSettlementWriter& writer,
+                          int rok)
 {
+    QHash<QString, bool> signedDeclaration;
+    signedDeclaration.reserve(static_cast<qsizetype>(employees.size()));
+    for (const TSettlementEmployee& employee : employees)
+        signedDeclaration.insert(employee.Prac, employee.Prohlaseni);
     const QStringList pracs = writer.Pracs();
     const double zaklad = RoundEx(-2, payroll::AnnualTaxCreditAmount(u"Z"_s, rok));
     qsizetype n = 0;
     return wages::RunWorkWalk(info, u"Výpočet zúčtování daně"_s, pracs.size(), [&] {
         const QString& prac = pracs[n++];
-        writer.CompleteRow(prac, payroll::GetZamestProhlaseni(company, prac), zaklad);
+        // A wage of a personal number without its employee has no declaration.
+        writer.CompleteRow(prac, signedDeclaration.value(prac, false), zaklad);
     });
 }
 
@@ -189,8 +236,15 @@ bool CheckMonthlyCreditAmount(const QString& typ, int rok, double castka)
     const double amount = RoundEx(-2, castka);
     if (typ != u"D"_s)
         return amount == unit;
-    const QString quotient = QString::number(amount / unit, 'g', QLocale::FloatingPointShortest);
-    return !quotient.contains(u'.') && !quotient.contains(u'e');
+    // A whole multiple: the quotient written without a decimal point or an
+    // exponent. A fraction never is; a small whole number always is.
+    const double quotient = amount / unit;
+    if (quotient != std::trunc(quotient))
+        return false;
+    if (std::fabs(quotient) < 1000)
+        return true;
+    const QString text = QString::number(quotient, 'g', QLocale::FloatingPointShortest);
+    return !text.contains(u'.') && !text.contains(u'e');
 }
 
 void AddSettlementItem(TSettlementValues& values, const QString& typ, double castka, bool countMonths, double zaklad)
@@ -202,16 +256,16 @@ void AddSettlementItem(TSettlementValues& values, const QString& typ, double cas
     }
     if (letter == u'Z') {
         if (countMonths)
-            values.Values[u"NezdC"_s] = RoundEx(-2, zaklad);
+            values.Values[scNezdC] = RoundEx(-2, zaklad);
         return;
     }
     for (const TItemKind& kind : kItemKinds) {
         if (letter != QLatin1Char(kind.Letter))
             continue;
-        double& sum = values.Values[QString::fromUtf16(kind.Sum)];
+        double& sum = values.Values[kind.Sum];
         sum = RoundEx(-2, sum + castka);
-        if (kind.Months && countMonths)
-            values.Values[QString::fromUtf16(kind.Months)] += 1;
+        if (kind.Months >= 0 && countMonths)
+            values.Values[static_cast<std::size_t>(kind.Months)] += 1;
     }
 }
 
@@ -219,22 +273,21 @@ TSettlementWriter::TSettlementWriter(db::Database& work, const QString& table) :
 
 void TSettlementWriter::StoreSettlementValues(const QString& prac, const TSettlementValues& values)
 {
-    const QStringList& columns = SettlementColumns();
     if (const auto at = m_index.constFind(prac); at != m_index.constEnd()) {
         TRow& row = m_rows[*at];
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const double value = RoundEx(-2, values.Values.value(columns[i]));
+        for (int i = 0; i < scColumnCount; ++i) {
+            const double value = Hundredths(values.Values[static_cast<std::size_t>(i)]);
             double& stored = row.Values[static_cast<std::size_t>(i)];
-            stored = IsReplaced(columns[i]) ? value : stored + value;
+            stored = IsReplaced(i) ? value : stored + value;
         }
         row.NezdCIsOK = row.NezdCIsOK && values.NezdCIsOK;
         return;
     }
     TRow row;
     row.Prac = prac;
-    row.Values.reserve(static_cast<std::size_t>(columns.size()));
-    for (const QString& column : columns)
-        row.Values.push_back(column == u"NezdCastkyCelkem"_s ? 0.0 : RoundEx(-2, values.Values.value(column)));
+    for (int i = 0; i < scColumnCount; ++i)
+        row.Values[static_cast<std::size_t>(i)] =
+            i == scNezdCastkyCelkem ? 0.0 : Hundredths(values.Values[static_cast<std::size_t>(i)]);
     row.NezdCIsOK = values.NezdCIsOK;
     m_index.insert(prac, m_rows.size());
     m_rows.push_back(std::move(row));
@@ -254,38 +307,57 @@ void TSettlementWriter::CompleteRow(const QString& prac, bool basic, double zakl
     const auto at = m_index.constFind(prac);
     if (at == m_index.constEnd())
         return;
-    const QStringList& columns = SettlementColumns();
     TRow& row = m_rows[*at];
-    const auto value = [&](const QString& column) -> double& {
-        return row.Values[static_cast<std::size_t>(columns.indexOf(column))];
+    const auto value = [&row](TSettlementColumn column) -> double& {
+        return row.Values[static_cast<std::size_t>(column)];
     };
     if (basic) {
-        const double rest = zaklad - value(u"Duchod"_s);
-        value(u"NezdC"_s) = rest > 0 ? rest : 0;
+        const double rest = zaklad - value(scDuchod);
+        value(scNezdC) = rest > 0 ? rest : 0;
     }
-    double total = value(u"NezdC"_s);
-    for (const QString& part : {u"ManzelC"_s, u"CInvC"_s, u"PInvC"_s, u"ZtppC"_s, u"StudentC"_s, u"DarC"_s,
-                                u"UrokUverC"_s, u"PenzPojC"_s, u"ZivPojC"_s, u"OdboryC"_s})
+    double total = value(scNezdC);
+    for (const TSettlementColumn part :
+         {scManzelC, scCInvC, scPInvC, scZtppC, scStudentC, scDarC, scUrokUverC, scPenzPojC, scZivPojC, scOdboryC})
         total += value(part);
-    value(u"NezdCastkyCelkem"_s) = total;
+    value(scNezdCastkyCelkem) = total;
 }
 
 void TSettlementWriter::Flush()
 {
     if (m_written >= m_rows.size())
         return;
-    const QStringList& columns = SettlementColumns();
+    // Several rows a statement (a server answers each statement, not each
+    // row), within the engines' limit of bound values.
+    constexpr int kColumns = 2 + scColumnCount;
+    constexpr std::size_t kRowsAStatement = 30;
+    const auto prepare = [this](std::size_t rows) {
+        QString values = u"("_s + QString(u"?, "_s).repeated(kColumns - 1) + u"?)"_s;
+        QStringList all(static_cast<qsizetype>(rows), values);
+        return m_work.prepare(u"insert into "_s + db::quoteIdentifier(m_table) + u" values "_s + all.join(u", "_s));
+    };
     auto tx = m_work.begin();
-    db::Statement insert = wages::PrepareWorkInsert(m_work, m_table, 2 + static_cast<int>(columns.size()));
-    for (; m_written < m_rows.size(); ++m_written) {
-        const TRow& row = m_rows[m_written];
+    std::optional<db::Statement> full;
+    while (m_written < m_rows.size()) {
+        const std::size_t rows = std::min(kRowsAStatement, m_rows.size() - m_written);
+        std::optional<db::Statement> rest;
+        if (rows == kRowsAStatement) {
+            if (!full)
+                full.emplace(prepare(rows));
+        } else {
+            rest.emplace(prepare(rows));
+        }
+        db::Statement& insert = rest ? *rest : *full;
         insert.reset();
-        insert.bind(1, row.Prac);
-        int i = 2;
-        for (const double value : row.Values)
-            insert.bind(i++, value);
-        insert.bind(i, row.NezdCIsOK);
-        insert.exec();
+        int i = 1;
+        for (std::size_t n = 0; n < rows; ++n) {
+            const TRow& row = m_rows[m_written + n];
+            insert.bind(i++, row.Prac);
+            for (const double value : row.Values)
+                insert.bind(i++, value);
+            insert.bind(i++, row.NezdCIsOK);
+        }
+        insert.queue();
+        m_written += rows;
     }
     tx.commit();
 }
@@ -317,9 +389,12 @@ std::optional<TSettlementData> PrepareSettlementData(TrppInfo& info)
     // A stopped first pass leaves part of the wages: the later passes would
     // only complete figures that are wrong. The rows made are written also
     // then, for the report marked incomplete.
-    data.Complete = SettlementWagePass(info, *company, writer) &&
-                    SettlementRecurringPass(info, *company, writer, rok) &&
-                    SettlementTotalsPass(info, *company, writer, rok);
+    data.Complete = SettlementWagePass(info, *company, writer);
+    if (data.Complete) {
+        const std::vector<TSettlementEmployee> employees = ReadSettlementEmployees(*company);
+        data.Complete = SettlementRecurringPass(info, employees, ReadRecurringItems(*company, rok), writer) &&
+                        SettlementTotalsPass(info, employees, writer, rok);
+    }
     writer.Flush();
     return data;
 }

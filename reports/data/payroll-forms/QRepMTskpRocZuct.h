@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -26,12 +27,45 @@ struct TrppInfo;
 namespace pelorn::reports::payroll_forms {
 
 // The amount and count columns of the settlement table, in their order
-// (after Prac, before the flag NezdCIsOK).
+// (after Prac, before the flag NezdCIsOK), and their names.
+enum TSettlementColumn : int {
+    scUhrnPrijZC,
+    scPojistne,
+    scZaklDane,
+    scNezdC,
+    scDuchod,
+    scDetiC,
+    scManzelMes,
+    scManzelC,
+    scCInvMes,
+    scCInvC,
+    scPInvMes,
+    scPInvC,
+    scZtppMes,
+    scZtppC,
+    scStudentMes,
+    scStudentC,
+    scDarC,
+    scUrokUverMes,
+    scUrokUverC,
+    scPenzPojMes,
+    scPenzPojC,
+    scZivPojMes,
+    scZivPojC,
+    scOdboryC,
+    scNezdCastkyCelkem,
+    scDanZvyh,
+    scDanSlevy,
+    scDanSlevyDeti,
+    scDanBonusy,
+    scZalohaNaDan,
+    scColumnCount
+};
 const QStringList& SettlementColumns();
 
-// One set of values for an employee's row; a column not named counts 0.
+// One set of values for an employee's row; a column not set counts 0.
 struct TSettlementValues {
-    QHash<QString, double> Values;
+    std::array<double, scColumnCount> Values{};
     bool NezdCIsOK = true;  // the recorded non-taxable amounts are consistent
 };
 
@@ -67,7 +101,7 @@ public:
 private:
     struct TRow {
         QString Prac;
-        std::vector<double> Values;  // in the order of SettlementColumns()
+        std::array<double, scColumnCount> Values{};
         bool NezdCIsOK = true;
     };
     db::Database& m_work;

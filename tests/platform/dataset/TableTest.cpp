@@ -454,6 +454,58 @@ TEST_P(Table, BookmarksFindTheRecordAgainAfterAResort)
     }
 }
 
+// The bookmark made from a row's key is the one the table gives the row it
+// reads, and finds it; none while closed, for another count of values or
+// without a primary key.
+TEST_P(Table, BookmarksMadeFromKeysAreTheRowsOwn)
+{
+    db::TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("Roky.DB"), 2048);
+    b.AddFieldDesc(QStringLiteral("Prac"), db::FieldType::String, 10);
+    b.AddFieldDesc(QStringLiteral("Rok"), db::FieldType::Int32);
+    b.AddFieldDesc(QStringLiteral("Narok"), db::FieldType::Float);
+    b.AddPrimaryKey({QStringLiteral("Prac"), QStringLiteral("Rok")});
+    db.database().createTable(b.Finish());
+    struct Row {
+        const char* prac;
+        int rok;
+    };
+    const Row rows[] = {{"Čáp", 2008}, {"Čáp", 2009}, {"abc", 2009}, {"ABC", 2009}, {"O'Brien", -1}};
+    for (const Row& r : rows)
+        db.database().exec("insert into Roky (Prac, Rok, Narok) values (?, ?, 20)", {QString::fromUtf8(r.prac), r.rok});
+    TTable roky(&db.database());
+    roky.SetTableName("Roky");
+    EXPECT_TRUE(roky.BookmarkOfKey({QStringLiteral("abc"), 2009}).isEmpty()) << "closed";
+    roky.Open();
+    int seen = 0;
+    for (roky.First(); !roky.Eof(); roky.Next(), ++seen) {
+        const QVariantList key = {roky.FieldByName("Prac")->AsString(), roky.FieldByName("Rok")->AsInteger()};
+        SCOPED_TRACE(key.at(0).toString().toStdString());
+        EXPECT_EQ(roky.BookmarkOfKey(key), roky.GetBookmark());
+    }
+    EXPECT_EQ(seen, 5);
+    for (const Row& r : rows) {
+        roky.First();
+        roky.GotoBookmark(roky.BookmarkOfKey({QString::fromUtf8(r.prac), r.rok}));
+        EXPECT_EQ(roky.FieldByName("Prac")->AsString(), QString::fromUtf8(r.prac));
+        EXPECT_EQ(roky.FieldByName("Rok")->AsInteger(), r.rok);
+    }
+    EXPECT_FALSE(roky.BookmarkValid(roky.BookmarkOfKey({QStringLiteral("abc"), 2010})));
+    EXPECT_TRUE(roky.BookmarkOfKey({QStringLiteral("abc")}).isEmpty());
+    // A table without a primary key has no bookmark of a key.
+    db::TableDescBuilder free;
+    free.NewTableDesc(QStringLiteral("Volne.DB"), 2048);
+    free.AddFieldDesc(QStringLiteral("Text"), db::FieldType::String, 10);
+    db.database().createTable(free.Finish());
+    db.database().exec("insert into Volne (Text) values ('a')");
+    TTable volne(&db.database());
+    volne.SetTableName("Volne");
+    volne.Open();
+    ASSERT_FALSE(volne.Eof());
+    EXPECT_FALSE(volne.GetBookmark().isEmpty());
+    EXPECT_TRUE(volne.BookmarkOfKey({QStringLiteral("a")}).isEmpty());
+}
+
 TEST_P(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh)
 {
     db.addFirma(1, "Alfa");

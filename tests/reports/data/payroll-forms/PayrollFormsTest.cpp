@@ -34,6 +34,7 @@
 #include "reports/data/payroll-forms/QRepMTskpZapList.h"
 #include "payroll/data/QMFormulasDb.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -1233,6 +1234,79 @@ TEST_P(PayrollTaxCertificate, SummaryAndChildren)
               (QStringList{u"ROK|Anna|3.08|12.08"_s, u"ROK|Bedřich|1.08|12.08"_s}));
 }
 
+// The wage rows the summaries read: every column lands in its own member
+// (each a different value, nulls as 0 and false), only the advance payers
+// of the selection, by employee, year and month.
+TEST_P(PayrollTaxCertificate, SummaryWagesReadEveryColumn)
+{
+    struct Column {
+        const char16_t* name;
+        QVariant value;
+        std::function<QVariant(const TTaxSummaryWage&)> read;
+    };
+    const auto amount = [](double TTaxSummaryWage::*m) {
+        return [m](const TTaxSummaryWage& w) { return QVariant(w.*m); };
+    };
+    const Column columns[] = {
+        {u"Klic", 777, [](const TTaxSummaryWage& w) { return QVariant(w.Klic); }},
+        {u"Prac", u"ABC"_s, [](const TTaxSummaryWage& w) { return QVariant(w.Prac); }},
+        {u"Rok", 2008, [](const TTaxSummaryWage& w) { return QVariant(w.Rok); }},
+        {u"Mesic", 7, [](const TTaxSummaryWage& w) { return QVariant(w.Mesic); }},
+        {u"TypDan", u"Z"_s, [](const TTaxSummaryWage& w) { return QVariant(w.TypDan); }},
+        {u"HrubaMzda", 101.25, amount(&TTaxSummaryWage::HrubaMzda)},
+        {u"ZaklDanZv", 102.25, amount(&TTaxSummaryWage::ZaklDanZv)},
+        {u"ZPZa", 103.25, amount(&TTaxSummaryWage::ZPZa)},
+        {u"SPZa", 104.25, amount(&TTaxSummaryWage::SPZa)},
+        {u"ZaklZP", 105.25, amount(&TTaxSummaryWage::ZaklZP)},
+        {u"ZaklSP", 106.25, amount(&TTaxSummaryWage::ZaklSP)},
+        {u"ZaklDan", 107.25, amount(&TTaxSummaryWage::ZaklDan)},
+        {u"ZaklDanSn", 108.25, amount(&TTaxSummaryWage::ZaklDanSn)},
+        {u"DanZvyh", 109.25, amount(&TTaxSummaryWage::DanZvyh)},
+        {u"DnyVMes", 21.0, amount(&TTaxSummaryWage::DnyVMes)},
+        {u"HodVMes", 168.5, amount(&TTaxSummaryWage::HodVMes)},
+        {u"OdpracovaneH", 160.75, amount(&TTaxSummaryWage::OdpracovaneH)},
+        {u"DanSleva", 110.25, amount(&TTaxSummaryWage::DanSleva)},
+        {u"Dan", 111.25, amount(&TTaxSummaryWage::Dan)},
+        {u"Prohlaseni", true, [](const TTaxSummaryWage& w) { return QVariant(w.Prohlaseni); }},
+        {u"FillInt1", 40, [](const TTaxSummaryWage& w) { return QVariant(w.FillInt1); }},
+    };
+    QStringList names;
+    QVariantList values;
+    for (const Column& c : columns) {
+        names << QString::fromUtf16(c.name);
+        values << c.value;
+    }
+    Insert(u"MMZDY.DB"_s, names, values);
+    // A wage with nothing but its key, employee, period and kind.
+    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"TypDan"_s}, {778, u"ABC"_s, 2008, 8, u"Z"_s});
+    // Withholding tax, and a wage outside the selection.
+    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"TypDan"_s}, {779, u"ABC"_s, 2008, 9, u"S"_s});
+    db::SqlBuilder selection;
+    selection.ident(u"Prac"_s).raw(u" = "_s).value(u"ABC"_s);
+    const std::vector<TTaxSummaryWage> wages = ReadTaxSummaryWages(*m_shared, selection);
+    ASSERT_EQ(wages.size(), 2u);
+    for (const Column& c : columns) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        EXPECT_EQ(c.read(wages[0]), c.value);
+        const QVariant empty = c.read(wages[1]);
+        if (empty.typeId() == QMetaType::Double) {
+            EXPECT_EQ(empty.toDouble(), 0.0);
+        } else if (empty.typeId() == QMetaType::Bool) {
+            EXPECT_FALSE(empty.toBool());
+        }
+    }
+    EXPECT_EQ(wages[1].Klic, 778);
+    EXPECT_EQ(wages[1].Mesic, 8);
+    // Every advance payer of the company without a selection, in order.
+    QStringList order;
+    for (const TTaxSummaryWage& w : ReadTaxSummaryWages(*m_shared, db::SqlBuilder()))
+        order << u"%1 %2.%3"_s.arg(w.Prac).arg(w.Mesic).arg(w.Rok);
+    EXPECT_EQ(order.size(), 14);
+    EXPECT_EQ(order.first(), u"ABC 7.2008"_s);
+    EXPECT_EQ(order.at(2), u"ROK 1.2008"_s);
+    EXPECT_EQ(order.last(), u"ROK 12.2008"_s);
+}
+
 // The 2008 form of the chosen employee through entry 4265; a stopped pass
 // gives no form and says why.
 TEST_P(PayrollTaxCertificate, CertificateEntry)
@@ -1472,6 +1546,38 @@ TEST_P(PayrollTaxCertificate, Settlement)
     EXPECT_EQ(boxes.texts, (QStringList{u"Byla přerušena příprava dat"_s, IncompleteFormDataText()}));
 }
 
+// The settlement's columns are named in the places their values are kept.
+TEST(PayrollSettlementColumns, NamesStandInTheirPlaces)
+{
+    const QStringList& names = SettlementColumns();
+    ASSERT_EQ(names.size(), scColumnCount);
+    const std::pair<TSettlementColumn, QString> cases[] = {{scUhrnPrijZC, u"UhrnPrijZC"_s},
+                                                           {scNezdC, u"NezdC"_s},
+                                                           {scDuchod, u"Duchod"_s},
+                                                           {scDetiC, u"DetiC"_s},
+                                                           {scDarC, u"DarC"_s},
+                                                           {scPenzPojMes, u"PenzPojMes"_s},
+                                                           {scOdboryC, u"OdboryC"_s},
+                                                           {scNezdCastkyCelkem, u"NezdCastkyCelkem"_s},
+                                                           {scDanZvyh, u"DanZvyh"_s},
+                                                           {scZalohaNaDan, u"ZalohaNaDan"_s}};
+    for (const auto& [column, name] : cases)
+        EXPECT_EQ(names.at(column), name);
+    // Items add to their sums (and months) by the first letter.
+    TSettlementValues v;
+    AddSettlementItem(v, u"C1"_s, 100.004, true, 0);
+    AddSettlementItem(v, u"C"_s, 50.0, true, 0);
+    AddSettlementItem(v, u"O"_s, 30.0, true, 0);
+    AddSettlementItem(v, u"Z"_s, 999.0, true, 24840.0);
+    EXPECT_DOUBLE_EQ(v.Values[scCInvC], 150.0);
+    EXPECT_DOUBLE_EQ(v.Values[scCInvMes], 2.0);
+    EXPECT_DOUBLE_EQ(v.Values[scOdboryC], 30.0);
+    EXPECT_DOUBLE_EQ(v.Values[scNezdC], 24840.0);
+    EXPECT_TRUE(v.NezdCIsOK);
+    AddSettlementItem(v, u"R"_s, 1.0, true, 0);
+    EXPECT_FALSE(v.NezdCIsOK);
+}
+
 // The consistency of one item with the monthly credit of its kind.
 TEST_P(PayrollTaxCertificate, MonthlyCreditConsistency)
 {
@@ -1484,11 +1590,9 @@ TEST_P(PayrollTaxCertificate, MonthlyCreditConsistency)
         double castka;
         bool ok;
     };
-    const Case cases[] = {{"D", 3 * unitD, true},
-                          {"D", 2.5 * unitD, false},
-                          {"C", unitC, true},
-                          {"C", 2 * unitC, false},
-                          {"X", 123.0, true}};
+    const Case cases[] = {{"D", 3 * unitD, true},       {"D", 2.5 * unitD, false}, {"D", 1500 * unitD, true},
+                          {"D", 1500.5 * unitD, false}, {"D", -2 * unitD, true},   {"D", 0.0, true},
+                          {"C", unitC, true},           {"C", 2 * unitC, false},   {"X", 123.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typ) + " " + std::to_string(c.castka));
         EXPECT_EQ(CheckMonthlyCreditAmount(QString::fromLatin1(c.typ), 2008, c.castka), c.ok);
