@@ -10,10 +10,12 @@
 //    the same rows joined to their wages;
 //  - the RELDP document of 1,500 record sheets (PELORN_BENCH_SHEETS) read
 //    from the company's forms table, built and saved in windows-1250,
-//    against reading the same data texts and writing as many bytes.
+//    against the least plain code that reads the same data texts and writes
+//    the same document (its bytes compared with the program's first).
 #include "bench/payroll/PayrollBenchSupport.h"
 #include "data/QAccessEntities.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FStrUtils.h"
 #include "payroll/data/QMEldp.h"
 #include "payroll/data/QMIspv.h"
 #include "payroll/data/QMZakPoj.h"
@@ -22,6 +24,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 
 #include <vector>
 
@@ -242,6 +245,148 @@ void BM_Reldp(benchmark::State& state, Engine engine)
     }
 }
 
+// The least plain code that writes the same document: the values after
+// "[Values]" of each data text in a hash (the first line of a name), each
+// attribute escaped by replacing, each date read and written by QDate, the
+// fragments of the head and of each record joined by CR LF, and the text
+// in windows-1250 by the foundation's encoder.
+QString PlainEscape(QString value)
+{
+    while (value.endsWith(u' '))
+        value.chop(1);
+    return value.replace(u'&', u"&amp;"_s)
+        .replace(u'<', u"&lt;"_s)
+        .replace(u'>', u"&gt;"_s)
+        .replace(u'\'', u"&apos;"_s)
+        .replace(u'"', u"&quot;"_s);
+}
+
+QByteArray PlainReldp(const QStringList& bodies)
+{
+    QString text;
+    QStringList f;
+    QHash<QString, QString> v;
+    const auto read = [&v](const QString& body) {
+        v.clear();
+        bool values = false;
+        for (const QString& line : body.split(u"\r\n"_s)) {
+            if (!values) {
+                values = line == u"[Values]"_s;
+                continue;
+            }
+            if (line.startsWith(u'['))
+                break;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq >= 0 && !v.contains(line.left(eq)))
+                v.insert(line.left(eq), line.mid(eq + 1));
+        }
+    };
+    const auto attr = [&f](const QString& name, const QString& value) {
+        if (!value.isEmpty())
+            f << name + u"=\""_s + PlainEscape(value) + u'"';
+    };
+    const auto date = [&v](const QString& key) {
+        const QDate d = QDate::fromString(v.value(key), u"d.M.yyyy"_s);
+        return d.isValid() ? d.toString(u"yyyy-MM-dd"_s) : QString();
+    };
+    const auto flag = [&v](const QString& key) {
+        return v.value(key).compare(u"true"_s, Qt::CaseInsensitive) == 0 ? u"x"_s : QString();
+    };
+    const auto piece = [&text, &f] {
+        text += f.join(u"\r\n"_s);
+        f.clear();
+    };
+    const auto address = [&attr, &v](const QString& obec, const QString& ulice, const QString& cislo,
+                                     const QString& psc) {
+        attr(u"cit"_s, v.value(obec));
+        attr(u"str"_s, v.value(ulice));
+        attr(u"num"_s, v.value(cislo));
+        attr(u"pnu"_s, v.value(psc));
+    };
+    read(bodies.value(0));
+    f << u"<?xml version=\"1.0\" encoding=\"WINDOWS-1250\"?>"_s << u"<RELDP "_s;
+    attr(u"id"_s, v.value(u"ICOrgce"_s));
+    attr(u"vs"_s, v.value(u"OrgceVariabilniSymbol"_s));
+    attr(u"nam"_s, v.value(u"OrgceNazev"_s));
+    address(u"OrgceObec"_s, u"OrgceUlice"_s, u"OrgceCisDomu"_s, u"OrgcePSC"_s);
+    f << u"> "_s;
+    piece();
+    for (const QString& body : bodies) {
+        read(body);
+        QStringList kinds;
+        for (int row = 1; row <= 5; ++row)
+            kinds << (row <= 3 ? v.value(u"Tr%1znak"_s.arg(row))
+                               : v.value(u"Tr%1Druh"_s.arg(row), v.value(u"Tr%1druh"_s.arg(row))));
+        f << u"<reldp "_s;
+        attr(u"yer"_s, v.value(u"ZaRok"_s));
+        attr(u"typ"_s, v.value(u"Typ"_s));
+        attr(u"dre"_s, date(u"OpravaZeDne"_s));
+        f << u"> "_s << u"<client "_s;
+        attr(u"bno"_s, v.value(u"RodneCislo"_s));
+        f << u"> "_s << u"<name "_s;
+        attr(u"sur"_s, v.value(u"PosledniPrijmeni"_s));
+        attr(u"fir"_s, v.value(u"Jmeno"_s));
+        attr(u"tit"_s, v.value(u"Titul"_s));
+        f << u"/> "_s << u"<adr "_s;
+        address(u"Obec"_s, u"Ulice"_s, u"CisloDomu"_s, u"PSC"_s);
+        f << u"/> "_s << u"<birth "_s;
+        attr(u"dat"_s, date(u"DatumNarozeni"_s));
+        attr(u"nam"_s, v.value(u"RodnePrijmeni"_s));
+        attr(u"cit"_s, v.value(u"MistoNarozeni"_s));
+        f << u"/> "_s << u"</client> "_s << u"<items "_s;
+        attr(u"coun"_s, QString::number(kinds.size() - kinds.count(QString())));
+        attr(u"sdex"_s, v.value(u"DobyCelkem"_s));
+        attr(u"sinc"_s, v.value(u"ZakladCelkem"_s));
+        attr(u"sdar"_s, v.value(u"VekuCelkem"_s));
+        f << u"> "_s;
+        for (int row = 1; row <= 5; ++row) {
+            if (kinds[row - 1].isEmpty())
+                continue;
+            const QString tr = u"Tr"_s + QString::number(row);
+            f << (row <= 3 ? u"<t1 "_s : u"<t2 "_s);
+            attr(u"row"_s, QString::number(row <= 3 ? row : row - 3));
+            attr(u"cod"_s, kinds[row - 1]);
+            attr(u"fro"_s, date(tr + u"Od"_s));
+            attr(u"to"_s, date(tr + u"Do"_s));
+            if (row <= 3) {
+                attr(u"din"_s, v.value(tr + u"dny"_s));
+                for (int m = 1; m <= 13; ++m)
+                    attr(u"m"_s + QString::number(m), flag(tr + u"m"_s + QString::number(m == 13 ? 112 : m)));
+                attr(u"inc"_s, v.value(tr + u"zaklad"_s));
+                attr(u"dex"_s, v.value(tr + u"doby"_s));
+                attr(u"dar"_s, v.value(tr + u"veku"_s));
+            }
+            f << u"/> "_s;
+        }
+        f << u"</items> "_s << u"<comp "_s;
+        attr(u"nam"_s, v.value(u"OrgceNazev"_s));
+        attr(u"id"_s, v.value(u"ICOrgce"_s));
+        attr(u"vs"_s, v.value(u"OrgceVariabilniSymbol"_s));
+        attr(u"cre"_s, date(u"DatumVyhotoveni"_s));
+        attr(u"fro"_s, date(u"Od"_s));
+        f << u"> "_s << u"<adr "_s;
+        address(u"OrgceObec"_s, u"OrgceUlice"_s, u"OrgceCisDomu"_s, u"OrgcePSC"_s);
+        f << u"/> "_s << u"</comp> "_s << u"</reldp> "_s;
+        piece();
+    }
+    return EncodeWindows1250(text + u"</RELDP> "_s);
+}
+
+// The document of the company's record sheets as the program writes it.
+QByteArray OurReldp(db::Database& shared)
+{
+    std::vector<pelorn::payroll::TEldpForm> forms;
+    pelorn::payroll::ReadEldpForms(shared, forms);
+    QStringList bodies, captions;
+    for (const pelorn::payroll::TEldpForm& f : forms) {
+        bodies << f.Body;
+        captions << f.Caption;
+    }
+    QString document;
+    pelorn::payroll::BuildReldpDocument(bodies, captions, document);
+    return pelorn::payroll::EncodeXmlWindows1250(document);
+}
+
 void BM_ReldpPlainSql(benchmark::State& state, Engine engine)
 {
     auto c = MakeCompanyOrSkip(state, engine);
@@ -250,13 +395,21 @@ void BM_ReldpPlainSql(benchmark::State& state, Engine engine)
     FillSheets(*c);
     db::Database& db = *c->shared;
     const QString file = c->dir.filePath(u"plain.xml"_s);
-    for (auto _ : state) {
+    const auto build = [&db] {
         db::Statement st = db.prepare(u"select \"Body\" from "_s + Table(db, u"Ktskp.DB"_s) +
                                       u" where \"DefID\" = ? order by \"Klic\""_s);
         st.bind(1, u"no_07ELDP"_s);
-        QByteArray bytes;
+        QStringList bodies;
         while (st.next())
-            bytes += st.text(0).toUtf8();
+            bodies << st.text(0);
+        return PlainReldp(bodies);
+    };
+    if (build() != OurReldp(db)) {
+        state.SkipWithError("the plain document differs from the program's");
+        return;
+    }
+    for (auto _ : state) {
+        const QByteArray bytes = build();
         QFile out(file);
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         out.write(bytes);

@@ -8,6 +8,7 @@
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageDays.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/ByteCollation.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -75,6 +76,17 @@ SqlBuilder NotRemoved()
     return q;
 }
 
+// The personal number of Alias compared by its bytes, to select and group
+// by: the column's Czech collation holds only identical texts equal, so the
+// groups are the same without its cost, and each group's number is the one
+// the employee's row is found by.
+SqlBuilder PracBytes(const QString& alias)
+{
+    SqlBuilder q;
+    q.ident(alias).raw(u"."_s).ident(u"Prac"_s).raw(u" collate "_s).ident(QString::fromLatin1(db::kCollationBytes));
+    return q;
+}
+
 // The work database joined to the company: the company's statements name
 // the work tables through Schema (empty when the two are one database).
 struct TWorkJoin {
@@ -93,10 +105,10 @@ TWorkJoin JoinWork(db::Database& company)
 
 db::FieldDef FloatColumn(const QString& name) { return {name, db::FieldType::Float, 1}; }
 
-// Makes the work table: the employee's fields as the employee table
+// The work table's definition: the employee's fields as the employee table
 // defines them, then the figures; keyed by the personal number.
-void MakeWorkTable(TdmM& module, db::Database& work, const QString& name, const QStringList& employeeFields,
-                   const QStringList& figures)
+db::TableDef WorkTableDef(TdmM& module, const QString& name, const QStringList& employeeFields,
+                          const QStringList& figures)
 {
     db::TableDef def;
     def.name = name;
@@ -108,9 +120,7 @@ void MakeWorkTable(TdmM& module, db::Database& work, const QString& name, const 
     key.fields = {u"Prac"_s};
     key.options = db::ixPrimary | db::ixUnique | db::ixMaintained;
     def.indexes.push_back(key);
-    if (work.tableExists(name))
-        work.dropTable(name);
-    work.createTable(def);
+    return def;
 }
 
 TRefusal BeforeComputation(TdmM& module, const QDate& from, const QDate& to)
@@ -124,23 +134,30 @@ TRefusal BeforeComputation(TdmM& module, const QDate& from, const QDate& to)
 
 QString Stored(db::Database& database, const TFTable& table) { return database.requireTable(table.TableName()); }
 
-// One row of a work table: the employee's fields, then the figures.
-struct TWorkRow {
-    QVariantList Values;
-};
-
-// Writes the rows into the work table's columns by one prepared insert,
-// bound again for every row, in one unit of work.
-void InsertRows(db::Database& work, const QString& table, const QStringList& columns, const std::vector<TWorkRow>& rows)
+// Makes the work table of the definition anew and writes the rows (the
+// values of each row one after another, in the definition's order) by one
+// prepared insert, in one unit of work. The key is built once the rows are
+// in, which costs less than keeping it up to date row by row.
+void WriteWorkTable(db::Database& work, const db::TableDef& def, const std::vector<QVariant>& values)
 {
     auto tx = work.begin();
-    db::Statement st = work.prepare(SqlBuilder::insert(table, columns, QVariantList(columns.size())));
-    for (const TWorkRow& row : rows) {
-        for (qsizetype i = 0; i < row.Values.size(); ++i)
-            st.bind(int(i) + 1, row.Values.at(i));
+    if (work.tableExists(def.name))
+        work.dropTable(def.name);
+    db::TableDef bare = def;
+    bare.indexes.clear();
+    work.createTable(bare);
+    QStringList columns;
+    for (const db::FieldDef& field : def.fields)
+        columns << field.name;
+    db::Statement st = work.prepare(SqlBuilder::insert(def.name, columns, QVariantList(columns.size())));
+    const std::size_t width = def.fields.size();
+    for (std::size_t row = 0; row + width <= values.size(); row += width) {
+        for (std::size_t i = 0; i < width; ++i)
+            st.bind(int(i) + 1, values[row + i]);
         st.queue();
         st.reset();
     }
+    work.rebuildIndexes(def);
     tx.commit();
 }
 
@@ -263,7 +280,6 @@ TAveragesComputation ComputePrumVydelekTable(TdmM& module, const QDate& from, co
     const TWorkJoin join = JoinWork(company);
     const QStringList employee = {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"PrumVydelek"_s, u"ZaklPrVyd"_s};
     const QStringList sums = {u"OdprHod"_s, u"HrMz"_s, u"Nahr"_s};
-    MakeWorkTable(module, join.Work, kPrumVydelekTable, employee, sums + QStringList{u"NewPV"_s});
 
     // The sums of the period's wages by employee, then the employees not
     // removed with their sums (none: 0); the averages computed here and the
@@ -271,8 +287,8 @@ TAveragesComputation ComputePrumVydelekTable(TdmM& module, const QDate& from, co
     QHash<QString, std::array<double, 3>> wageSums;
     {
         SqlBuilder g;
-        g.raw(u"select w."_s)
-            .ident(u"Prac"_s)
+        g.raw(u"select "_s)
+            .append(PracBytes(u"w"_s))
             .raw(u", sum(w."_s)
             .ident(u"OdpracovaneH"_s)
             .raw(u"), sum(w."_s)
@@ -283,29 +299,27 @@ TAveragesComputation ComputePrumVydelekTable(TdmM& module, const QDate& from, co
             .ident(Stored(company, module.taMzdy))
             .raw(u" w where "_s)
             .append(MonthsIn(u"w"_s, CountedMonths(from, to)))
-            .raw(u" group by w."_s)
-            .ident(u"Prac"_s);
+            .raw(u" group by "_s)
+            .append(PracBytes(u"w"_s));
         for (db::Statement st = company.prepare(g); st.next();)
             wageSums.insert(st.text(0), {st.real(1), st.real(2), st.real(3)});
     }
     SqlBuilder q;
     q.raw(u"select "_s).identList(employee).raw(u" from "_s);
     q.ident(Stored(company, module.taZamest)).raw(u" z where "_s).append(NotRemoved());
-    std::vector<TWorkRow> rows;
+    const db::TableDef def = WorkTableDef(module, kPrumVydelekTable, employee, sums + QStringList{u"NewPV"_s});
+    std::vector<QVariant> values;
     const int zaklPrVyd = int(employee.indexOf(u"ZaklPrVyd"_s));
     const int columns = int(employee.size());
-    for (db::Statement st = company.prepare(q); st.next();) {
-        TWorkRow row;
-        row.Values.reserve(columns + 4);
+    for (db::Statement st = company.prepare(q); st.next(); ++result.Rows) {
         for (int i = 0; i < columns; ++i)
-            row.Values << st.value(i);
+            values.push_back(st.value(i));
         const std::array<double, 3> sum = wageSums.value(st.text(0), {0.0, 0.0, 0.0});
-        row.Values << sum[0] << sum[1] << sum[2]
-                   << ComputePrumVydelekHod(rad, sum[1], st.value(zaklPrVyd).toDouble(), sum[2], sum[0]);
-        rows.push_back(std::move(row));
+        values.insert(values.end(),
+                      {sum[0], sum[1], sum[2],
+                       ComputePrumVydelekHod(rad, sum[1], st.value(zaklPrVyd).toDouble(), sum[2], sum[0])});
     }
-    InsertRows(join.Work, kPrumVydelekTable, employee + sums + QStringList{u"NewPV"_s}, rows);
-    result.Rows = int(rows.size());
+    WriteWorkTable(join.Work, def, values);
     return result;
 }
 
@@ -318,7 +332,6 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
     const TWorkJoin join = JoinWork(company);
     const QStringList employee = {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"PrumerNemoc"_s};
     const QStringList figures = {u"HrMz"_s, u"ZdanitPrijem"_s, u"KalDny"_s, u"OmluvAbsence"_s, u"NewPN"_s};
-    MakeWorkTable(module, join.Work, kPrumNemTable, employee, figures);
     const QString zamest = Stored(company, module.taZamest);
     const QString mzdy = Stored(company, module.taMzdy);
 
@@ -410,8 +423,8 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
     };
     const auto grouped = [&](const QString& table, const QString& base, const QString& days) {
         SqlBuilder g;
-        g.raw(u"select w."_s)
-            .identList({u"Prac"_s})
+        g.raw(u"select "_s)
+            .append(PracBytes(u"w"_s))
             .raw(u", w."_s)
             .ident(u"Rok"_s)
             .raw(u", w."_s)
@@ -428,8 +441,8 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
             .ident(table)
             .raw(u" w where "_s)
             .append(MonthsIn(u"w"_s, CountedMonths(from, to)))
-            .raw(u" group by w."_s)
-            .ident(u"Prac"_s)
+            .raw(u" group by "_s)
+            .append(PracBytes(u"w"_s))
             .raw(u", w."_s)
             .ident(u"Rok"_s)
             .raw(u", w."_s)
@@ -446,14 +459,15 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
             company.prepare(grouped(Stored(company, module.taZa2ArMz), u"w.\"HrubaMzda\""_s, u"sum(w.\"KalDny\")"_s));
         add(archive, true);
     }
-    std::vector<TWorkRow> rows;
-    rows.reserve(sums.size());
-    for (const auto& [prac, s] : sums)
-        rows.push_back(
-            {s.Employee + QVariantList{s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
-                                       ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence)}});
-    InsertRows(join.Work, kPrumNemTable, employee + figures, rows);
-    result.Rows = int(rows.size());
+    std::vector<QVariant> values;
+    values.reserve(sums.size() * (employee.size() + figures.size()));
+    for (const auto& [prac, s] : sums) {
+        values.insert(values.end(), s.Employee.cbegin(), s.Employee.cend());
+        values.insert(values.end(), {s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
+                                     ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence)});
+    }
+    WriteWorkTable(join.Work, WorkTableDef(module, kPrumNemTable, employee, figures), values);
+    result.Rows = int(sums.size());
     return result;
 }
 

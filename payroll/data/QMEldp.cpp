@@ -162,6 +162,23 @@ QStringView MonthFlag(const TFormValues& values, QStringView key)
     return values.Find(key).compare(u"TRUE", Qt::CaseInsensitive) == 0 ? QStringView(u"x") : QStringView();
 }
 
+// The address attributes ("cit", "str", "num", "pnu") of the values under
+// the four keys: the submitter's in the head and in each record, the
+// employee's in each record.
+void AddressAttrs(TFragments& r, const TFormValues& values, QStringView obec, QStringView ulice, QStringView cislo,
+                  QStringView psc)
+{
+    r.Attr(u"cit", values.Find(obec))
+        .Attr(u"str", values.Find(ulice))
+        .Attr(u"num", values.Find(cislo))
+        .Attr(u"pnu", values.Find(psc));
+}
+
+void SubmitterAddressAttrs(TFragments& r, const TFormValues& values)
+{
+    AddressAttrs(r, values, u"OrgceObec", u"OrgceUlice", u"OrgceCisDomu", u"OrgcePSC");
+}
+
 // The record of one form data text appended to Out.
 void AppendReldpRecord(QString& out, const QString& body);
 
@@ -240,13 +257,8 @@ QString BuildReldpHead(const QString& body)
     QString text;
     TFragments head(text);
     head.Add(u"<?xml version=\"1.0\" encoding=\"WINDOWS-1250\"?>").Add(u"<RELDP ");
-    head.Attr(u"id", v(u"ICOrgce"))
-        .Attr(u"vs", v(u"OrgceVariabilniSymbol"))
-        .Attr(u"nam", v(u"OrgceNazev"))
-        .Attr(u"cit", v(u"OrgceObec"))
-        .Attr(u"str", v(u"OrgceUlice"))
-        .Attr(u"num", v(u"OrgceCisDomu"))
-        .Attr(u"pnu", v(u"OrgcePSC"));
+    head.Attr(u"id", v(u"ICOrgce")).Attr(u"vs", v(u"OrgceVariabilniSymbol")).Attr(u"nam", v(u"OrgceNazev"));
+    SubmitterAddressAttrs(head, values);
     head.Add(u"> ");
     return text;
 }
@@ -295,12 +307,8 @@ void AppendReldpRecord(QString& out, const QString& body)
     r.Add(u"> ").Add(u"<client ").Attr(u"bno", v(u"RodneCislo")).Add(u"> ");
     r.Add(u"<name ").Attr(u"sur", v(u"PosledniPrijmeni")).Attr(u"fir", v(u"Jmeno")).Attr(u"tit", v(u"Titul"));
     r.Add(u"/> ");
-    r.Add(u"<adr ")
-        .Attr(u"cit", v(u"Obec"))
-        .Attr(u"str", v(u"Ulice"))
-        .Attr(u"num", v(u"CisloDomu"))
-        .Attr(u"pnu", v(u"PSC"))
-        .Add(u"/> ");
+    AddressAttrs(r.Add(u"<adr "), values, u"Obec", u"Ulice", u"CisloDomu", u"PSC");
+    r.Add(u"/> ");
     r.Add(u"<birth ")
         .Attr(u"dat", d(u"DatumNarozeni"))
         .Attr(u"nam", v(u"RodnePrijmeni"))
@@ -348,12 +356,8 @@ void AppendReldpRecord(QString& out, const QString& body)
         .Attr(u"cre", d(u"DatumVyhotoveni"))
         .Attr(u"fro", d(u"Od"))
         .Add(u"> ");
-    r.Add(u"<adr ")
-        .Attr(u"cit", v(u"OrgceObec"))
-        .Attr(u"str", v(u"OrgceUlice"))
-        .Attr(u"num", v(u"OrgceCisDomu"))
-        .Attr(u"pnu", v(u"OrgcePSC"))
-        .Add(u"/> ");
+    SubmitterAddressAttrs(r.Add(u"<adr "), values);
+    r.Add(u"/> ");
     r.Add(u"</comp> ").Add(u"</reldp> ");
 }
 

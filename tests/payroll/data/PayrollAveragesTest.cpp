@@ -6,6 +6,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FRounding.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMAverages.h"
 #include "payroll/data/QMBulk.h"
@@ -197,6 +198,38 @@ TEST_P(PayrollAverages, AverageEarningsSumTheMonthsWhoseFirstDayLiesInThePeriod)
     // The reversed period is refused before anything is made.
     EXPECT_EQ(ComputePrumVydelekTable(*m_payroll, QDate(2008, 1, 1), QDate(2007, 10, 1), -2).Refusal.Code(),
               kRefusalAveragesPeriod);
+}
+
+// Personal numbers that differ only by a diacritic or a letter's case are
+// summed apart in both work tables, whose rows stay keyed by the number.
+TEST_P(PayrollAverages, WorkTablesSumEveryPersonalNumberApartAndKeepTheirKey)
+{
+    struct TCase {
+        QString prac;
+        double hrubaMzda, hodiny;
+    };
+    const TCase cases[] = {{u"C1"_s, 16000, 160}, {u"Č1"_s, 24000, 120}, {u"c1"_s, 10000, 100}};
+    for (const TCase& c : cases) {
+        Employee(c.prac);
+        for (int mesic = 1; mesic <= 3; ++mesic)
+            Wage(c.prac, 2008, mesic, c.hrubaMzda, c.hodiny, 0, 0, 0, 0);
+    }
+    ASSERT_FALSE(ComputePrumVydelekTable(*m_payroll, QDate(2008, 1, 1), QDate(2008, 3, 31), -2).Refusal);
+    ASSERT_FALSE(ComputePrumNemTable(*m_payroll, QDate(2008, 1, 1), QDate(2008, 3, 31)).Refusal);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.prac.toStdString());
+        EXPECT_DOUBLE_EQ(Work(kPrumVydelekTable, c.prac, u"HrMz"_s).toDouble(), 3 * c.hrubaMzda);
+        EXPECT_DOUBLE_EQ(Work(kPrumVydelekTable, c.prac, u"NewPV"_s).toDouble(), RoundEx(-2, c.hrubaMzda / c.hodiny));
+        EXPECT_DOUBLE_EQ(Work(kPrumNemTable, c.prac, u"HrMz"_s).toDouble(), 3 * c.hrubaMzda);
+    }
+    for (const QString& table : {kPrumVydelekTable, kPrumNemTable}) {
+        SCOPED_TRACE(table.toStdString());
+        const db::TableDef def = reports::ReportWorkDatabase().tableDef(table);
+        const db::IndexDef* key = def.primaryKey();
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->fields, QStringList{u"Prac"_s});
+        EXPECT_EQ(reports::ReportWorkDatabase().rowCount(table), 3);
+    }
 }
 
 // The worked example of the quarter 1.10.-31.12.2007 for three employees,

@@ -972,6 +972,8 @@ TEST_P(PayrollReports, CoinBreakdownSlots)
     report->EndPrepare();
 }
 
+const char* const kPlainWageList = "Mzdy/MesMzdy/SeznamMezd/00100OS@Seznam mezd.txt";
+
 // The company recapitulation (4233), the list of the insured (4238) of
 // February and March and the wage sheet of 2008 (4251) printed to PDF through the reports manager with their
 // shipped descriptions: the figures' texts and the month values in their
@@ -996,6 +998,7 @@ TEST_P(PayrollReports, PrintToPdf)
         {4251, "Mzdy/MesMzdy/MzdoveListy/00200OS@Mzdový list.txt"},
         {4217, "Mzdy/MesMzdy/Neodpr/NeodprZam/00100OS@Mzdy s nepřítomností.txt"},
         {4201, "Mzdy/MesMzdy/SeznamMezd/00300OS@Výplatní pásky.txt"},
+        {4201, kPlainWageList},
         {4226, "Mzdy/MesMzdy/SocPoj/00100OS@Přehled o výši pojistného a vyplacených dávkách.txt"},
         {4240, "Mzdy/MesMzdy/MMKontroly/00100OS@Kontrola měsíčních mezd.txt"},
         {4106, "Mzdy/Personalistika/PracPom/00700OS@Hromadné oznámení zaměstnavatele.txt"},
@@ -1007,7 +1010,14 @@ TEST_P(PayrollReports, PrintToPdf)
     m_questions.firstDate = QDate(2008, 4, 20);
     m_questions.secondDate = QDate(2008, 4, 15);
     QDir(m_reports.path()).mkpath(u"Mzdy/Predlohy"_s);
-    std::map<int, QString> texts;
+    // The printed text of each description; by number, the first listed.
+    std::map<std::string, QString> texts;
+    const auto text = [&reports, &texts](int type) -> QString {
+        for (const auto& [t, path] : reports)
+            if (t == type)
+                return texts[path];
+        return {};
+    };
     for (const auto& [type, path] : reports) {
         SCOPED_TRACE(type);
         const QString from = shipped.filePath(QString::fromUtf8(path));
@@ -1027,7 +1037,7 @@ TEST_P(PayrollReports, PrintToPdf)
         ASSERT_NE(report, nullptr);
         file.OutputFile = QDir(out.path()).filePath(u"%1.pdf"_s.arg(type));
         ASSERT_TRUE(RunManagedReport(*report, false, Period({2008, 2, 1}, {2008, 3, 31}), QString(), 1, true));
-        texts[type] = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+        texts[path] = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
         int exitCode = -1;
         qr::test::RunPdfTool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
         EXPECT_EQ(exitCode, 0);
@@ -1039,7 +1049,7 @@ TEST_P(PayrollReports, PrintToPdf)
     SetTemplateHooks({});
 
     // The gross wage's line: February, March and the total in their columns.
-    const QString recap = texts[4233];
+    const QString recap = text(4233);
     bool found = false;
     for (const QString& line : recap.split(u'\n'))
         if (line.contains(u"Hrubá mzda"_s) && line.contains(u"38000"_s)) {
@@ -1053,7 +1063,7 @@ TEST_P(PayrollReports, PrintToPdf)
 
     // The wage sheet of the year on its template: a page per employee, the
     // months in their columns.
-    const QString sheet = texts[4251];
+    const QString sheet = text(4251);
     EXPECT_TRUE(sheet.contains(u"Mzdový list"_s)) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(u"Novák Jan (NOV1)"_s)) << sheet.toStdString();
     found = false;
@@ -1071,7 +1081,7 @@ TEST_P(PayrollReports, PrintToPdf)
     // The absences under their wage: the wage's line with the employee, the
     // period and the wage's total, then each absence with its days and
     // amount; a wage without absences has its line alone.
-    const QString absences = texts[4217];
+    const QString absences = text(4217);
     const QStringList lines = absences.split(u'\n');
     const auto lineWith = [&lines](const QString& text) {
         for (qsizetype i = 0; i < lines.size(); ++i)
@@ -1089,15 +1099,38 @@ TEST_P(PayrollReports, PrintToPdf)
         << lines[sick].toStdString();
     EXPECT_GE(absences.count(u"Nepřítomnost celkem:"_s), 4) << absences.toStdString();
 
+    // The plain wage list on the layout generated from its description: the
+    // description's column labels, a line a wage of the period with the
+    // employee, the period and the gross and net wage in their columns (in
+    // the table's order: no window order, so compared as a set), and the
+    // count with the sums of both amounts.
+    const QString list = texts[kPlainWageList];
+    for (const char* heading : {"Pracovník", "Příjmení", "Jméno", "Rok", "Měsíc", "Hrubá mzda", "Čistá mzda"})
+        EXPECT_TRUE(list.contains(QString::fromUtf8(heading))) << heading << list.toStdString();
+    QStringList wageLines, sums;
+    for (const QString& line : list.split(u'\n')) {
+        const QString words = line.simplified();
+        if (words.contains(u" 2008 "_s) && !words.startsWith(u"Období"_s))
+            wageLines << words;
+        if (words.startsWith(u"Záznamů:"_s))
+            sums << words;
+    }
+    wageLines.sort();
+    EXPECT_EQ(wageLines, (QStringList{u"DPP1 Dvořák 2008 3 5000 3750"_s, u"NOV1 Novák 2008 2 20000 15000"_s,
+                                      u"NOV1 Novák 2008 3 20000 15000"_s, u"NOV2 Nováková 2008 2 18000 13500"_s,
+                                      u"NOV2 Nováková 2008 3 18500 13875"_s}))
+        << list.toStdString();
+    EXPECT_EQ(sums, QStringList{u"Záznamů: 5 81500 61125"_s}) << list.toStdString();
+
     // A payslip a wage: the gross and net wage and what is paid out.
-    const QString slips = texts[4201];
+    const QString slips = text(4201);
     EXPECT_GE(slips.count(u"Výplatní páska"_s), 4) << slips.toStdString();
     EXPECT_TRUE(slips.contains(u"Hrubá mzda"_s) && slips.contains(u"K výplatě"_s) && slips.contains(u"1 234,40"_s))
         << slips.toStdString();
 
     // The premium overview: a page a month with the month's figures and
     // the two dates asked before.
-    const QString overview = texts[4226];
+    const QString overview = text(4226);
     const QStringList pages = overview.split(u'\f', Qt::SkipEmptyParts);
     const auto figure = [](const QString& page, const QString& caption) {
         for (const QString& line : page.split(u'\n'))
@@ -1116,15 +1149,15 @@ TEST_P(PayrollReports, PrintToPdf)
 
     // The list of the insured: a page a month under the month's heading,
     // the month's sums of the bases and premiums at its end.
-    const QStringList insured = texts[4238].split(u'\f', Qt::SkipEmptyParts);
-    ASSERT_EQ(insured.size(), 2) << texts[4238].toStdString();
+    const QStringList insured = text(4238).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(insured.size(), 2) << text(4238).toStdString();
     EXPECT_TRUE(insured[1].contains(u"za měsíc 3.2008"_s)) << insured[1].toStdString();
     EXPECT_EQ(figure(insured[0], u"Celkem za měsíc"_s), u"38 000,00 3 040,00"_s);
     EXPECT_EQ(figure(insured[1], u"Celkem za měsíc"_s), u"43 500,00 3 480,00"_s);
 
     // The check of the wages: the messages under their wage's heading, an
     // error told as such.
-    const QStringList checks = texts[4240].split(u'\n');
+    const QStringList checks = text(4240).split(u'\n');
     qsizetype heading = -1, message = -1;
     for (qsizetype i = 0; i < checks.size(); ++i) {
         const QString line = checks[i].simplified();
@@ -1133,39 +1166,39 @@ TEST_P(PayrollReports, PrintToPdf)
         else if (heading >= 0 && message < 0 && line.contains(u"Bez začátku"_s))
             message = i;
     }
-    ASSERT_GE(heading, 0) << texts[4240].toStdString();
-    ASSERT_GT(message, heading) << texts[4240].toStdString();
+    ASSERT_GE(heading, 0) << text(4240).toStdString();
+    ASSERT_GT(message, heading) << text(4240).toStdString();
     EXPECT_TRUE(checks[message].simplified().startsWith(u"Nepřítomnost (absence) Bez začátku 70,00 Chyba"_s))
         << checks[message].toStdString();
 
     // The collective notice: the employee with a change under the
     // employer, with the asked month and date; the registration a page an
     // employee with the asked dates.
-    const QString notice = texts[4106].simplified();
+    const QString notice = text(4106).simplified();
     EXPECT_TRUE(notice.contains(u"Oznámení za měsíc: 15.4.2008"_s)) << notice.toStdString();
     EXPECT_TRUE(notice.contains(u"Z 01.03.2008"_s) && notice.contains(u"Nováková"_s) &&
                 notice.contains(u"Dne: 20.4.2008"_s))
         << notice.toStdString();
     EXPECT_FALSE(notice.contains(u"O'Brien"_s)) << notice.toStdString();
-    const QStringList registrations = texts[4122].split(u'\f', Qt::SkipEmptyParts);
-    EXPECT_EQ(registrations.size(), 4) << texts[4122].toStdString();
+    const QStringList registrations = text(4122).split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_EQ(registrations.size(), 4) << text(4122).toStdString();
     for (const QString& page : registrations)
         EXPECT_TRUE(page.simplified().contains(u"(PSSZ): 15.4.2008"_s)) << page.toStdString();
 
     // The cash breakdown: the register's denominations head their columns
     // in order, the person's pieces stand under them, the sums at the end.
     QStringList coins;
-    for (const QString& line : texts[4231].split(u'\n'))
+    for (const QString& line : text(4231).split(u'\n'))
         if (line.contains(u"Částka"_s) || line.contains(u"1 234,40"_s))
             coins << line.simplified();
-    ASSERT_EQ(coins.size(), 3) << texts[4231].toStdString();
+    ASSERT_EQ(coins.size(), 3) << text(4231).toStdString();
     EXPECT_TRUE(coins[0].endsWith(u"Částka 5000 2000 1000 500 200 100 50 20 10 5 2 1"_s)) << coins[0].toStdString();
     EXPECT_TRUE(coins[1].endsWith(u"3.2008 Nováková (NOV2) 1 234,40 1 1 1 1 2"_s)) << coins[1].toStdString();
     EXPECT_EQ(coins[2], u"Celkem 1 234,40 0 0 1 0 1 0 0 1 1 0 2 0"_s);
 
     // The first column's single letters read down the page.
     QString letters;
-    for (const QString& line : texts[4238].split(u'\n')) {
+    for (const QString& line : text(4238).split(u'\n')) {
         const QString first = line.simplified().section(u' ', 0, 0);
         if (first.size() == 1 && first.at(0).isLetter())
             letters += first;
