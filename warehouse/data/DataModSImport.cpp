@@ -10,6 +10,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGConversionRun.h"
 #include "data/QGImportLayouts.h"
 #include "data/QGOlderInst.h"
 #include "foundation/fand/QGFandCatalog.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace pelorn::warehouse {
@@ -117,6 +119,15 @@ void HoldOrEnd(TExclusiveTargets& targets)
 {
     if (!targets.Held())
         throw dataset::EAbort();
+}
+
+// The opening receipt belongs to what a conversion takes over: in a
+// conversion under way a receipt that cannot be written fails the company
+// (its log line is written already); outside one the step goes on.
+void OpeningStockFailed(const QString& table, const QString& errorText)
+{
+    if (data::TConversionRun* run = data::ActiveConversionRun())
+        run->Fail(table, u"Počáteční stav skladu nelze vytvořit: "_s + errorText);
 }
 
 struct TStockKind {
@@ -442,7 +453,15 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
     const QString headers = database.requireTable(taSklOperH.TableName());
     const QString lines = database.requireTable(taSklOperP.TableName());
     try {
-        auto tx = database.begin();
+        // The receipt is written whole or not at all: in a unit of work
+        // under way (the conversion's company) as one record unit of it,
+        // otherwise in a unit of its own.
+        std::optional<db::Savepoint> part;
+        std::optional<db::Transaction> tx;
+        if (database.transactionDepth() > 0)
+            part.emplace(database);
+        else
+            tx.emplace(database.begin());
         QString rada;
         if (FindSklOperDoklRada(u"N"_s, rada) == 0)
             throw std::runtime_error("Nebyla nalezena dokladová řada skladových příjemek.");
@@ -542,7 +561,10 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
         for (const TSklOperLineValues& line : ReadSklOperLines(hRada, hCislo))
             if (!AppendSklOperLinePohyby(h, line))
                 throw std::runtime_error(u"Typ pohybu %1 neexistuje."_s.arg(line.Pohyb).toStdString());
-        tx.commit();
+        if (part)
+            part->release();
+        else
+            tx->commit();
     } catch (const std::exception& e) {
         if (errorText.isEmpty())
             errorText = MessageOf(e);
@@ -603,7 +625,8 @@ bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const data::TImpo
     data::WriteWorkLogLine(FormatTransferCounts(transferred, errors, notTransferred));
     if (anyStock) {
         QString errorText;
-        CreateOpeningStock(kind == 0 ? QString() : k.Sklad, k.ReceiptText, errorText);
+        if (!CreateOpeningStock(kind == 0 ? QString() : k.Sklad, k.ReceiptText, errorText))
+            OpeningStockFailed(taCenik.TableName(), errorText);
     }
     if (taCenik.Active())
         taCenik.Refresh();
@@ -729,15 +752,22 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
                 if (!file.Active())
                     throw exchange::EFandDataError(u"Soubor %1 nelze otevřít."_s.arg(path));
                 for (file.First(); !file.Eof(); file.Next()) {
+                    QString polozka;
                     try {
                         const TSCenikImport row = reader.Read(sklad);
+                        polozka = Stored(row.PolozkaSkladu);
                         db::Savepoint part(database);
                         InsertImportedCenikRow(row);
                         part.release();
                         ++transferred;
                         anyStock = anyStock || row.Mnozstvi > 0;
-                    } catch (const db::EngineError&) {
-                        // A row that cannot be stored (its key exists) is skipped.
+                    } catch (const db::EngineError& e) {
+                        // A row that cannot be stored (its key exists) is
+                        // skipped, counted and listed with its number.
+                        ++errors;
+                        ++notTransferred;
+                        data::WriteWorkLogLine(u"Položka %1 skladu %2 nebyla přenesena: %3"_s.arg(
+                            polozka, sklad, e.message().simplified()));
                     }
                 }
             } catch (const std::exception& e) {
@@ -750,7 +780,8 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
         }
         if (anyStock) {
             QString errorText;
-            CreateOpeningStock(sklad, u"Počáteční stav zboží"_s, errorText);
+            if (!CreateOpeningStock(sklad, u"Počáteční stav zboží"_s, errorText))
+                OpeningStockFailed(taCenik.TableName(), errorText);
         }
         if (progress && !progress(i + 1, int(sklady.size()), file.FileName()))
             return false;
