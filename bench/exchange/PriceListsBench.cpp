@@ -8,6 +8,9 @@
 #include "bench/exchange/ConversionBenchSupport.h"
 #include "bench/warehouse/WarehouseBenchSupport.h"
 #include "data/DataModG.h"
+#include "data/QAccessEntities.h"
+#include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "data/QGConversionRun.h"
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
@@ -18,6 +21,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSAgendas.h"
 
 #include <QDir>
 
@@ -86,6 +90,12 @@ Company& company(Engine engine, int n)
                                   {u"00001"_s, u"A"_s}));
     c->OpenModules();
     c->dmL->SetFirmaKind(u"P"_s);
+    // The user converting may write every agenda of the warehouse.
+    for (const int firma : {data::FirmaAll, data::CurrentFirma() ? data::CurrentFirma()->FirmaId() : data::FirmaAll})
+        for (const warehouse::TSAgenda& agenda : warehouse::WarehouseAgendas())
+            for (const int entity : {agenda.Def.Entity, agenda.DataEntity})
+                data::CurrentUser->SetRight(firma, entity, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
 
     // The old installation's layouts, catalog and files: the movement
     // types, the warehouses and a price list in each warehouse's folder.
@@ -143,11 +153,17 @@ void ConvertPriceLists(benchmark::State& state, Engine engine)
         EmptyTargets(s);
         run.StartCompany();
         state.ResumeTiming();
-        data::TActiveConversionRun active(run);
+        // As the company's conversion holds it: in exclusive use, in one
+        // unit whose savepoints keep their journals in memory.
+        const db::ExclusiveUse exclusive(s, db::LockOwner{u"Převod"_s, u"ST-1"_s, 1});
         const db::SavepointJournalsInMemory journals(s);
         db::Transaction tx(s);
-        c.dmS->ImportPelorn5xData(run);
-        tx.commit();
+        data::TActiveConversionRun active(run);
+        try {
+            c.dmS->ImportPelorn5xData(run);
+            tx.commit();
+        } catch (const data::EConversionFailed&) {
+        }
         if (run.Failed()) {
             const std::string reason = run.FailureReason().toStdString();
             state.SkipWithError(reason.c_str());
