@@ -487,6 +487,7 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
             u"PocStav"_s,   u"Prevod"_s,     u"Inventura"_s,  u"UcetMD"_s,        u"UcetDal"_s,     u"Stornovano"_s,
             u"Uctovano"_s,  u"UID"_s,        u"Zmeneno"_s};
         const SqlBuilder insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size()));
+        const QDateTime stamp = QDateTime::currentDateTime();
         SqlBuilder q;
         q.raw(u"select "_s)
             .identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s, u"Jednotka"_s,
@@ -508,10 +509,11 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
         }
         if (!data::dmLsys)
             throw std::logic_error("TdmS: no key generators");
+        // The lines' two keys each, taken as one block of the generator.
+        int klic = rows.empty() ? 0 : data::dmLsys->KeyGenBlock(taSklOperP.TableName(), int(rows.size()) * 2);
         for (const Row& row : rows) {
-            const int klic = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-            const int klicP = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-            database.exec(insert.sql(), {hRada,
+            const int klicP = klic + 1;
+            database.queue(insert.sql(), {hRada,
                                          hCislo,
                                          klic,
                                          klicP,
@@ -537,7 +539,8 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
                                          false,
                                          false,
                                          CurrentUid(),
-                                         QDateTime::currentDateTime()});
+                                         stamp});
+            klic += 2;
         }
         double total = 0.0;
         int count = 0;
@@ -558,9 +561,13 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
             h = TSklOperHeaderValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); });
         }
         h.Agenda = u"SO"_s;
+        // The movements' keys are counted on from the first and their rows
+        // queued by one statement, as the warehouse's bulk writes do.
+        TPohybBulk pohyby(*this);
         for (const TSklOperLineValues& line : ReadSklOperLines(hRada, hCislo))
             if (!AppendSklOperLinePohyby(h, line))
                 throw std::runtime_error(u"Typ pohybu %1 neexistuje."_s.arg(line.Pohyb).toStdString());
+        pohyby.Finish();
         if (part)
             part->release();
         else
