@@ -18,10 +18,8 @@
 #include "platform/db/Statement.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
-#include <utility>
 
 namespace pelorn::exchange::conversion {
 
@@ -167,7 +165,7 @@ public:
                 row.Set(u"Poznamka"_s, oldDoklad).Set(u"Text"_s, steps::Raw(text)).Set(u"Druh"_s, kind);
                 bool foreign = false;
                 if (!partner.isEmpty()) {
-                    const TPartner& p = Partner(partner);
+                    const TPartner p = PartnerOf(m_db, partner);
                     foreign = !p.Stat.isEmpty();
                     row.Set(u"Firma"_s, partner)
                         .Set(u"BaUcet"_s, p.BaUcet)
@@ -185,14 +183,16 @@ public:
                 row.Set(u"Vykon"_s, steps::Raw(vykon))
                     .Set(u"Celkem"_s, celkem->AsFloat())
                     .Set(u"CelkemVlastni"_s, celkem->AsFloat());
-                const QString column = Kind(kind).first;
+                const QString column =
+                    LookupStored(m_db, u"Ldruhy.DB"_s, u"Sloupec"_s, u"Druh"_s, kind).toString().trimmed();
                 const QDateTime vatDate = DateOf(datumDph);
                 if (vatDate.isValid()) {
                     double sazbaZ = 0, sazbaS = 0;
                     data::GetVatRatesAtDocDate(vatDate.date(), sazbaZ, sazbaS);
                     row.Set(u"DatumDPH"_s, vatDate).Set(u"ESazbaDPHz"_s, sazbaZ).Set(u"ESazbaDPHs"_s, sazbaS);
                 }
-                const QString kindVat = Kind(kind).second;
+                const QString kindVat =
+                    LookupStored(m_db, u"Ldruhy.DB"_s, u"TypDPH"_s, u"Druh"_s, kind).toString().trimmed();
                 QString varSym = varSymbol;
                 if (IsReceiptColumn(column)) {
                     row.Set(u"SmerPlatby"_s, u"P"_s);
@@ -258,25 +258,6 @@ private:
         }
     }
 
-    // The partner of an address-book code and the column and VAT type of a
-    // kind, each read once a step: the step writes neither register.
-    const TPartner& Partner(const QString& code)
-    {
-        auto it = m_partners.constFind(code);
-        if (it == m_partners.cend())
-            it = m_partners.insert(code, PartnerOf(m_db, code));
-        return *it;
-    }
-    const std::pair<QString, QString>& Kind(const QString& druh)
-    {
-        auto it = m_kinds.constFind(druh);
-        if (it == m_kinds.cend())
-            it = m_kinds.insert(
-                druh, {LookupStored(m_db, u"Ldruhy.DB"_s, u"Sloupec"_s, u"Druh"_s, druh).toString().trimmed(),
-                       LookupStored(m_db, u"Ldruhy.DB"_s, u"TypDPH"_s, u"Druh"_s, druh).toString().trimmed()});
-        return *it;
-    }
-
     // The next designation of the series "opz", which is made when the
     // company lacks it (a failure to make it leaves the series missing and
     // the designation empty).
@@ -308,8 +289,6 @@ private:
     db::Database& m_db;
     QStringList m_codes, m_agendas, m_seriesCodes;
     QString m_suffix;
-    QHash<QString, TPartner> m_partners;
-    QHash<QString, std::pair<QString, QString>> m_kinds;
 };
 
 // The receivables and payables of the DOS edition (UPOHZAV and its archive
