@@ -48,7 +48,9 @@ protected:
         OlderDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_program.Open(m_old.path(), &m_boxes, {.registers = false}));
+        data::test::TOlderProgramData::TOptions options;
+        options.registers = false;
+        ASSERT_TRUE(m_program.Open(m_old.path(), &m_boxes, options));
         m_general = m_program.General();
         QDir().mkpath(data::CurrentWorkDir());
         data::SetWorkLogFile(u"LogImport.txt"_s);
