@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace pelorn;
@@ -168,6 +169,9 @@ void ConvertReceivables(benchmark::State& state, Engine engine)
     db::Database& s = *c.shared;
     data::TConversionRun run = bench::ConversionRun(data::TConversionSource::Vorm, c.dir.path(), c.dir.path(), s);
     const data::TConversionEntry entry = data::ConversionEntryOf(u"CDATA"_s, data::TConversionSource::Vorm);
+    // The entry works with the open company's ledger module, which is this
+    // company's while it runs (the process keeps a company per engine).
+    ledger::TdmL* const openLedger = std::exchange(ledger::dmL, c.dmL.get());
     for (auto _ : state) {
         state.PauseTiming();
         Reset(s);
@@ -183,6 +187,7 @@ void ConvertReceivables(benchmark::State& state, Engine engine)
             state.SkipWithError(reason.c_str());
         }
     }
+    ledger::dmL = openLedger;
     state.counters["receivables"] = double(s.rowCount(s.requireTable(u"CPZ.DB"_s)));
     state.SetItemsProcessed(state.iterations() * n);
 }
