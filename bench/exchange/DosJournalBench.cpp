@@ -5,6 +5,7 @@
 // its own record unit), against plain SQL inserting the same document rows
 // and journal lines in one transaction.
 #include "bench/BenchCompany.h"
+#include "bench/exchange/ConversionBenchSupport.h"
 #include "bench/ledger/BenchChart.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
@@ -55,8 +56,6 @@ const TLayout kAllocations = {{u"Středisko", 'A', 5}, {u"Výkon", 'A', 5},  {u"
                               {u"Pozn", 'A', 20},     {u"ÚčetMD", 'A', 6}, {u"ÚčetD", 'A', 6},
                               {u"Částka", 'R'},       {u"Kdy_Poř", 'R'},   {u"Pořadí", 'R'}};
 
-QByteArray Latin(const QString& text) { return text.toLatin1(); }
-
 // Record i of the money journal: its series and number, accounts and amount.
 struct TBenchLine {
     QString rada, cislo, agenda, ucetMD, ucetD;
@@ -78,7 +77,7 @@ TBenchLine LineOf(int i)
 // the three agendas, and the old installation with the two files.
 struct Company : bench::TBenchCompany {
     int records = 0;
-    std::unique_ptr<data::TdmG> dmG;
+    bench::TOldInstallation old;
     std::unique_ptr<data::TdmLsys> dmLsys;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<exchange::TPelorn5xCatalog> catalog;
@@ -88,7 +87,6 @@ struct Company : bench::TBenchCompany {
         catalog.reset();
         dmL.reset();
         dmLsys.reset();
-        dmG.reset();
     }
 };
 
@@ -98,17 +96,6 @@ std::map<Engine, std::unique_ptr<Company>>& companies()
     return c;
 }
 
-void WriteOldFile(Company& c, const QString& table, const TLayout& layout, const std::vector<QVariantList>& rows)
-{
-    QList<QByteArray> records;
-    records.reserve(qsizetype(rows.size()));
-    for (const QVariantList& values : rows)
-        records << OldRecord(layout, values, &Latin);
-    if (!exchange::test::WriteFile(c.dir.filePath(u"DATAPRG/"_s + table + u".000"_s),
-                                   exchange::test::FandFile(records)))
-        throw std::runtime_error("old file not written");
-}
-
 Company& company(Engine engine, int n)
 {
     auto& c = companies()[engine];
@@ -116,15 +103,7 @@ Company& company(Engine engine, int n)
         return *c;
     c = std::make_unique<Company>();
     c->records = n;
-    const db::DatabaseOptions o = bench::CreateOptions();
-    c->general = std::make_unique<db::Database>(u"PelornGL"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG1(*c->general);
-    tables::MakeTablesG2(*c->general);
-    data::SetGeneralDatabases(c->general.get(), c->general.get());
-    c->dmG = std::make_unique<data::TdmG>();
+    c->old.Open(c->dir.path(), false);
     c->OpenLocal(u"PelornLL"_s);
     const QString schema = bench::ProcessSchema(u"dosjournal"_s);
     if (engine == Engine::Postgres)
@@ -149,15 +128,9 @@ Company& company(Engine engine, int n)
     c->dmL->taFirma.Refresh();
 
     // The old installation: the layouts, the catalog and the two files.
-    QDir(c->dir.path()).mkpath(u"DATAPRG"_s);
-    DeclareOldLayout(*c->general, u"Pelorn13"_s, u"UDENIK"_s, kMoneyJournal);
-    DeclareOldLayout(*c->general, u"Pelorn13"_s, u"UDENIK1"_s, kAllocations);
-    QList<QByteArray> catalog;
-    for (const char* table : {"UDENIK", "UDENIK1"})
-        catalog << exchange::test::CatalogRecord(table, 0x09,
-                                                 QByteArray("C:\\UCTO\\DATAPRG\\") + table + QByteArray(".000"));
-    if (!exchange::test::WriteFile(c->dir.filePath(u"S.CAT"_s), exchange::test::FandFile(catalog)))
-        throw std::runtime_error("catalog not written");
+    c->old.Declare(u"Pelorn13"_s, u"UDENIK"_s, kMoneyJournal);
+    c->old.Declare(u"Pelorn13"_s, u"UDENIK1"_s, kAllocations);
+    bench::WriteCatalog(c->dir.path(), data::TConversionSource::PelornDos, {"UDENIK", "UDENIK1"});
     std::vector<QVariantList> lines, allocations;
     lines.reserve(size_t(n));
     allocations.reserve(size_t(n) * 2);
@@ -199,8 +172,8 @@ Company& company(Engine engine, int n)
         allocations.push_back(
             {u"S1"_s, u"V1"_s, u"Z1"_s, u"B"_s, l.ucetMD, u"343100"_s, 210.0, double(1 + i / 1000), double(i % 1000)});
     }
-    WriteOldFile(*c, u"UDENIK"_s, kMoneyJournal, lines);
-    WriteOldFile(*c, u"UDENIK1"_s, kAllocations, allocations);
+    bench::WriteOldFile(c->dir.filePath(u"DATAPRG/UDENIK.000"_s), kMoneyJournal, lines);
+    bench::WriteOldFile(c->dir.filePath(u"DATAPRG/UDENIK1.000"_s), kAllocations, allocations);
     c->catalog = std::make_unique<exchange::TPelorn5xCatalog>(c->dir.path() + u'/', 13);
     c->catalog->SetActive(true);
     return *c;
@@ -221,14 +194,7 @@ void ConvertJournal(benchmark::State& state, Engine engine)
     const int n = int(state.range(0));
     Company& c = company(engine, n);
     db::Database& s = *c.shared;
-    data::TConversionRun run;
-    run.Source = data::TConversionSource::PelornDos;
-    run.Root = c.dir.path() + u'/';
-    run.CompanyDir = c.dir.path();
-    run.DataDir = c.dir.path();
-    run.CatalogDir = run.Root;
-    run.Version = 13;
-    run.Unit = &s;
+    data::TConversionRun run = bench::ConversionRun(data::TConversionSource::PelornDos, c.dir.path(), c.dir.path(), s);
     for (auto _ : state) {
         state.PauseTiming();
         EmptyTargets(s);

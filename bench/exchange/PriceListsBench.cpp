@@ -5,8 +5,12 @@
 // per warehouse; against plain SQL inserting the same price-list rows, the
 // receipts' headers and their lines in one transaction.
 #include "bench/BenchCompany.h"
+#include "bench/exchange/ConversionBenchSupport.h"
 #include "bench/warehouse/WarehouseBenchSupport.h"
 #include "data/DataModG.h"
+#include "data/QAccessEntities.h"
+#include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "data/QGConversionRun.h"
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
@@ -17,6 +21,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSAgendas.h"
 
 #include <QDir>
 
@@ -43,24 +48,20 @@ QString ItemOf(int i) { return u"P"_s + QString::number(1000000 + i); }
 double QuantityOf(int i) { return 1 + i % 50; }
 double PriceOf(int i) { return 10 + (i % 997) / 4.0; }
 
-// An item of the old price list (the layout below).
+// An item of the old price list.
 QByteArray OldItem(int i)
 {
-    return QByteArray(1, '\0') + Text(ItemOf(i).toLatin1(), 15) + Text("Zbozi " + ItemOf(i).toLatin1(), 30) +
-           Text("ks", 3) + Text("22", 2) + Text("Z", 1) + Text("DOD1", 8) + Real48(QuantityOf(i)) +
-           Text("8590001", 13) + Text("K1", 5) + Real48(10) + Real48(20) + Real48(PriceOf(i)) + Real48(25) +
-           Bytes({2}) + Bytes({1}) + Bytes({1}) + Real48(1) + Bytes({0}) + Bytes({0x00, 0x18}) + Text("X-1", 10) +
-           Real48(0.5);
+    return data::test::DosPriceListItem(ItemOf(i).toLatin1(), "Zbozi " + ItemOf(i).toLatin1(), "22", QuantityOf(i),
+                                        PriceOf(i));
 }
 
 struct Company : bench::TWarehouseCompany {
-    std::unique_ptr<data::TdmG> dmG;
+    bench::TOldInstallation old;
     ~Company()
     {
         dmS.reset();
         dmL.reset();
         lsys.reset();
-        dmG.reset();
     }
 };
 
@@ -68,15 +69,6 @@ std::map<Engine, std::unique_ptr<Company>>& companies()
 {
     static std::map<Engine, std::unique_ptr<Company>> c;
     return c;
-}
-
-void Field(db::Database& g, const QString& table, int offset, const QString& typ, const QString& name, int size,
-           int l1 = 0)
-{
-    g.exec(db::SqlBuilder::insert(
-        g.requireTable(u"GZIEFLDS.DB"_s),
-        {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s, u"L1"_s, u"L2"_s, u"Coded"_s},
-        {u"Pelorn13"_s, table, offset, typ, name, size, l1, 0, false}));
 }
 
 Company& company(Engine engine, int n)
@@ -89,15 +81,7 @@ Company& company(Engine engine, int n)
     if (engine == Engine::Postgres)
         bench::DropServerSchema(schema);
     c->MakeTables(engine, schema);
-    c->general = std::make_unique<db::Database>(u"PelornGL"_s);
-    c->general->setOptions(bench::CreateOptions());
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    db::Database& g = *c->general;
-    tables::MakeTablesG1(g);
-    tables::MakeTablesG2(g);
-    data::SetGeneralDatabases(&g, &g);
-    c->dmG = std::make_unique<data::TdmG>();
+    c->old.Open(c->dir.path(), false);
     db::Database& s = *c->shared;
     s.exec(db::SqlBuilder::update(s.requireTable(u"LFIRMA.DB"_s), {u"Mena"_s}, {u"CZK"_s}));
     // The company has its warehouse parameters (the default row that the
@@ -106,63 +90,46 @@ Company& company(Engine engine, int n)
                                   {u"00001"_s, u"A"_s}));
     c->OpenModules();
     c->dmL->SetFirmaKind(u"P"_s);
+    // The user converting may write every agenda of the warehouse.
+    for (const int firma : {data::FirmaAll, data::CurrentFirma() ? data::CurrentFirma()->FirmaId() : data::FirmaAll})
+        for (const warehouse::TSAgenda& agenda : warehouse::WarehouseAgendas())
+            for (const int entity : {agenda.Def.Entity, agenda.DataEntity})
+                data::CurrentUser->SetRight(firma, entity, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
 
     // The old installation's layouts, catalog and files: the movement
     // types, the warehouses and a price list in each warehouse's folder.
-    for (const char* table : {"SCISPOH", "SCISSKL", "SCENIK"})
-        g.exec(db::SqlBuilder::insert(g.requireTable(u"GZIETBLS.DB"_s), {u"Program"_s, u"LTable"_s, u"Indexed"_s},
-                                      {u"Pelorn13"_s, QString::fromLatin1(table), true}));
-    Field(g, u"SCISPOH"_s, 1, u"A"_s, u"Pohyb"_s, 5);
-    Field(g, u"SCISPOH"_s, 6, u"A"_s, u"Název"_s, 30);
-    Field(g, u"SCISPOH"_s, 36, u"B"_s, u"Příjem"_s, 0);
-    Field(g, u"SCISPOH"_s, 37, u"B"_s, u"Převod"_s, 0);
-    Field(g, u"SCISPOH"_s, 38, u"A"_s, u"ÚčetMD"_s, 6);
-    Field(g, u"SCISPOH"_s, 44, u"A"_s, u"ÚčetD"_s, 6);
-    Field(g, u"SCISPOH"_s, 50, u"B"_s, u"Poč_Stav"_s, 0);
-    Field(g, u"SCISSKL"_s, 1, u"A"_s, u"Sklad"_s, 5);
-    Field(g, u"SCISSKL"_s, 6, u"A"_s, u"Název"_s, 30);
-    const struct {
-        int offset;
-        const char16_t *typ, *name;
-        int size, l1;
-    } scenik[] = {
-        {1, u"A", u"Číslo", 15, 0},       {16, u"A", u"Název", 30, 0},      {46, u"A", u"Jednotka", 3, 0},
-        {49, u"A", u"SazbaDPH", 2, 0},    {51, u"A", u"Typ_Zásoby", 1, 0},  {52, u"A", u"Dodavatel", 8, 0},
-        {60, u"R", u"Množství", 0, 0},    {66, u"A", u"ČárovýKód", 13, 0},  {79, u"A", u"Klasif", 5, 0},
-        {84, u"R", u"NákupCena", 0, 0},   {90, u"R", u"ProCena", 0, 0},     {96, u"R", u"SkladCena", 0, 0},
-        {102, u"R", u"CenaNa_Pok", 0, 0}, {108, u"F", u"ZaoCenPokl", 0, 2}, {109, u"B", u"ZaoUp_Pokl", 0, 0},
-        {110, u"F", u"ZaoCenProd", 0, 2}, {111, u"R", u"MinimMnož", 0, 0},  {117, u"B", u"ZaoUp_Prod", 0, 0},
-        {118, u"F", u"ZárukaMěs", 0, 3},  {120, u"A", u"Dod_Číslo", 10, 0}, {130, u"R", u"JednHmot", 0, 0},
-    };
-    for (const auto& f : scenik)
-        Field(g, u"SCENIK"_s, f.offset, QString::fromUtf16(f.typ), QString::fromUtf16(f.name), f.size, f.l1);
+    data::test::TOlderProgramData& g = c->old.program;
+    for (const char* table : {"SCISPOH", "SCISSKL"})
+        g.DeclareTable(u"Pelorn13"_s, QString::fromLatin1(table));
+    g.DeclareField(u"Pelorn13"_s, u"SCISPOH"_s, 1, u"A"_s, u"Pohyb"_s, 5);
+    g.DeclareField(u"Pelorn13"_s, u"SCISPOH"_s, 6, u"A"_s, u"Název"_s, 30);
+    g.DeclareField(u"Pelorn13"_s, u"SCISPOH"_s, 36, u"B"_s, u"Příjem"_s, 0);
+    g.DeclareField(u"Pelorn13"_s, u"SCISPOH"_s, 37, u"B"_s, u"Převod"_s, 0);
+    g.DeclareField(u"Pelorn13"_s, u"SCISPOH"_s, 38, u"A"_s, u"ÚčetMD"_s, 6);
+    g.DeclareField(u"Pelorn13"_s, u"SCISPOH"_s, 44, u"A"_s, u"ÚčetD"_s, 6);
+    g.DeclareField(u"Pelorn13"_s, u"SCISPOH"_s, 50, u"B"_s, u"Poč_Stav"_s, 0);
+    g.DeclareField(u"Pelorn13"_s, u"SCISSKL"_s, 1, u"A"_s, u"Sklad"_s, 5);
+    g.DeclareField(u"Pelorn13"_s, u"SCISSKL"_s, 6, u"A"_s, u"Název"_s, 30);
+    g.DeclareDosPriceList();
 
     QDir root(c->dir.path());
-    root.mkpath(u"DATAPRG"_s);
-    QList<QByteArray> catalog;
-    for (const char* table : {"SCISPOH", "SCISSKL", "SCENIK"})
-        catalog << CatalogRecord(table, 0x09, QByteArray("C:\\UCTO\\DATAPRG\\") + table + QByteArray(".000"));
-    if (!WriteFile(root.filePath(u"S.CAT"_s), FandFile(catalog)))
-        throw std::runtime_error("catalog not written");
+    bench::WriteCatalog(root.path(), data::TConversionSource::PelornDos, {"SCISPOH", "SCISSKL", "SCENIK"});
     const auto typ = [](const char* code, const char* nazev, bool prijem) {
         return QByteArray(1, '\0') + Text(code, 5) + Text(nazev, 30) + Bytes({prijem ? 1 : 0, 0}) + Text("131", 6) +
                Text("504", 6) + Bytes({0});
     };
-    if (!WriteFile(root.filePath(u"DATAPRG/SCISPOH.000"_s),
-                   FandFile({typ("PRIJ", "Prijem", true), typ("VYD", "Vydej", false)})))
-        throw std::runtime_error("movement types not written");
+    bench::WriteBenchFile(root.filePath(u"DATAPRG/SCISPOH.000"_s),
+                          FandFile({typ("PRIJ", "Prijem", true), typ("VYD", "Vydej", false)}));
     QList<QByteArray> sklady;
     for (int w = 0; w < kWarehouses; ++w) {
         sklady << QByteArray(1, '\0') + Text(SkladOf(w).toLatin1(), 5) + Text("Sklad", 30);
         QList<QByteArray> items;
         for (int i = w; i < n; i += kWarehouses)
             items << OldItem(i);
-        root.mkpath(u"FIRMA/S"_s + SkladOf(w));
-        if (!WriteFile(root.filePath(u"FIRMA/S"_s + SkladOf(w) + u"/SCENIK.000"_s), FandFile(items)))
-            throw std::runtime_error("price list not written");
+        bench::WriteBenchFile(root.filePath(u"FIRMA/S"_s + SkladOf(w) + u"/SCENIK.000"_s), FandFile(items));
     }
-    if (!WriteFile(root.filePath(u"DATAPRG/SCISSKL.000"_s), FandFile(sklady)))
-        throw std::runtime_error("warehouses not written");
+    bench::WriteBenchFile(root.filePath(u"DATAPRG/SCISSKL.000"_s), FandFile(sklady));
     return *c;
 }
 
@@ -179,23 +146,24 @@ void ConvertPriceLists(benchmark::State& state, Engine engine)
     const int n = int(state.range(0));
     Company& c = *bench::MakeOrSkip(state, [&] { return &company(engine, n); });
     db::Database& s = *c.shared;
-    data::TConversionRun run;
-    run.Source = data::TConversionSource::PelornDos;
-    run.Root = c.dir.path() + u'/';
-    run.CatalogDir = run.Root;
-    run.CompanyDir = run.DataDir = c.dir.filePath(u"FIRMA"_s);
-    run.Version = 13;
-    run.Unit = &s;
+    data::TConversionRun run =
+        bench::ConversionRun(data::TConversionSource::PelornDos, c.dir.path(), c.dir.filePath(u"FIRMA"_s), s);
     for (auto _ : state) {
         state.PauseTiming();
         EmptyTargets(s);
         run.StartCompany();
         state.ResumeTiming();
+        // As the company's conversion holds it: in exclusive use, in one
+        // unit whose savepoints keep their journals in memory.
+        const db::ExclusiveUse exclusive(s, db::LockOwner{u"Převod"_s, u"ST-1"_s, 1});
+        const db::SavepointJournalsInMemory journals(s);
+        db::Transaction tx(s);
         data::TActiveConversionRun active(run);
-        // The step holds its tables for exclusive batch work, which cannot
-        // yet be had inside the company's unit of work: it runs in its own
-        // units, as the warehouse's tests run it.
-        c.dmS->ImportPelorn5xData(run);
+        try {
+            c.dmS->ImportPelorn5xData(run);
+            tx.commit();
+        } catch (const data::EConversionFailed&) {
+        }
         if (run.Failed()) {
             const std::string reason = run.FailureReason().toStdString();
             state.SkipWithError(reason.c_str());

@@ -6,6 +6,7 @@
 // own record unit, against plain SQL inserting the same rows of the
 // receivables and payables in one transaction.
 #include "bench/BenchCompany.h"
+#include "bench/exchange/ConversionBenchSupport.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
 #include "data/QDbFirma.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace pelorn;
@@ -42,8 +44,6 @@ const TLayout kPohlzav = {{u"DatumVyst", 'D'}, {u"DatumSpl", 'D'}, {u"Datum", 'D
                           {u"Celkem", 'R'},    {u"DatumDPH", 'D'}, {u"BezDaneZ", 'R'}, {u"DphZ", 'R'},
                           {u"BezDaneS", 'R'},  {u"DphS", 'R'},     {u"BezDane0", 'R'}};
 constexpr int kPartners = 200;
-
-QByteArray Latin(const QString& text) { return text.toLatin1(); }
 
 // Record i: its old designation and what the step makes of it.
 struct TBenchReceivable {
@@ -69,16 +69,9 @@ TBenchReceivable ReceivableOf(int i)
 }
 
 struct Company : bench::TBenchCompany {
-    std::unique_ptr<data::TdmG> dmG;
+    bench::TOldInstallation old;
     std::unique_ptr<data::TdmLsys> dmLsys;
     std::unique_ptr<ledger::TdmL> dmL;
-
-    ~Company()
-    {
-        dmL.reset();
-        dmLsys.reset();
-        dmG.reset();
-    }
 };
 
 std::map<Engine, std::unique_ptr<Company>>& companies()
@@ -113,20 +106,7 @@ Company& company(Engine engine, int n)
     if (c)
         return *c;
     c = std::make_unique<Company>();
-    const db::DatabaseOptions o = bench::CreateOptions();
-    c->general = std::make_unique<db::Database>(u"PelornGL"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG1(*c->general);
-    tables::MakeTablesG2(*c->general);
-    c->general->exec(db::SqlBuilder::remove(c->general->requireTable(u"GDPH.DB"_s)));
-    c->general->exec(
-        db::SqlBuilder::insert(c->general->requireTable(u"GDPH.DB"_s),
-                               {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZkrDPHz"_s, u"ZkrDPHs"_s, u"ZkrDPH0"_s},
-                               {QDate(2008, 1, 1), 19.0, 9.0, u"19"_s, u"9"_s, u"0"_s}));
-    data::SetGeneralDatabases(c->general.get(), c->general.get());
-    c->dmG = std::make_unique<data::TdmG>();
+    c->old.Open(c->dir.path(), true);
     c->OpenLocal(u"PelornLL"_s);
     const QString schema = bench::ProcessSchema(u"vormreceivables"_s);
     if (engine == Engine::Postgres)
@@ -157,24 +137,17 @@ Company& company(Engine engine, int n)
     exchange::conversion::InstallDocumentsConversion();
 
     // The old company: the layout, the catalog and the file.
-    QDir(c->dir.path()).mkpath(u"FIRMA1"_s);
-    DeclareOldLayout(*c->general, u"Vorm2005"_s, u"POHLZAV"_s, kPohlzav);
-    if (!exchange::test::WriteFile(c->dir.filePath(u"vorm2007.cat"_s),
-                                   exchange::test::FandFile({exchange::test::CatalogRecord(
-                                       "POHLZAV", 0x12, "C:\\VORM\\FIRMA1\\POHLZAV.DAT")})))
-        throw std::runtime_error("catalog not written");
-    QList<QByteArray> records;
-    records.reserve(n);
+    c->old.Declare(u"Vorm2005"_s, u"POHLZAV"_s, kPohlzav);
+    bench::WriteCatalog(c->dir.path(), data::TConversionSource::Vorm, {"POHLZAV"});
+    std::vector<QVariantList> records;
+    records.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const TBenchReceivable r = ReceivableOf(i);
         const QDate date(2008, 1 + i % 12, 1 + i % 28);
-        records << OldRecord(kPohlzav,
-                             {date, date.addDays(14), date, r.doklad, u"Faktura"_s, r.druh, r.firma, u"V1"_s, 1210.0,
-                              r.vat ? QVariant(date) : QVariant(), 1000.0, 210.0, 0.0, 0.0, 0.0},
-                             &Latin);
+        records.push_back({date, date.addDays(14), date, r.doklad, u"Faktura"_s, r.druh, r.firma, u"V1"_s, 1210.0,
+                           r.vat ? QVariant(date) : QVariant(), 1000.0, 210.0, 0.0, 0.0, 0.0});
     }
-    if (!exchange::test::WriteFile(c->dir.filePath(u"FIRMA1/POHLZAV.DAT"_s), exchange::test::FandFile(records)))
-        throw std::runtime_error("old file not written");
+    bench::WriteOldFile(c->dir.filePath(u"FIRMA1/POHLZAV.DAT"_s), kPohlzav, records);
     return *c;
 }
 
@@ -194,14 +167,11 @@ void ConvertReceivables(benchmark::State& state, Engine engine)
     const int n = int(state.range(0));
     Company& c = *bench::MakeOrSkip(state, [&] { return &company(engine, n); });
     db::Database& s = *c.shared;
-    data::TConversionRun run;
-    run.Source = data::TConversionSource::Vorm;
-    run.Root = c.dir.path() + u'/';
-    run.CatalogDir = run.Root;
-    run.Version = 2007;
-    run.Key = u"FIRMA1"_s;
-    run.Unit = &s;
+    data::TConversionRun run = bench::ConversionRun(data::TConversionSource::Vorm, c.dir.path(), c.dir.path(), s);
     const data::TConversionEntry entry = data::ConversionEntryOf(u"CDATA"_s, data::TConversionSource::Vorm);
+    // The entry works with the open company's ledger module, which is this
+    // company's while it runs (the process keeps a company per engine).
+    ledger::TdmL* const openLedger = std::exchange(ledger::dmL, c.dmL.get());
     for (auto _ : state) {
         state.PauseTiming();
         Reset(s);
@@ -217,6 +187,7 @@ void ConvertReceivables(benchmark::State& state, Engine engine)
             state.SkipWithError(reason.c_str());
         }
     }
+    ledger::dmL = openLedger;
     state.counters["receivables"] = double(s.rowCount(s.requireTable(u"CPZ.DB"_s)));
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -4,7 +4,8 @@
 // company's database by the module's copy (the 31 tables, the adjustments
 // of the absences and wages, and the data of 2008) in one unit of work,
 // against reading the same old rows and inserting them with one prepared
-// statement per table in one transaction.
+// statement per table in one transaction (queued on the server, as the copy
+// queues its own).
 #include "bench/payroll/PayrollBenchSupport.h"
 
 #include "exchange/conversion/modules/QCnvMOlderEdition.h"
@@ -219,7 +220,8 @@ void BM_CopyModuleM(benchmark::State& state, Engine engine)
 }
 
 // The floor: every old table read and its rows inserted by one prepared
-// statement, the target emptied first, all in one transaction.
+// statement (queued on the server), the target emptied first, all in one
+// transaction.
 void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 {
     const std::shared_ptr<TOldCompany> old = OldCompany();
@@ -246,7 +248,9 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
             while (rows.next()) {
                 for (int i = 0; i < fields.size(); ++i)
                     insert.bind(i + 1, Typed(rows, i, types.at(static_cast<size_t>(i))));
-                insert.exec();
+                // Sent without waiting for its answer on the server, as the
+                // copy sends its inserts in the unit.
+                insert.queue();
                 insert.reset();
             }
         }

@@ -10,6 +10,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGConversionRun.h"
 #include "data/QGImportLayouts.h"
 #include "data/QGOlderInst.h"
 #include "foundation/fand/QGFandCatalog.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace pelorn::warehouse {
@@ -117,6 +119,15 @@ void HoldOrEnd(TExclusiveTargets& targets)
 {
     if (!targets.Held())
         throw dataset::EAbort();
+}
+
+// The opening receipt belongs to what a conversion takes over: in a
+// conversion under way a receipt that cannot be written fails the company
+// (its log line is written already); outside one the step goes on.
+void OpeningStockFailed(const QString& table, const QString& errorText)
+{
+    if (data::TConversionRun* run = data::ActiveConversionRun())
+        run->Fail(table, u"Počáteční stav skladu nelze vytvořit: "_s + errorText);
 }
 
 struct TStockKind {
@@ -442,7 +453,15 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
     const QString headers = database.requireTable(taSklOperH.TableName());
     const QString lines = database.requireTable(taSklOperP.TableName());
     try {
-        auto tx = database.begin();
+        // The receipt is written whole or not at all: in a unit of work
+        // under way (the conversion's company) as one record unit of it,
+        // otherwise in a unit of its own.
+        std::optional<db::Savepoint> part;
+        std::optional<db::Transaction> tx;
+        if (database.transactionDepth() > 0)
+            part.emplace(database);
+        else
+            tx.emplace(database.begin());
         QString rada;
         if (FindSklOperDoklRada(u"N"_s, rada) == 0)
             throw std::runtime_error("Nebyla nalezena dokladová řada skladových příjemek.");
@@ -468,6 +487,7 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
             u"PocStav"_s,   u"Prevod"_s,     u"Inventura"_s,  u"UcetMD"_s,        u"UcetDal"_s,     u"Stornovano"_s,
             u"Uctovano"_s,  u"UID"_s,        u"Zmeneno"_s};
         const SqlBuilder insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size()));
+        const QDateTime stamp = QDateTime::currentDateTime();
         SqlBuilder q;
         q.raw(u"select "_s)
             .identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s, u"Jednotka"_s,
@@ -489,36 +509,38 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
         }
         if (!data::dmLsys)
             throw std::logic_error("TdmS: no key generators");
+        // The lines' two keys each, taken as one block of the generator.
+        int klic = rows.empty() ? 0 : data::dmLsys->KeyGenBlock(taSklOperP.TableName(), int(rows.size()) * 2);
         for (const Row& row : rows) {
-            const int klic = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-            const int klicP = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-            database.exec(insert.sql(), {hRada,
-                                         hCislo,
-                                         klic,
-                                         klicP,
-                                         row.sklad,
-                                         row.polozka,
-                                         row.nazev,
-                                         row.jednotka,
-                                         row.mnozstvi,
-                                         1.0,
-                                         row.cena,
-                                         row.mnozstvi,
-                                         data::PohybLineTotal(row.cena, row.mnozstvi),
-                                         true,
-                                         row.typ,
-                                         typ.TypPohybu,
-                                         typ.Nazev,
-                                         true,
-                                         true,
-                                         false,
-                                         false,
-                                         typ.Ucet,
-                                         QVariant(),
-                                         false,
-                                         false,
-                                         CurrentUid(),
-                                         QDateTime::currentDateTime()});
+            const int klicP = klic + 1;
+            database.queue(insert.sql(), {hRada,
+                                          hCislo,
+                                          klic,
+                                          klicP,
+                                          row.sklad,
+                                          row.polozka,
+                                          row.nazev,
+                                          row.jednotka,
+                                          row.mnozstvi,
+                                          1.0,
+                                          row.cena,
+                                          row.mnozstvi,
+                                          data::PohybLineTotal(row.cena, row.mnozstvi),
+                                          true,
+                                          row.typ,
+                                          typ.TypPohybu,
+                                          typ.Nazev,
+                                          true,
+                                          true,
+                                          false,
+                                          false,
+                                          typ.Ucet,
+                                          QVariant(),
+                                          false,
+                                          false,
+                                          CurrentUid(),
+                                          stamp});
+            klic += 2;
         }
         double total = 0.0;
         int count = 0;
@@ -539,10 +561,17 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
             h = TSklOperHeaderValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); });
         }
         h.Agenda = u"SO"_s;
+        // The movements' keys are counted on from the first and their rows
+        // queued by one statement, as the warehouse's bulk writes do.
+        TPohybBulk pohyby(*this);
         for (const TSklOperLineValues& line : ReadSklOperLines(hRada, hCislo))
             if (!AppendSklOperLinePohyby(h, line))
                 throw std::runtime_error(u"Typ pohybu %1 neexistuje."_s.arg(line.Pohyb).toStdString());
-        tx.commit();
+        pohyby.Finish();
+        if (part)
+            part->release();
+        else
+            tx->commit();
     } catch (const std::exception& e) {
         if (errorText.isEmpty())
             errorText = MessageOf(e);
@@ -603,7 +632,8 @@ bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const data::TImpo
     data::WriteWorkLogLine(FormatTransferCounts(transferred, errors, notTransferred));
     if (anyStock) {
         QString errorText;
-        CreateOpeningStock(kind == 0 ? QString() : k.Sklad, k.ReceiptText, errorText);
+        if (!CreateOpeningStock(kind == 0 ? QString() : k.Sklad, k.ReceiptText, errorText))
+            OpeningStockFailed(taCenik.TableName(), errorText);
     }
     if (taCenik.Active())
         taCenik.Refresh();
@@ -729,15 +759,22 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
                 if (!file.Active())
                     throw exchange::EFandDataError(u"Soubor %1 nelze otevřít."_s.arg(path));
                 for (file.First(); !file.Eof(); file.Next()) {
+                    QString polozka;
                     try {
                         const TSCenikImport row = reader.Read(sklad);
+                        polozka = Stored(row.PolozkaSkladu);
                         db::Savepoint part(database);
                         InsertImportedCenikRow(row);
                         part.release();
                         ++transferred;
                         anyStock = anyStock || row.Mnozstvi > 0;
-                    } catch (const db::EngineError&) {
-                        // A row that cannot be stored (its key exists) is skipped.
+                    } catch (const db::EngineError& e) {
+                        // A row that cannot be stored (its key exists) is
+                        // skipped, counted and listed with its number.
+                        ++errors;
+                        ++notTransferred;
+                        data::WriteWorkLogLine(u"Položka %1 skladu %2 nebyla přenesena: %3"_s.arg(
+                            polozka, sklad, e.message().simplified()));
                     }
                 }
             } catch (const std::exception& e) {
@@ -750,7 +787,8 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
         }
         if (anyStock) {
             QString errorText;
-            CreateOpeningStock(sklad, u"Počáteční stav zboží"_s, errorText);
+            if (!CreateOpeningStock(sklad, u"Počáteční stav zboží"_s, errorText))
+                OpeningStockFailed(taCenik.TableName(), errorText);
         }
         if (progress && !progress(i + 1, int(sklady.size()), file.FileName()))
             return false;

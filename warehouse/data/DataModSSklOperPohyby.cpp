@@ -15,6 +15,7 @@
 #include "warehouse/data/QSkladRules.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <cmath>
 #include <stdexcept>
@@ -488,8 +489,16 @@ std::vector<TSklOperLineValues> TdmSSklad::ReadSklOperLines(const QString& rada,
     q.append(SqlBuilder::orderBy({u"Klic"_s}, {false}));
     std::vector<TSklOperLineValues> lines;
     db::Statement st = database.prepare(q);
+    // Each field's column found once, not again on every line.
+    QHash<QString, int> columns;
+    const auto value = [&](const QString& n) {
+        auto it = columns.constFind(n);
+        if (it == columns.cend())
+            it = columns.insert(n, st.columnIndex(n));
+        return st.value(*it);
+    };
     while (st.next())
-        lines.push_back(TSklOperLineValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); }));
+        lines.push_back(TSklOperLineValues::Read(value));
     return lines;
 }
 

@@ -4,6 +4,8 @@
 // byte by byte from the documented layouts.
 #include "warehouse/data/WarehouseTestSupport.h"
 
+#include "data/OlderProgramData.h"
+
 #include "data/DataModG.h"
 #include "data/QDbFirma.h"
 #include "data/QGRegisters.h"
@@ -46,16 +48,13 @@ protected:
         OlderDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
-        m_general->setOptions(options);
-        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_old.path() + u"/program"_s));
-        m_general->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
-        data::SetGeneralDatabases(m_general.get(), m_general.get());
-        m_dmG = std::make_unique<data::TdmG>();
-        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        data::test::TOlderProgramData::TOptions options;
+        options.registers = false;
+        ASSERT_TRUE(m_program.Open(m_old.path(), &m_boxes, options));
+        m_general = m_program.General();
+        QDir().mkpath(data::CurrentWorkDir());
+        data::SetWorkLogFile(u"LogImport.txt"_s);
+        QFile::remove(data::WorkLogFileName());
 
         // The other product's stock files (2005 to 2007): delete flag, then
         // number, name, group, prices, minimum, unit, quantity, unit price,
@@ -86,45 +85,20 @@ protected:
         Table(u"Pelorn13"_s, u"SCISSKL"_s);
         Field(u"Pelorn13"_s, u"SCISSKL"_s, 1, u"A"_s, u"Sklad"_s, 5);
         Field(u"Pelorn13"_s, u"SCISSKL"_s, 6, u"A"_s, u"Název"_s, 30);
-        Table(u"Pelorn13"_s, u"SCENIK"_s);
-        const struct {
-            int offset;
-            const char16_t *typ, *name;
-            int size, l1;
-        } scenik[] = {
-            {1, u"A", u"Číslo", 15, 0},       {16, u"A", u"Název", 30, 0},      {46, u"A", u"Jednotka", 3, 0},
-            {49, u"A", u"SazbaDPH", 2, 0},    {51, u"A", u"Typ_Zásoby", 1, 0},  {52, u"A", u"Dodavatel", 8, 0},
-            {60, u"R", u"Množství", 0, 0},    {66, u"A", u"ČárovýKód", 13, 0},  {79, u"A", u"Klasif", 5, 0},
-            {84, u"R", u"NákupCena", 0, 0},   {90, u"R", u"ProCena", 0, 0},     {96, u"R", u"SkladCena", 0, 0},
-            {102, u"R", u"CenaNa_Pok", 0, 0}, {108, u"F", u"ZaoCenPokl", 0, 2}, {109, u"B", u"ZaoUp_Pokl", 0, 0},
-            {110, u"F", u"ZaoCenProd", 0, 2}, {111, u"R", u"MinimMnož", 0, 0},  {117, u"B", u"ZaoUp_Prod", 0, 0},
-            {118, u"F", u"ZárukaMěs", 0, 3},  {120, u"A", u"Dod_Číslo", 10, 0}, {130, u"R", u"JednHmot", 0, 0},
-        };
-        for (const auto& f : scenik)
-            Field(u"Pelorn13"_s, u"SCENIK"_s, f.offset, QString::fromUtf16(f.typ), QString::fromUtf16(f.name), f.size,
-                  f.l1);
+        m_program.DeclareDosPriceList();
     }
     void TearDown() override
     {
-        if (m_previousBoxes || m_dmG)
-            SetMsgBoxHandler(m_previousBoxes);
-        m_dmG.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        m_general.reset();
+        data::ClearWorkLogFile();
+        m_general = nullptr;
+        m_program.Close();
         OlderDataTest::TearDown();
     }
-    void Table(const QString& program, const QString& table)
-    {
-        m_general->exec(SqlBuilder::insert(m_general->requireTable(u"GZIETBLS.DB"_s),
-                                           {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {program, table, true}));
-    }
+    void Table(const QString& program, const QString& table) { m_program.DeclareTable(program, table); }
     void Field(const QString& program, const QString& table, int offset, const QString& typ, const QString& name,
                int size, int l1 = 0)
     {
-        m_general->exec(SqlBuilder::insert(
-            m_general->requireTable(u"GZIEFLDS.DB"_s),
-            {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s, u"L1"_s, u"L2"_s, u"Coded"_s},
-            {program, table, offset, typ, name, size, l1, 0, false}));
+        m_program.DeclareField(program, table, offset, typ, name, size, l1);
     }
     static QByteArray VormItem(const QString& cislo, const QString& nazev, double mnozstvi, double cena,
                                const char* kod)
@@ -134,10 +108,14 @@ protected:
     }
     static QByteArray DosItem(const QString& cislo, const char* sazba, double mnozstvi, double cena)
     {
-        return QByteArray(1, '\0') + OldText(cislo, 15) + OldText(u"Sroub "_s + cislo, 30) + Text("ks", 3) +
-               Text(sazba, 2) + Text("Z", 1) + Text("DOD1", 8) + Real48(mnozstvi) + Text("8590001", 13) +
-               Text("K1", 5) + Real48(10) + Real48(20) + Real48(cena) + Real48(25) + Bytes({2}) + Bytes({1}) +
-               Bytes({1}) + Real48(1) + Bytes({0}) + Bytes({0x00, 0x18}) + Text("X-1", 10) + Real48(0.5);
+        return data::test::DosPriceListItem(cislo.toLatin1(), (u"Sroub "_s + cislo).toLatin1(), sazba, mnozstvi, cena);
+    }
+    QStringList Log() const
+    {
+        QFile f(data::WorkLogFileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     }
     // A value of the one parameter row.
     QVariant ParValue(const QString& field)
@@ -146,10 +124,9 @@ protected:
         q.raw(u"select "_s).ident(field).raw(u" from "_s).ident(m_shared->requireTable(u"SPARAMSKL.DB"_s));
         return m_shared->scalar(q);
     }
-    std::unique_ptr<db::Database> m_general;
-    std::unique_ptr<data::TdmG> m_dmG;
+    data::test::TOlderProgramData m_program;
+    db::Database* m_general = nullptr;
     ScriptedBoxes m_boxes;
-    TMsgBoxHandler* m_previousBoxes = nullptr;
 };
 
 // The other product: a cancelled step count makes nothing; then the default
@@ -293,6 +270,13 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
     EXPECT_EQ(J(Rows(u"SKLOPERH.DB"_s, {u"DokladS"_s, u"Text"_s, u"PocetPolozek"_s})),
               J({u"SP1|Počáteční stav zboží|2"_s}));
     EXPECT_EQ(J(Rows(u"SPOHYBY.DB"_s, {u"PolozkaSkladu"_s, u"AditMnozstvi"_s})), J({u"A1|3"_s, u"C3|1"_s}));
+    // The item met twice is counted and listed, not dropped in silence.
+    const QStringList log = Log();
+    const QStringList refused = log.filter(u"Položka A1 skladu 00001 nebyla přenesena: "_s);
+    EXPECT_EQ(refused.size(), 1) << J(log).toStdString();
+    const qsizetype counts = log.indexOf(u"přeneseno záznamů: 3"_s);
+    ASSERT_GE(counts, 0) << J(log).toStdString();
+    EXPECT_EQ(J(log.mid(counts, 3)), J({u"přeneseno záznamů: 3"_s, u"chyb: 1"_s, u"nepřeneseno: 1"_s}));
 
     // Again, over a catalog without the movement types and the price list.
     QTemporaryDir other;

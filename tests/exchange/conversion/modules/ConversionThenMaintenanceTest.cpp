@@ -10,11 +10,13 @@
 // receipt is valued as the old price list was, every series' next number
 // lies above its converted numbers and every key generator above its keys.
 #include "documents/data/DocumentsTestSupport.h"
-#include "exchange/conversion/modules/OldFilesSupport.h"
+#include "exchange/conversion/modules/OldCompanyTest.h"
 #include "foundation/fand/FandTestFiles.h"
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/DataModG.h"
+#include "data/QAccessEntities.h"
+#include "data/QBoUser.h"
 #include "data/QDbFirma.h"
 #include "data/QGConversionRun.h"
 #include "data/QGOlderInst.h"
@@ -49,9 +51,6 @@ using namespace Qt::Literals::StringLiterals;
 
 QString Joined(const QStringList& lines) { return lines.join(u'\n'); }
 std::string Str(const QString& text) { return text.toStdString(); }
-
-// Texts of the old files: the fixture keeps to plain letters.
-QByteArray Plain(const QString& text) { return text.toLatin1(); }
 
 // --- the DOS edition's files ------------------------------------------------------------
 
@@ -94,31 +93,6 @@ const TLayout kUdenik1 = {{u"Středisko", 'A', 5}, {u"Výkon", 'A', 5},  {u"Zak�
 const TLayout kScispoh = {{u"Pohyb", 'A', 5},  {u"Název", 'A', 30}, {u"Příjem", 'B'},  {u"Převod", 'B'},
                           {u"ÚčetMD", 'A', 6}, {u"ÚčetD", 'A', 6},  {u"Poč_Stav", 'B'}};
 const TLayout kScissk = {{u"Sklad", 'A', 5}, {u"Název", 'A', 30}};
-
-// The price list of a warehouse: a layout with fixed-point fields, which
-// the layout rows of OldFilesSupport do not cover; offsets, kind, name,
-// width of a text and decimals.
-struct TScenikField {
-    int offset;
-    const char16_t *typ, *name;
-    int size, l1;
-};
-const TScenikField kScenik[] = {
-    {1, u"A", u"Číslo", 15, 0},       {16, u"A", u"Název", 30, 0},      {46, u"A", u"Jednotka", 3, 0},
-    {49, u"A", u"SazbaDPH", 2, 0},    {51, u"A", u"Typ_Zásoby", 1, 0},  {52, u"A", u"Dodavatel", 8, 0},
-    {60, u"R", u"Množství", 0, 0},    {66, u"A", u"ČárovýKód", 13, 0},  {79, u"A", u"Klasif", 5, 0},
-    {84, u"R", u"NákupCena", 0, 0},   {90, u"R", u"ProCena", 0, 0},     {96, u"R", u"SkladCena", 0, 0},
-    {102, u"R", u"CenaNa_Pok", 0, 0}, {108, u"F", u"ZaoCenPokl", 0, 2}, {109, u"B", u"ZaoUp_Pokl", 0, 0},
-    {110, u"F", u"ZaoCenProd", 0, 2}, {111, u"R", u"MinimMnož", 0, 0},  {117, u"B", u"ZaoUp_Prod", 0, 0},
-    {118, u"F", u"ZárukaMěs", 0, 3},  {120, u"A", u"Dod_Číslo", 10, 0}, {130, u"R", u"JednHmot", 0, 0},
-};
-QByteArray DosPriceListItem(const QString& cislo, double mnozstvi, double skladCena)
-{
-    return QByteArray(1, '\0') + Text(Plain(cislo), 15) + Text(Plain(u"Zbozi "_s + cislo), 30) + Text("ks", 3) +
-           Text("22", 2) + Text("Z", 1) + Text("DOD1", 8) + Real48(mnozstvi) + Text("8590001", 13) + Text("K1", 5) +
-           Real48(10) + Real48(20) + Real48(skladCena) + Real48(25) + Bytes({2}) + Bytes({1}) + Bytes({1}) + Real48(1) +
-           Bytes({0}) + Bytes({0x00, 0x18}) + Text("X-1", 10) + Real48(0.5);
-}
 
 // --- the other product's files ------------------------------------------------------------
 
@@ -164,52 +138,39 @@ private:
     QString m_caption;
 };
 
-class ConversionThenMaintenance : public documents::test::DocumentsTest, public TConversionHost {
+class ConversionThenMaintenance : public TOldCompanyTest, public TConversionHost {
 protected:
     // The warehouse's tables, and the payroll's parameters that the
     // company settings step writes.
     QString MoreSharedTablesKey() const override { return u"CSM"_s; }
     void MakeMoreSharedTables(db::Database& shared) override
     {
-        DocumentsTest::MakeMoreSharedTables(shared);
+        TOldCompanyTest::MakeMoreSharedTables(shared);
         QStringList failures;
         ASSERT_TRUE(tables::MakeTablesS(shared, {}, &failures)) << Str(Joined(failures));
         ASSERT_TRUE(tables::MakeTablesM(shared));
     }
     void SetUp() override
     {
-        DocumentsTest::SetUp();
+        TOldCompanyTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
-        m_general->setOptions(options);
-        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_old.path() + u"/program"_s));
-        m_general->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
-        ASSERT_TRUE(tables::MakeTablesG2(*m_general));
-        m_general->exec(SqlBuilder::remove(m_general->requireTable(u"GDPH.DB"_s)));
-        m_general->exec(
-            SqlBuilder::insert(m_general->requireTable(u"GDPH.DB"_s),
-                               {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZkrDPHz"_s, u"ZkrDPHs"_s, u"ZkrDPH0"_s},
-                               {QDate(2008, 1, 1), 19.0, 9.0, u"19"_s, u"9"_s, u"0"_s}));
-        data::SetGeneralDatabases(m_general.get(), m_general.get());
-        m_dmG = std::make_unique<data::TdmG>();
-        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
-        for (const char* folder : {"DATAPRG", "FIRMA/S00001", "FIRMA1"})
-            QDir(m_old.path()).mkpath(QString::fromLatin1(folder));
-        QDir().mkpath(data::CurrentWorkDir());
+        QDir(m_old.path()).mkpath(u"FIRMA/S00001"_s);
         InstallLedgerConversion();
         InstallDocumentsConversion();
         SetConvertedCompanyRecord(m_firma.get());
         SetFirma({u"Mena"_s, u"UcetPocatecniRozvazny"_s, u"DruhPS"_s}, {u"CZK"_s, u"701000"_s, u"PMO"_s});
 
-        for (const invoicing::TSInvoicingAgenda& agenda : invoicing::InvoicingAgendas())
-            data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
-        for (const warehouse::TSAgenda& agenda : warehouse::WarehouseAgendas())
-            for (const int entity : {agenda.Def.Entity, agenda.DataEntity})
-                data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
+        // The user converting may change every agenda of the invoicing and
+        // the warehouse, in the test's company as in any other.
+        for (const int firma :
+             {data::FirmaAll, data::CurrentFirma() ? data::CurrentFirma()->FirmaId() : data::FirmaAll}) {
+            for (const invoicing::TSInvoicingAgenda& agenda : invoicing::InvoicingAgendas())
+                data::CurrentUser->SetRight(firma, agenda.Def.Entity, true, data::RightFull);
+            for (const warehouse::TSAgenda& agenda : warehouse::WarehouseAgendas())
+                for (const int entity : {agenda.Def.Entity, agenda.DataEntity})
+                    data::CurrentUser->SetRight(firma, entity, true, data::RightFull);
+        }
         m_sklad = std::make_unique<invoicing::TdmS>(*m_ledger);
         QString error;
         ASSERT_TRUE(m_sklad->OpenData(m_local.get(), m_shared.get(), false, error)) << Str(error);
@@ -217,17 +178,8 @@ protected:
     void TearDown() override
     {
         m_sklad.reset();
-        data::InstallConversionEntry(u"LDATA"_s, TConversionSource::PelornDos, {});
-        data::InstallConversionEntry(u"LDATA"_s, TConversionSource::Vorm, {});
-        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::PelornDos, {});
-        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::Vorm, {});
         SetConvertedCompanyRecord(nullptr);
-        if (m_dmG)
-            SetMsgBoxHandler(m_previousBoxes);
-        m_dmG.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        m_general.reset();
-        DocumentsTest::TearDown();
+        TOldCompanyTest::TearDown();
     }
 
     // --- the host: the test's company, its modules and its maintenance -------------------
@@ -255,6 +207,10 @@ protected:
     // modules, as the wizard runs it after the commit.
     QStringList RunMaintenance() override
     {
+        // The stock as the conversion committed it.
+        m_convertedStock = StockPerItem();
+        m_convertedMovements = MovementsPerItem();
+        m_convertedReceipts = OpeningReceiptLines();
         admin::TUdrzbaEnvironment& env = admin::UdrzbaEnvironment();
         const auto savedModules = env.CompanyModules;
         env.CompanyModules = [this] {
@@ -272,50 +228,14 @@ protected:
     }
 
     // --- the old files ------------------------------------------------------------------------
-    // The layout in the import metadata (once) and the file with its
-    // records; the source's catalog names the file.
-    void WriteOld(TConversionSource source, const QString& table, const TLayout& layout,
-                  const std::vector<QVariantList>& records, const QString& fileName = {})
-    {
-        const bool dos = source == TConversionSource::PelornDos;
-        const QString program = dos ? u"Pelorn13"_s : u"Vorm2005"_s;
-        if (!m_declared.contains(program + table)) {
-            m_declared << program + table;
-            DeclareOldLayout(*m_general, program, table, layout);
-        }
-        QList<QByteArray> bytes;
-        for (const QVariantList& values : records)
-            bytes << OldRecord(layout, values, &Plain);
-        const QString file = !fileName.isEmpty() ? fileName : dos ? table + u".000"_s : table + u".DAT"_s;
-        ASSERT_TRUE(WriteFile(m_old.filePath((dos ? u"DATAPRG/"_s : u"FIRMA1/"_s) + file),
-                              bytes.isEmpty() ? FandHeader(0, quint16(OldRecordLength(layout))) : FandFile(bytes)));
-        Catalog(source, table, file);
-    }
-    void Catalog(TConversionSource source, const QString& table, const QString& file)
-    {
-        const bool dos = source == TConversionSource::PelornDos;
-        const QByteArray path =
-            dos ? "C:\\UCTO\\DATAPRG\\" + table.toLatin1() + ".000" : "C:\\VORM\\FIRMA1\\" + file.toLatin1();
-        const QByteArray record = CatalogRecord(table.toLatin1(), dos ? 0x09 : 0x12, path);
-        if (!m_catalog.contains(record))
-            m_catalog << record;
-        ASSERT_TRUE(WriteFile(m_old.filePath(dos ? u"S.CAT"_s : u"vorm2007.cat"_s), FandFile(m_catalog)));
-    }
     // The DOS edition's price list of warehouse 00001 with its items.
     void WriteDosPriceList(const std::vector<TOldStock>& items)
     {
-        for (const TScenikField& f : kScenik)
-            m_general->exec(SqlBuilder::insert(
-                m_general->requireTable(u"GZIEFLDS.DB"_s),
-                {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s, u"L1"_s, u"L2"_s, u"Coded"_s},
-                {u"Pelorn13"_s, u"SCENIK"_s, f.offset, QString::fromUtf16(f.typ), QString::fromUtf16(f.name), f.size,
-                 f.l1, 0, false}));
-        m_general->exec(SqlBuilder::insert(m_general->requireTable(u"GZIETBLS.DB"_s),
-                                           {u"Program"_s, u"LTable"_s, u"Indexed"_s},
-                                           {u"Pelorn13"_s, u"SCENIK"_s, true}));
+        m_program.DeclareDosPriceList();
         QList<QByteArray> records;
         for (const TOldStock& item : items)
-            records << DosPriceListItem(item.polozka, item.mnozstvi, item.cena);
+            records << data::test::DosPriceListItem(item.polozka.toLatin1(), (u"Zbozi "_s + item.polozka).toLatin1(),
+                                                    "22", item.mnozstvi, item.cena);
         ASSERT_TRUE(WriteFile(m_old.filePath(u"FIRMA/S00001/SCENIK.000"_s), FandFile(records)));
         Catalog(TConversionSource::PelornDos, u"SCENIK"_s, u"SCENIK.000"_s);
     }
@@ -336,11 +256,7 @@ protected:
         company.OldKey = u"FIRMA1"_s;
         company.Oznaceni = u"NOVA"_s;
         company.Nazev = u"Nová firma"_s;
-        // The warehouse's steps cannot yet hold their tables inside the
-        // company's unit of work (its retry question, then "Operation
-        // aborted", fails the company): the module joins the run when they
-        // can, and the test's price lists and stock are then checked too.
-        company.ModuleSet = kModuleL | kModuleC;
+        company.ModuleSet = kModuleL | kModuleC | kModuleS;
         // A question of a step (a retry) is refused: nothing waits on it.
         m_boxes.answers.assign(8, IDCANCEL);
         const TCompanyConversionResult result = ConvertCompany(*this, run, company, m_protocol);
@@ -408,11 +324,29 @@ protected:
             u"select \"Sklad\", \"PolozkaSkladu\", \"Mnozstvi\", round(\"Mnozstvi\" * \"JednCena\" * 100) "
             "from %1"_s.arg(T(u"SKLOPERP.DB"_s)));
     }
-    static QStringList Expected(const std::vector<TOldStock>& items)
+    // Every item of the price lists: "warehouse|item|quantity|value", the
+    // value (the quantity at the stock price) in hundredths.
+    QStringList StockPerItem()
+    {
+        return Query(
+            u"select \"Sklad\", \"PolozkaSkladu\", \"Mnozstvi\", round(\"Mnozstvi\" * \"SkladovaCena\" * 100) "
+            "from %1"_s.arg(T(u"SCENIK.DB"_s)));
+    }
+    // The stock movements summed per item and warehouse:
+    // "warehouse|item|quantity|value", the value in hundredths.
+    QStringList MovementsPerItem()
+    {
+        return Query(
+            u"select \"Sklad\", \"PolozkaSkladu\", sum(\"AditMnozstvi\"), round(sum(\"Celkem\") * 100) from %1 "
+            "group by \"Sklad\", \"PolozkaSkladu\""_s.arg(T(u"SPOHYBY.DB"_s)));
+    }
+    // What the old price lists give: every item with its quantity and value
+    // (All), or only those with stock.
+    static QStringList Expected(const std::vector<TOldStock>& items, bool all)
     {
         QStringList rows;
         for (const TOldStock& i : items)
-            if (i.mnozstvi > 0)
+            if (all || i.mnozstvi > 0)
                 rows << u"%1|%2|%3|%4"_s.arg(i.sklad, i.polozka, QString::number(i.mnozstvi),
                                              QString::number(std::round(i.mnozstvi * i.cena * 100)));
         rows.sort();
@@ -474,28 +408,31 @@ protected:
         }
         return below;
     }
-    // The four conditions after the maintenance, each failure with its rows.
+    // The four conditions after the maintenance, each failure with its rows;
+    // the stock of every item and warehouse is checked as the conversion
+    // committed it (its price lists, opening receipts and their movements)
+    // and again after the maintenance's recount.
     void ExpectBooksAgree(const std::vector<TOldStock>& stock)
     {
         ASSERT_TRUE(m_maintained);
         EXPECT_TRUE(m_maintenanceErrors.isEmpty()) << Str(Joined(m_maintenanceErrors));
         EXPECT_EQ(Str(Joined(PostedWithoutLines())), "");
+        const std::string items = Str(Joined(Expected(stock, true))), held = Str(Joined(Expected(stock, false)));
+        EXPECT_EQ(Str(Joined(m_convertedStock)), items);
+        EXPECT_EQ(Str(Joined(m_convertedReceipts)), held);
+        EXPECT_EQ(Str(Joined(m_convertedMovements)), held);
         EXPECT_EQ(Str(Joined(StockOffItsMovements())), "");
-        EXPECT_EQ(Str(Joined(OpeningReceiptLines())), Str(Joined(Expected(stock))));
+        EXPECT_EQ(Str(Joined(StockPerItem())), items);
+        EXPECT_EQ(Str(Joined(MovementsPerItem())), held);
+        EXPECT_EQ(Str(Joined(OpeningReceiptLines())), held);
         EXPECT_EQ(Str(Joined(SeriesBelowTheirNumbers())), "");
         EXPECT_EQ(Str(Joined(GeneratorsBelowTheirKeys())), "");
     }
 
-    QTemporaryDir m_old;
-    std::unique_ptr<db::Database> m_general;
-    std::unique_ptr<data::TdmG> m_dmG;
     std::unique_ptr<invoicing::TdmS> m_sklad;
-    documents::test::AnsweringMsgBoxes m_boxes;
-    TMsgBoxHandler* m_previousBoxes = nullptr;
-    QStringList m_declared;
-    QList<QByteArray> m_catalog;
     QStringList m_protocol;
     QStringList m_maintenanceErrors;
+    QStringList m_convertedStock, m_convertedMovements, m_convertedReceipts;
     bool m_maintained = false;
 };
 
@@ -549,10 +486,11 @@ QVariantList DosAllocation(double poradi, const QString& ucetMD, const QString& 
 TEST_P(ConversionThenMaintenance, DosEdition)
 {
     constexpr auto dos = TConversionSource::PelornDos;
-    WriteOld(dos, u"GSHRPAR"_s, kGshrpar,
+    m_source = dos;
+    WriteOld(u"GSHRPAR"_s, kGshrpar,
              {{u"MOJE"_s, u"S"_s, true, false, true, u"CZK"_s, true, true, u"v"_s, u"k"_s, QDate(2008, 1, 1),
                u"701000"_s, u"702000"_s}});
-    WriteOld(dos, u"GROZVRH"_s, kGrozvrh,
+    WriteOld(u"GROZVRH"_s, kGrozvrh,
              {{u"211000"_s, u"Pokladna"_s, u"A"_s, 1000, 0, false, false, 0},
               {u"221000"_s, u"Banka"_s, u"A"_s, 5000, 0, false, false, 0},
               {u"311000"_s, u"Odberatele"_s, u"A"_s, 0, 0, true, false, 0},
@@ -568,11 +506,11 @@ TEST_P(ConversionThenMaintenance, DosEdition)
                            const QString& pz, double ps) {
         return QVariantList{dokl, nazev, cislo, ucet, false, pz, false, false, false, QString(), ps};
     };
-    WriteOld(dos, u"GDOKLADY"_s, kGdoklady,
+    WriteOld(u"GDOKLADY"_s, kGdoklady,
              {series(u"PP"_s, u"Pokladna"_s, 4, u"211000"_s, {}, 1000),
               series(u"BV"_s, u"Banka"_s, 2, u"221000"_s, {}, 0), series(u"ID"_s, u"Interni"_s, 2, u"395000"_s, {}, 0),
               series(u"FV"_s, u"Vydane faktury"_s, 16, u"311000"_s, u"P"_s, 0)});
-    WriteOld(dos, u"UPOHZAV"_s, kUpohzav,
+    WriteOld(u"UPOHZAV"_s, kUpohzav,
              {{u"FV15"_s,
                u"PZ1"_s,
                u"12345"_s,
@@ -601,19 +539,19 @@ TEST_P(ConversionThenMaintenance, DosEdition)
                u"U"_s,
                1210,
                1210}});
-    WriteOld(dos, u"UPOHZAV"_s, kUpohzav, {}, u"UPOHZAVA.000"_s);
-    WriteOld(dos, u"UDENIK"_s, kUdenik,
+    WriteOld(u"UPOHZAV"_s, kUpohzav, {}, u"UPOHZAVA.000"_s);
+    WriteOld(u"UDENIK"_s, kUdenik,
              {DosMoney(u"PP0001"_s, u"FV15"_s, u"PR"_s, u"211000"_s, u"311000"_s, 1210, 1),
               DosMoney(u"BV0001"_s, QString(), u"PR"_s, u"221000"_s, u"604000"_s, 500, 2),
               DosMoney(u"BV0001"_s, QString(), u"PR"_s, u"501000"_s, u"221000"_s, 200, 3),
               DosMoney(u"ID0001"_s, QString(), u"PR"_s, u"501000"_s, u"321000"_s, 300, 4)});
-    WriteOld(dos, u"UDENIK1"_s, kUdenik1,
+    WriteOld(u"UDENIK1"_s, kUdenik1,
              {DosAllocation(1, u"211000"_s, u"311000"_s, 1210), DosAllocation(2, u"221000"_s, u"604000"_s, 500),
               DosAllocation(3, u"501000"_s, u"221000"_s, 200), DosAllocation(4, u"501000"_s, u"321000"_s, 300)});
-    WriteOld(dos, u"SCISPOH"_s, kScispoh,
+    WriteOld(u"SCISPOH"_s, kScispoh,
              {{u"PRIJ"_s, u"Prijem"_s, true, false, u"131000"_s, u"321000"_s, false},
               {u"VYD"_s, u"Vydej"_s, false, false, u"504000"_s, u"131000"_s, false}});
-    WriteOld(dos, u"SCISSKL"_s, kScissk, {{u"00001"_s, u"Hlavni"_s}});
+    WriteOld(u"SCISSKL"_s, kScissk, {{u"00001"_s, u"Hlavni"_s}});
     const std::vector<TOldStock> stock = {
         {u"00001"_s, u"A1"_s, 3, 12.5}, {u"00001"_s, u"B2"_s, 0, 9}, {u"00001"_s, u"C3"_s, 4, 7.25}};
     WriteDosPriceList(stock);
@@ -623,8 +561,7 @@ TEST_P(ConversionThenMaintenance, DosEdition)
     EXPECT_EQ(Str(Joined(PostedCounts())),
               Str(Joined({u"CPokl.DB: 2"_s, u"CBankap.DB: 2"_s, u"CIntdokl.DB: 3"_s, u"Cpz.DB: 0"_s})))
         << Str(Joined(m_protocol));
-    static_cast<void>(stock);
-    ExpectBooksAgree({});
+    ExpectBooksAgree(stock);
     EXPECT_TRUE(m_boxes.texts.isEmpty()) << Str(Joined(m_boxes.texts));
 }
 
@@ -658,38 +595,61 @@ QVariantList VormStock(const QString& cislo, double mnozstvi, double cena)
     return {cislo, u"Zbozi "_s + cislo, u"K1"_s, 5, 9, 1, u"ks"_s, mnozstvi, cena, 21, u"Z"_s};
 }
 
+// An opening receipt that cannot be written whole (here the user may not
+// write stock documents) fails the company: nothing of it stays, neither the
+// price list nor a part of the receipt, and the maintenance does not run.
+TEST_P(ConversionThenMaintenance, OpeningReceiptThatCannotBeWrittenFailsTheCompany)
+{
+    m_source = TConversionSource::PelornDos;
+    WriteOld(u"SCISPOH"_s, kScispoh, {{u"PRIJ"_s, u"Prijem"_s, true, false, u"131000"_s, u"321000"_s, false}});
+    WriteOld(u"SCISSKL"_s, kScissk, {{u"00001"_s, u"Hlavni"_s}});
+    WriteDosPriceList({{u"00001"_s, u"A1"_s, 3, 12.5}, {u"00001"_s, u"C3"_s, 4, 7.25}});
+    for (const int firma : {data::FirmaAll, data::CurrentFirma() ? data::CurrentFirma()->FirmaId() : data::FirmaAll})
+        for (const int right : {data::RightFull, data::RightEditAll, data::RightEditOwn, data::RightAppend})
+            data::CurrentUser->SetRight(firma, data::EntitySkladoveOperace, false, right);
+
+    ASSERT_FALSE(ConvertAndMaintain(TConversionSource::PelornDos)) << Str(Joined(m_protocol));
+    EXPECT_EQ(m_protocol.filter(u"Počáteční stav skladu nelze vytvořit: "_s).size(), 1) << Str(Joined(m_protocol));
+    EXPECT_FALSE(m_maintained);
+    for (const QString& table : {u"SCENIK.DB"_s, u"SKLOPERH.DB"_s, u"SKLOPERP.DB"_s, u"SPOHYBY.DB"_s})
+        EXPECT_EQ(Str(Joined(Query(u"select count(*) from %1"_s.arg(T(table))))), "0") << Str(table);
+}
+
 // The other product: its series, receivables (one numbered in "opz"), the
 // money journal (cash, a bank statement, an internal document), closing
 // operations, and goods and material with stock.
 TEST_P(ConversionThenMaintenance, OtherProduct)
 {
     constexpr auto vorm = TConversionSource::Vorm;
+    m_source = vorm;
     m_ledger->SetFirmaKind(u"F"_s);
     Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"Sloupec"_s}, {u"NA"_s, u"V"_s, u"12"_s});
-    WriteOld(vorm, u"CISDOKL"_s, kCisdokl,
+    WriteOld(u"CISDOKL"_s, kCisdokl,
              {{u"P1"_s, u"Pokladna"_s, 3, u"C"_s},
               {u"B1"_s, u"Banka"_s, 2, u"B"_s},
               {u"ID"_s, u"Interni"_s, 2, u"I"_s},
               {u"F"_s, u"Faktury"_s, 13, u"O"_s}});
-    WriteOld(vorm, u"POHLZAV"_s, kPohlzav,
+    WriteOld(u"POHLZAV"_s, kPohlzav,
              {VormReceivable(u"F/12"_s, u"Prodej"_s, u"PR"_s), VormReceivable(u"1234"_s, u"Nakup"_s, u"NA"_s)});
     WriteOld(
-        vorm, u"DENIK"_s, kDenik,
+        u"DENIK"_s, kDenik,
         {VormPayment(u"P1/0001"_s, u"Trzba"_s, u"C"_s, u"PR"_s),
          VormPayment(u"P1/0002,F/12"_s, u"Uhrada"_s, u"C"_s, u"PR"_s),
          VormPayment(u"B1/0001"_s, u"Nakup"_s, u"B"_s, u"NA"_s), VormPayment(u"B1/0001"_s, u"Urok"_s, u"B"_s, u"PR"_s),
          VormPayment(u"ID/0001"_s, u"Interni"_s, u"X"_s, u"NA"_s)});
-    WriteOld(vorm, u"UZAV"_s, kUzav,
+    WriteOld(u"UZAV"_s, kUzav,
              {{QDate(2008, 12, 31), u"Odpisy"_s, u"H"_s, 5000}, {QDate(2008, 12, 31), u"Prijem"_s, u"P"_s, 100}});
-    WriteOld(vorm, u"ZBOZI"_s, kStockFile, {VormStock(u"000123"_s, 4, 7.5), VormStock(u"0042"_s, 0, 3)});
-    WriteOld(vorm, u"MATERIAL"_s, kStockFile, {VormStock(u"7"_s, 2, 10)});
-    WriteOld(vorm, u"VYROBKY"_s, kStockFile, {});
+    WriteOld(u"ZBOZI"_s, kStockFile, {VormStock(u"000123"_s, 4, 7.5), VormStock(u"0042"_s, 0, 3)});
+    WriteOld(u"MATERIAL"_s, kStockFile, {VormStock(u"7"_s, 2, 10)});
+    WriteOld(u"VYROBKY"_s, kStockFile, {});
 
     ASSERT_TRUE(ConvertAndMaintain(vorm)) << Str(Joined(m_protocol));
     EXPECT_EQ(Str(Joined(PostedCounts())),
               Str(Joined({u"CPokl.DB: 2"_s, u"CBankap.DB: 2"_s, u"CIntdokl.DB: 1"_s, u"Cpz.DB: 0"_s})))
         << Str(Joined(m_protocol));
-    ExpectBooksAgree({});
+    // The goods' numbers lose their leading zeros; the material lies in
+    // its own warehouse.
+    ExpectBooksAgree({{u"00001"_s, u"123"_s, 4, 7.5}, {u"00001"_s, u"42"_s, 0, 3}, {u"00002"_s, u"7"_s, 2, 10}});
     EXPECT_TRUE(m_boxes.texts.isEmpty()) << Str(Joined(m_boxes.texts));
 }
 

@@ -4,7 +4,7 @@
 // opening subledger balances, read from old files that the tests write
 // byte by byte and run through the module's entry in the company's unit.
 #include "documents/data/DocumentsTestSupport.h"
-#include "exchange/conversion/modules/OldFilesSupport.h"
+#include "exchange/conversion/modules/OldCompanyTest.h"
 #include "foundation/fand/FandTestFiles.h"
 
 #include "data/DataModG.h"
@@ -36,19 +36,6 @@ using namespace Qt::Literals::StringLiterals;
 
 QString JoinLines(const QStringList& lines) { return lines.join(u'\n'); }
 std::string Str(const QString& text) { return text.toStdString(); }
-
-// A text as the old files store it (code page 852; the tests' texts keep
-// to these letters).
-QByteArray DosText(const QString& text)
-{
-    static const QHash<QChar, char> cp852 = {{u'á', char(0xA0)}, {u'í', char(0xA1)}, {u'é', char(0x82)},
-                                             {u'č', char(0x9F)}, {u'ř', char(0xFD)}, {u'ý', char(0xEC)},
-                                             {u'ú', char(0xA3)}, {u'ě', char(0xD8)}};
-    QByteArray bytes;
-    for (QChar c : text)
-        bytes += cp852.value(c, c.toLatin1());
-    return bytes;
-}
 
 const TLayout kUdenik = {{u"Datum", 'D'},        {u"Doklad1", 'A', 12}, {u"Doklad2", 'A', 12}, {u"PárZn", 'A', 12},
                          {u"Symboly", 'A', 20},  {u"Text", 'A', 20},    {u"Druh", 'A', 5},     {u"Firma", 'A', 5},
@@ -109,110 +96,24 @@ QVariantList Allocation(double kdyPor, double poradi, const QString& ucetMD, con
     return {u"S2"_s, u"V2"_s, u"Z2"_s, u"Rozúčtování"_s, ucetMD, ucetD, castka, kdyPor, poradi};
 }
 
-class DosJournalConversion : public documents::test::DocumentsTest {
+class DosJournalConversion : public TOldCompanyTest {
 protected:
+    // The general registers keep their VAT rates.
+    DosJournalConversion() { m_vatRates2008 = false; }
     void SetUp() override
     {
-        DocumentsTest::SetUp();
+        TOldCompanyTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_general = std::make_unique<db::Database>(u"PelornGJ"_s);
-        m_general->setOptions(options);
-        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_old.path() + u"/program"_s));
-        m_general->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
-        ASSERT_TRUE(tables::MakeTablesG2(*m_general));
-        data::SetGeneralDatabases(m_general.get(), m_general.get());
-        m_dmG = std::make_unique<data::TdmG>();
-        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
-        QDir(m_old.path()).mkpath(u"DATAPRG"_s);
-        QDir().mkpath(data::CurrentWorkDir());
-        data::SetWorkLogFile(u"LogImport.txt"_s);
-        QFile::remove(data::WorkLogFileName());
         InstallDocumentsConversion();
         SetFirma({u"Mena"_s}, {u"CZK"_s});
         m_ledger->taFirma.Refresh();
     }
-    void TearDown() override
-    {
-        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::PelornDos, {});
-        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::Vorm, {});
-        data::ClearWorkLogFile();
-        if (m_dmG)
-            SetMsgBoxHandler(m_previousBoxes);
-        m_dmG.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        m_general.reset();
-        DocumentsTest::TearDown();
-    }
-
-    // The layout in the import metadata and the file (the table's own, or
-    // an archive part read by its layout) with its records.
-    void WriteOld(const QString& table, const TLayout& layout, const std::vector<QVariantList>& records,
-                  const QString& fileName = {})
-    {
-        if (!m_declared.contains(table)) {
-            m_declared << table;
-            DeclareOldLayout(*m_general, u"Pelorn13"_s, table, layout);
-        }
-        QList<QByteArray> bytes;
-        for (const QVariantList& values : records)
-            bytes << OldRecord(layout, values, &DosText);
-        const QString file = fileName.isEmpty() ? table + u".000"_s : fileName;
-        ASSERT_TRUE(WriteFile(m_old.filePath(u"DATAPRG/"_s + file),
-                              bytes.isEmpty() ? FandHeader(0, quint16(OldRecordLength(layout))) : FandFile(bytes)));
-        const QByteArray record =
-            CatalogRecord(table.toLatin1(), 0x09, "C:\\UCTO\\DATAPRG\\" + table.toLatin1() + ".000");
-        if (!m_catalog.contains(record))
-            m_catalog << record;
-        ASSERT_TRUE(WriteFile(m_old.filePath(u"S.CAT"_s), FandFile(m_catalog)));
-    }
 
     // The module's entry as a company transfer runs it, in one unit of
     // work committed when nothing failed. False when the company failed.
-    bool Convert()
-    {
-        m_run.Source = TConversionSource::PelornDos;
-        m_run.Root = m_old.path() + u'/';
-        m_run.CompanyDir = m_old.path();
-        m_run.DataDir = m_old.path();
-        m_run.CatalogDir = m_old.path() + u'/';
-        m_run.Version = 13;
-        m_run.Unit = m_shared.get();
-        m_run.StartCompany();
-        data::TActiveConversionRun active(m_run);
-        auto tx = m_shared->begin();
-        try {
-            m_documents->ImportPelorn5xData(m_run);
-        } catch (const data::EConversionFailed&) {
-            return false;
-        }
-        tx.commit();
-        return true;
-    }
+    bool Convert() { return RunModule(*m_documents, TConversionSource::PelornDos); }
 
-    // Rows of a shared table as "a|b|c" (null or empty as "-"), sorted.
-    QStringList Rows(const QString& table, const QStringList& fields, const SqlBuilder& condition = {})
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(table));
-        if (!condition.sql().isEmpty())
-            q.raw(u" where "_s).append(condition);
-        db::Statement st = m_shared->prepare(q);
-        QStringList rows;
-        while (st.next()) {
-            QStringList values;
-            for (int i = 0; i < fields.size(); ++i) {
-                const QVariant v = st.value(i);
-                values << (v.isNull() || v.toString().isEmpty() ? u"-"_s : v.toString());
-            }
-            rows << values.join(u'|');
-        }
-        rows.sort();
-        return rows;
-    }
     // The rows of a query of the test's own as "a|b|c" (null as "-"),
     // sorted as texts.
     QString Query(const QString& sql)
@@ -229,13 +130,6 @@ protected:
         return JoinLines(rows);
     }
     QString T(const QString& table) { return db::quoteIdentifier(m_shared->requireTable(table)); }
-    QStringList Log() const
-    {
-        QFile f(data::WorkLogFileName());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
-    }
     // The lines of the log from the step's title line up to the next title.
     QStringList StepLog(const QString& title, int occurrence = 0) const
     {
@@ -253,15 +147,6 @@ protected:
         }
         return lines;
     }
-
-    QTemporaryDir m_old;
-    std::unique_ptr<db::Database> m_general;
-    std::unique_ptr<data::TdmG> m_dmG;
-    documents::test::AnsweringMsgBoxes m_boxes;
-    TMsgBoxHandler* m_previousBoxes = nullptr;
-    QStringList m_declared;
-    QList<QByteArray> m_catalog;
-    TConversionRun m_run;
 };
 
 // The money journal and its allocations: repeated designations suffixed,

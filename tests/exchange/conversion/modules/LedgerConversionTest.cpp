@@ -4,7 +4,7 @@
 // read from old files that the tests write byte by byte from the documented
 // layouts and run through the conversion's drivers in the company's unit.
 #include "documents/data/DocumentsTestSupport.h"
-#include "exchange/conversion/modules/OldFilesSupport.h"
+#include "exchange/conversion/modules/OldCompanyTest.h"
 #include "foundation/fand/FandTestFiles.h"
 #include "platform/paradox/ParadoxTestFiles.h"
 
@@ -44,19 +44,6 @@ using namespace Qt::Literals::StringLiterals;
 QString J(const QStringList& lines) { return lines.join(u'\n'); }
 // Texts compared so that a failure shows them as text.
 std::string S(const QString& text) { return text.toStdString(); }
-
-// A text as the old files store it (code page 852).
-QByteArray OldText(const QString& text)
-{
-    QByteArray bytes;
-    static const QHash<QChar, char> cp852 = {
-        {u'ý', char(0xEC)}, {u'á', char(0xA0)}, {u'í', char(0xA1)}, {u'é', char(0x82)}, {u'č', char(0x9F)},
-        {u'ř', char(0xFD)}, {u'š', char(0xE7)}, {u'ž', char(0xA7)}, {u'ů', char(0x85)}, {u'ú', char(0xA3)},
-        {u'ě', char(0xD8)}, {u'ó', char(0xA2)}, {u'Ř', char(0xFC)}};
-    for (QChar c : text)
-        bytes += cp852.value(c, c.toLatin1());
-    return bytes;
-}
 
 const TLayout kGshrpar = {{u"ZkrFy", 'A', 5},
                           {u"TypOrg", 'A', 1},
@@ -117,42 +104,20 @@ const TLayout kUpohzav = {{u"Doklad1", 'A', 12},  {u"PárZn", 'A', 12}, {u"Symbo
                           {u"UhrVCizí", 'R'},     {u"TypDPH", 'A', 5}, {u"Celkem", 'R'},      {u"Uhrazeno", 'R'}};
 const TLayout kCisvykon = {{u"Vykon", 'A', 5}, {u"NazevVykonu", 'A', 20}};
 
-class LedgerConversion : public documents::test::DocumentsTest {
+class LedgerConversion : public TOldCompanyTest {
 protected:
     // The payroll's parameters are the company settings step's too.
     QString MoreSharedTablesKey() const override { return u"CM"_s; }
     void MakeMoreSharedTables(db::Database& shared) override
     {
-        DocumentsTest::MakeMoreSharedTables(shared);
+        TOldCompanyTest::MakeMoreSharedTables(shared);
         ASSERT_TRUE(tables::MakeTablesM(shared));
     }
     void SetUp() override
     {
-        DocumentsTest::SetUp();
+        TOldCompanyTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
-        m_general->setOptions(options);
-        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_old.path() + u"/program"_s));
-        m_general->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
-        ASSERT_TRUE(tables::MakeTablesG2(*m_general));
-        // The VAT rates by date: 19 and 9 from 2008.
-        m_general->exec(SqlBuilder::remove(m_general->requireTable(u"GDPH.DB"_s)));
-        m_general->exec(
-            SqlBuilder::insert(m_general->requireTable(u"GDPH.DB"_s),
-                               {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZkrDPHz"_s, u"ZkrDPHs"_s, u"ZkrDPH0"_s},
-                               {QDate(2008, 1, 1), 19.0, 9.0, u"19"_s, u"9"_s, u"0"_s}));
-        data::SetGeneralDatabases(m_general.get(), m_general.get());
-        m_dmG = std::make_unique<data::TdmG>();
-        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
-        QDir(m_old.path()).mkpath(u"DATAPRG"_s);
-        QDir(m_old.path()).mkpath(u"FIRMA1"_s);
-        QDir().mkpath(data::CurrentWorkDir());
-        data::SetWorkLogFile(u"LogImport.txt"_s);
-        QFile::remove(data::WorkLogFileName());
         InstallLedgerConversion();
         InstallDocumentsConversion();
         SetConvertedCompanyRecord(m_firma.get());
@@ -160,106 +125,17 @@ protected:
     }
     void TearDown() override
     {
-        data::InstallConversionEntry(u"LDATA"_s, TConversionSource::PelornDos, {});
-        data::InstallConversionEntry(u"LDATA"_s, TConversionSource::Vorm, {});
-        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::Vorm, {});
         SetConvertedCompanyRecord(nullptr);
-        data::ClearWorkLogFile();
-        if (m_dmG)
-            SetMsgBoxHandler(m_previousBoxes);
-        m_dmG.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        m_general.reset();
-        DocumentsTest::TearDown();
+        TOldCompanyTest::TearDown();
     }
 
-    // The layout in the import metadata and the file with its records, each
-    // record the values of the fields in order; the catalog names it.
-    void WriteOld(const QString& table, const TLayout& layout, const std::vector<QVariantList>& records,
-                  TConversionSource source = TConversionSource::PelornDos, const QString& fileName = {})
-    {
-        const bool dos = source == TConversionSource::PelornDos;
-        const QString program = dos ? u"Pelorn13"_s : u"Vorm2005"_s;
-        if (!m_declared.contains(program + table)) {
-            m_declared << program + table;
-            DeclareOldLayout(*m_general, program, table, layout);
-        }
-        QList<QByteArray> bytes;
-        const int length = OldRecordLength(layout);
-        for (const QVariantList& values : records)
-            bytes << OldRecord(layout, values, &OldText);
-        const QString folder = dos ? u"DATAPRG/"_s : u"FIRMA1/"_s;
-        const QString file = !fileName.isEmpty() ? fileName : dos ? table + u".000"_s : table + u".DAT"_s;
-        // An empty file still gives its record length.
-        ASSERT_TRUE(WriteFile(m_old.filePath(folder + file),
-                              bytes.isEmpty() ? FandHeader(0, quint16(length)) : FandFile(bytes)));
-        QList<QByteArray>& catalog = dos ? m_dosCatalog : m_vormCatalog;
-        const QByteArray path =
-            dos ? "C:\\UCTO\\DATAPRG\\" + table.toLatin1() + ".000" : "C:\\VORM\\FIRMA1\\" + file.toLatin1();
-        const QByteArray record = CatalogRecord(table.toLatin1(), dos ? 0x09 : 0x12, path);
-        if (!catalog.contains(record))
-            catalog << record;
-        ASSERT_TRUE(WriteFile(m_old.filePath(dos ? u"S.CAT"_s : u"vorm2007.cat"_s), FandFile(catalog)));
-    }
-
-    // Runs the module's entry for the source as a company transfer does:
-    // the run active, the whole fill in one unit of work, committed when
-    // nothing failed. False when the company failed.
+    // The ledger's entry (or Module's) for the source, as a company
+    // transfer runs it; false when the company failed.
     bool Convert(TConversionSource source = TConversionSource::PelornDos, data::TdmAbs* module = nullptr)
     {
-        if (!module)
-            module = m_ledger.get();
-        m_run.Source = source;
-        m_run.Root = m_old.path() + u'/';
-        m_run.CompanyDir = m_old.path();
-        m_run.DataDir = m_old.path();
-        m_run.CatalogDir = m_old.path() + u'/';
-        m_run.Version = source == TConversionSource::PelornDos ? 13 : 2007;
-        m_run.Key = u"FIRMA1"_s;
-        m_run.Unit = m_shared.get();
-        m_run.StartCompany();
-        data::TActiveConversionRun active(m_run);
-        auto tx = m_shared->begin();
-        try {
-            if (source == TConversionSource::PelornDos)
-                module->ImportPelorn5xData(m_run);
-            else
-                module->ImportVormData(m_run);
-        } catch (const data::EConversionFailed&) {
-            return false;
-        }
-        tx.commit();
-        return true;
+        return RunModule(module ? *module : *m_ledger, source);
     }
 
-    // Rows of a shared table as "a|b|c" (a null or an empty text as "-"),
-    // sorted as texts.
-    QStringList Rows(const QString& table, const QStringList& fields, const SqlBuilder& condition = {})
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(table));
-        if (!condition.sql().isEmpty())
-            q.raw(u" where "_s).append(condition);
-        db::Statement st = m_shared->prepare(q);
-        QStringList rows;
-        while (st.next()) {
-            QStringList values;
-            for (int i = 0; i < fields.size(); ++i) {
-                const QVariant v = st.value(i);
-                values << (v.isNull() || v.toString().isEmpty() ? u"-"_s : v.toString());
-            }
-            rows << values.join(u'|');
-        }
-        rows.sort();
-        return rows;
-    }
-    QStringList Log() const
-    {
-        QFile f(data::WorkLogFileName());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
-    }
     // The lines of the log from the step's title line to the next title.
     QStringList StepLog(const QString& title) const
     {
@@ -275,15 +151,6 @@ protected:
         }
         return lines;
     }
-
-    QTemporaryDir m_old;
-    std::unique_ptr<db::Database> m_general;
-    std::unique_ptr<data::TdmG> m_dmG;
-    documents::test::AnsweringMsgBoxes m_boxes;
-    TMsgBoxHandler* m_previousBoxes = nullptr;
-    QStringList m_declared;
-    QList<QByteArray> m_dosCatalog, m_vormCatalog;
-    TConversionRun m_run;
 };
 
 QVariantList Settings(const QString& zkrFy, const QDate& otevreni)

@@ -4,7 +4,7 @@
 // conversion's drivers in the company's unit of work, the books read back
 // with plain SQL.
 #include "documents/data/DocumentsTestSupport.h"
-#include "exchange/conversion/modules/OldFilesSupport.h"
+#include "exchange/conversion/modules/OldCompanyTest.h"
 #include "foundation/fand/FandTestFiles.h"
 
 #include "admin/data/QGUdrzbaItem.h"
@@ -38,19 +38,6 @@ using namespace Qt::Literals::StringLiterals;
 
 QString Joined(const QStringList& lines) { return lines.join(u'\n'); }
 std::string Str(const QString& text) { return text.toStdString(); }
-
-// A text as the old files store it (code page 852, the letters used here).
-QByteArray VormText(const QString& text)
-{
-    static const QHash<QChar, char> cp852 = {{u'á', char(0xA0)}, {u'í', char(0xA1)}, {u'é', char(0x82)},
-                                             {u'č', char(0x9F)}, {u'ř', char(0xFD)}, {u'ý', char(0xEC)},
-                                             {u'ž', char(0xA7)}, {u'ů', char(0x85)}, {u'ě', char(0xD8)},
-                                             {u'Í', char(0xD6)}, {u'Ú', char(0xE9)}};
-    QByteArray bytes;
-    for (QChar c : text)
-        bytes += cp852.value(c, c.toLatin1());
-    return bytes;
-}
 
 const TLayout kDenik = {{u"Datum", 'D'},    {u"Doklad", 'A', 30}, {u"Text", 'A', 20}, {u"Druh", 'A', 5},
                         {u"Firma", 'A', 5}, {u"Vykon", 'A', 5},   {u"Plat", 'A', 1},  {u"Celkem", 'R'},
@@ -98,119 +85,23 @@ private:
     QString m_caption;
 };
 
-class VormDocumentsConversion : public documents::test::DocumentsTest {
+class VormDocumentsConversion : public TOldCompanyTest {
 protected:
+    VormDocumentsConversion() { m_source = TConversionSource::Vorm; }
     void SetUp() override
     {
-        DocumentsTest::SetUp();
+        TOldCompanyTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
-        m_general->setOptions(options);
-        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_old.path() + u"/program"_s));
-        m_general->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
-        ASSERT_TRUE(tables::MakeTablesG2(*m_general));
-        // The VAT rates by date: 19 and 9 from 2008.
-        m_general->exec(SqlBuilder::remove(m_general->requireTable(u"GDPH.DB"_s)));
-        m_general->exec(
-            SqlBuilder::insert(m_general->requireTable(u"GDPH.DB"_s),
-                               {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZkrDPHz"_s, u"ZkrDPHs"_s, u"ZkrDPH0"_s},
-                               {QDate(2008, 1, 1), 19.0, 9.0, u"19"_s, u"9"_s, u"0"_s}));
-        data::SetGeneralDatabases(m_general.get(), m_general.get());
-        m_dmG = std::make_unique<data::TdmG>();
-        m_previousBoxes = SetMsgBoxHandler(&m_answers);
-        QDir(m_old.path()).mkpath(u"FIRMA1"_s);
-        QDir().mkpath(data::CurrentWorkDir());
-        data::SetWorkLogFile(u"LogImport.txt"_s);
-        QFile::remove(data::WorkLogFileName());
         InstallDocumentsConversion();
         SetFirma({u"Mena"_s}, {u"CZK"_s});
         WriteOld(u"POHLZAV"_s, kPohlzavEmpty, {});
     }
-    void TearDown() override
-    {
-        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::Vorm, {});
-        data::InstallConversionEntry(u"CDATA"_s, TConversionSource::PelornDos, {});
-        data::ClearWorkLogFile();
-        if (m_dmG)
-            SetMsgBoxHandler(m_previousBoxes);
-        m_dmG.reset();
-        data::SetGeneralDatabases(nullptr, nullptr);
-        m_general.reset();
-        DocumentsTest::TearDown();
-    }
-
-    // The layout in the import metadata and the file of the other product
-    // with its records; the catalog names it.
-    void WriteOld(const QString& table, const TLayout& layout, const std::vector<QVariantList>& records)
-    {
-        if (!m_declared.contains(table)) {
-            m_declared << table;
-            DeclareOldLayout(*m_general, u"Vorm2005"_s, table, layout);
-        }
-        QList<QByteArray> bytes;
-        for (const QVariantList& values : records)
-            bytes << OldRecord(layout, values, &VormText);
-        const QString file = table + u".DAT"_s;
-        ASSERT_TRUE(WriteFile(m_old.filePath(u"FIRMA1/"_s + file),
-                              bytes.isEmpty() ? FandHeader(0, quint16(OldRecordLength(layout))) : FandFile(bytes)));
-        const QByteArray record = CatalogRecord(table.toLatin1(), 0x12, "C:\\VORM\\FIRMA1\\" + file.toLatin1());
-        if (!m_catalog.contains(record))
-            m_catalog << record;
-        ASSERT_TRUE(WriteFile(m_old.filePath(u"vorm2007.cat"_s), FandFile(m_catalog)));
-    }
 
     // The module's entry as a company transfer runs it: the run active, the
     // fill in one unit of work, committed unless the company failed.
-    bool Convert()
-    {
-        m_run.Source = TConversionSource::Vorm;
-        m_run.Root = m_old.path() + u'/';
-        m_run.CatalogDir = m_old.path() + u'/';
-        m_run.Version = 2007;
-        m_run.Key = u"FIRMA1"_s;
-        m_run.Unit = m_shared.get();
-        m_run.StartCompany();
-        data::TActiveConversionRun active(m_run);
-        auto tx = m_shared->begin();
-        try {
-            m_documents->ImportVormData(m_run);
-        } catch (const data::EConversionFailed&) {
-            return false;
-        }
-        tx.commit();
-        return true;
-    }
+    bool Convert() { return RunModule(*m_documents, TConversionSource::Vorm); }
 
-    // Rows of a shared table as "a|b|c" (null or empty as "-", the dates of
-    // the "Kdy…" and "Datum…" fields as YYYY-MM-DD), sorted.
-    QStringList Rows(const QString& table, const QStringList& fields, const SqlBuilder& condition = {})
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(table));
-        if (!condition.sql().isEmpty())
-            q.raw(u" where "_s).append(condition);
-        db::Statement st = m_shared->prepare(q);
-        QStringList rows;
-        while (st.next()) {
-            QStringList values;
-            for (int i = 0; i < fields.size(); ++i) {
-                const QVariant v = st.value(i);
-                if (v.isNull() || v.toString().isEmpty())
-                    values << u"-"_s;
-                else if (fields.at(i).startsWith(u"Kdy"_s) || fields.at(i).startsWith(u"Datum"_s))
-                    values << st.date(i).toString(Qt::ISODate);
-                else
-                    values << v.toString();
-            }
-            rows << values.join(u'|');
-        }
-        rows.sort();
-        return rows;
-    }
     qint64 Count(const QString& table)
     {
         return m_shared->scalar(u"select count(*) from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))))
@@ -250,15 +141,6 @@ protected:
                 "begin select raise(abort, 'doklad odmítnut'); end"_s.arg(table));
         }
     }
-
-    QTemporaryDir m_old;
-    std::unique_ptr<db::Database> m_general;
-    std::unique_ptr<data::TdmG> m_dmG;
-    documents::test::AnsweringMsgBoxes m_answers;
-    TMsgBoxHandler* m_previousBoxes = nullptr;
-    QStringList m_declared;
-    QList<QByteArray> m_catalog;
-    TConversionRun m_run;
 };
 
 // The entry reads POHLZAV, DENIK and UZAV as steps 1 to 3; with only the
@@ -393,7 +275,7 @@ TEST_P(VormDocumentsConversion, MoneyJournalThenMaintenance)
     maintenance.Options.Repost = true;
     m_documents->Maintain(&maintenance);
     EXPECT_TRUE(maintenance.Errors.isEmpty()) << Str(Joined(maintenance.Errors));
-    EXPECT_TRUE(m_answers.texts.isEmpty()) << Str(Joined(m_answers.texts));
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << Str(Joined(m_boxes.texts));
     // Every document posted, each with its lines (a statement's item with
     // those of its own key).
     const auto documentsWithoutLines = [&](const QString& table, bool items) {
