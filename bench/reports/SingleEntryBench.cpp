@@ -35,6 +35,8 @@
 
 #include <memory>
 
+#include <time.h>
+
 using namespace pelorn;
 using namespace pelorn::reports;
 using namespace Qt::Literals::StringLiterals;
@@ -201,6 +203,15 @@ struct Company : bench::TBenchCompany {
 
 double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
+// The processor time of the whole process (on a loaded machine the
+// processor time of the file engine is the steadier measure).
+double ProcessCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 void Report(benchmark::State& state, double run, double floor)
 {
     state.counters["ours_s"] = run;
@@ -339,15 +350,18 @@ void AssetsLiabilities(benchmark::State& state, Engine engine)
         return;
     }
     Company company(engine);
-    double run = 0, floor = 0;
+    double run = 0, floor = 0, runCpu = 0, floorCpu = 0;
     for (auto _ : state) {
         TDirectStepRunner runner;
         QElapsedTimer t;
         t.start();
+        double cpu = ProcessCpu();
         benchmark::DoNotOptimize(
             cashjournal::ComputeAssetsAndLiabilities(*company.shared, ReportWorkDatabase(), runner, kStart, kEnd));
         run = Seconds(t);
+        runCpu = ProcessCpu() - cpu;
         t.restart();
+        cpu = ProcessCpu();
         db::Database& db = *company.shared;
         QStringList parts;
         for (const char* table : {"CPOKL.DB", "CBANKAP.DB", "CINTDOKL.DB"})
@@ -362,8 +376,12 @@ void AssetsLiabilities(benchmark::State& state, Engine engine)
             ++rows;
         benchmark::DoNotOptimize(rows);
         floor = Seconds(t);
+        floorCpu = ProcessCpu() - cpu;
     }
     Report(state, run, floor);
+    state.counters["ours_cpu_s"] = runCpu;
+    state.counters["floor_cpu_s"] = floorCpu;
+    state.counters["ratio_cpu"] = floorCpu > 0 ? runCpu / floorCpu : 0;
 }
 
 void CashJournalSqlite(benchmark::State& state) { CashJournal(state, Engine::Sqlite); }

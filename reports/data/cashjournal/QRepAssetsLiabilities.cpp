@@ -2,7 +2,6 @@
 #include "documents/data/QCTurnovers.h"
 #include "foundation/FErrors.h"
 #include "foundation/FRounding.h"
-#include "platform/db/ByteCollation.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
@@ -15,6 +14,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -228,108 +231,205 @@ void AddOpenDocumentCondition(db::SqlBuilder& q, const QString& alias, const QDa
         q.raw(u" and "_s + alias + u"."_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(to);
 }
 
-// One statement gives every open document (p) with the sums of its
-// payments (t) in hundredths: the payments of the cash documents, the bank
-// items and the internal documents that point at a document (c), each
-// rounded to hundredths before it is added so the sums are exact, signed by
-// whether it goes the document's way, the amount in the document's
-// currency counted only when the payment's series keeps that currency,
-// dated before the start (counted at the start and at the end) or up to
-// the end. The keys and the series are matched, and the keys grouped, by
-// their bytes: the columns' Czech collation holds only identical texts
-// equal, so the matches are the same without its cost.
-db::SqlBuilder OpenDocumentsStatement(db::Database& company, const QDate& from, const QDate& to)
+// The UTF-8 bytes of a text column appended to Out; false for NULL.
+bool AppendBytes(const db::Statement& st, int column, std::string& out)
 {
-    const QString bytes = u" collate "_s + db::quoteIdentifier(QString::fromLatin1(db::kCollationBytes));
-    const QString pz = company.requireTable(u"CPZ.DB"_s);
-    db::SqlBuilder q;
-    q.raw(u"with c(k0, k1, s, m) as (select d."_s).ident(u"DoklSRada"_s).raw(u", d."_s).ident(u"DoklSCislo"_s);
-    q.raw(u", d."_s).ident(u"SmerPlatby"_s).raw(u", d."_s).ident(u"Mena"_s).raw(u" from "_s).ident(pz);
-    q.raw(u" d where "_s);
-    AddOpenDocumentCondition(q, u"d"_s, to);
-    q.raw(u"), u(k0, k1, z, g, v, a) as ("_s);
-    struct Source {
-        const char* Table;
-        const char* Own;  // the own-currency amount
-    };
-    const Source sources[] = {
-        {"CPOKL.DB", "CastkaVlastni"}, {"CBANKAP.DB", "CastkaVlastni"}, {"CINTDOKL.DB", "Castka"}};
-    bool first = true;
-    for (const Source& s : sources) {
-        if (!first)
-            q.raw(u" union all "_s);
-        first = false;
-        q.raw(u"select c.k0, c.k1, "_s);
+    const char* data = nullptr;
+    int bytes = 0;
+    if (st.textUtf8(column, data, bytes)) {
+        out.append(data, std::size_t(bytes));
+        return true;
+    }
+    if (st.isNull(column))
+        return false;
+    out.append(st.text(column).toStdString());
+    return true;
+}
+
+// The key of a document or of the document a payment points at: its series
+// and number, compared by their bytes (the columns' Czech collation holds
+// only identical texts equal, so the matches are the same without its
+// cost); false when either is NULL, which matches nothing.
+bool DocumentKey(const db::Statement& st, int first, std::string& key)
+{
+    key.clear();
+    if (!AppendBytes(st, first, key))
+        return false;
+    key.push_back('\0');
+    return AppendBytes(st, first + 1, key);
+}
+
+// A text column's bytes, NULL as the empty text (as coalesce(x, '') gives).
+std::string TextOrEmpty(const db::Statement& st, int column)
+{
+    std::string out;
+    AppendBytes(st, column, out);
+    return out;
+}
+
+// An open document as SumOpenDocuments reads it: the columns of
+// OpenDocumentColumns and the sums of its payments in hundredths.
+struct TOpenDocument {
+    QString Typ;
+    bool UhrazenoVse = false, Receivable = false;
+    QDate Kdy;
+    double Celkem = 0, Zalohy = 0, Drive = 0, CelkemVl = 0, ZalohyVl = 0, DriveVl = 0;
+    std::string Smer, Mena;  // NULL as empty
+    bool Keyed = false;
+};
+
+// The sums of a document's payments, whole hundredths: in own currency and
+// in the document's currency, before the start (counted at the start) and
+// up to the end.
+struct TPaidSums {
+    std::int64_t OwnStart = 0, OwnEnd = 0, CurrencyStart = 0, CurrencyEnd = 0;
+};
+
+// The payments of one source that point at a document, up to To (an
+// invalid To: no end), each with its series and number, its direction, its
+// own series and its amounts rounded to hundredths, so that their sums are
+// exact: the own-currency amount (column Own) and the amount in the
+// payment's currency, each counted before From (0 otherwise) and in all.
+// The rows are added up by the caller as they come: sorting or grouping a
+// million payments in the engine costs either engine more than reading
+// them.
+db::SqlBuilder PaymentsStatement(db::Database& company, const QString& table, const QString& own, const QDate& from,
+                                 const QDate& to)
+{
+    db::SqlBuilder q(u"select p.\"DoklSRada\", p.\"DoklSCislo\", p.\"SmerPlatby\", p.\"DoklRada\""_s);
+    for (const QString& column : {own, u"Castka"_s}) {
+        const QString cents = u"cast(round(p.\""_s + column + u"\" * 100) as bigint)"_s;
+        q.raw(u", case when "_s);
         if (from.isValid())
             q.raw(u"p.\"KdyUcPripad\" < "_s).value(from);
         else
             q.raw(u"1 = 0"_s);
-        q.raw(u", case when coalesce(p.\"SmerPlatby\", '') = coalesce(c.s, '') then 1 else -1 end, cast(round(p.\""_s +
-              QString::fromLatin1(s.Own) +
-              u"\" * 100) as bigint), case when coalesce(r.\"Mena\", '') = coalesce(c.m, '') then "
-              "cast(round(p.\"Castka\" * 100) as bigint) else 0 end from "_s);
-        q.ident(company.requireTable(QString::fromLatin1(s.Table)));
-        q.raw(u" p join c on c.k0 = p.\"DoklSRada\""_s + bytes + u" and c.k1 = p.\"DoklSCislo\""_s + bytes);
-        q.raw(u" left join "_s).ident(company.requireTable(u"LDOKLADY.DB"_s));
-        q.raw(u" r on r.\"Rada\" = p.\"DoklRada\""_s + bytes);
-        if (to.isValid())
-            q.raw(u" where p.\"KdyUcPripad\" <= "_s).value(to);
+        q.raw(u" then "_s + cents + u" else 0 end, "_s + cents);
     }
-    q.raw(u"), t(k0, k1, hz, hk, vz, vk) as (select k0"_s + bytes + u", k1"_s + bytes +
-          u", sum(case when z then g * a else 0 end), sum(g * a), sum(case when z then g * v else 0 end), sum(g * v) "
-          "from u group by 1, 2) select "_s);
-    for (qsizetype i = 0; i < OpenDocumentColumns().size(); ++i)
-        q.raw(i ? u", p."_s : u"p."_s).ident(OpenDocumentColumns()[i]);
-    q.raw(u", t.hz, t.hk, t.vz, t.vk from "_s).ident(pz);
-    q.raw(u" p left join t on t.k0 = p.\"DoklSRada\""_s + bytes + u" and t.k1 = p.\"DoklSCislo\""_s + bytes +
-          u" where "_s);
-    AddOpenDocumentCondition(q, u"p"_s, to);
+    q.raw(u" from "_s).ident(company.requireTable(table));
+    q.raw(u" p where p.\"DoklSRada\" is not null and p.\"DoklSCislo\" is not null"_s);
+    if (to.isValid())
+        q.raw(u" and p.\"KdyUcPripad\" <= "_s).value(to);
     return q;
 }
 
 // The open amounts in own currency at the start (documents recorded before
 // it) and at the end: a document not settled by its payment state (in its
 // currency) is open by its own-currency total less what was paid, the
-// advances and the payments before the books. An amount the engine does
-// not hold as a number ends the statement, never as 0.
+// advances and the payments before the books. What was paid are the
+// payments of the cash documents, the bank items and the internal
+// documents that point at the document, signed by whether they go the
+// document's way, the amount in the document's currency counted only when
+// the payment's series keeps that currency, dated before the start
+// (counted at the start and at the end) or up to the end. An amount the
+// engine does not hold as a number ends the reading, never as 0.
 void SumOpenDocuments(db::Database& company, const QDate& from, const QDate& to, TAssetsAndLiabilities& r)
 {
-    std::int64_t pohZac = 0, pohKon = 0, zavazZac = 0, zavazKon = 0;
-    db::Statement st = company.prepare(OpenDocumentsStatement(company, from, to));
-    const auto real = [&st](int i) {
-        switch (st.kind(i)) {
-            case db::driver::ValueKind::Null:
-                return 0.0;
-            case db::driver::ValueKind::Integer:
-            case db::driver::ValueKind::Real:
-                return st.real(i);
-            default:
-                throw db::EngineError::make(db::EngineErrorCode::Constraint, u"CPZ"_s,
-                                            i < OpenDocumentColumns().size() ? OpenDocumentColumns()[i] : QString());
+    // The open documents, keyed by their bytes.
+    std::vector<TOpenDocument> documents;
+    std::unordered_map<std::string, std::size_t> byKey;
+    {
+        db::SqlBuilder q(u"select "_s);
+        for (qsizetype i = 0; i < OpenDocumentColumns().size(); ++i)
+            q.raw(i ? u", p."_s : u"p."_s).ident(OpenDocumentColumns()[i]);
+        q.raw(u", p.\"Mena\", p.\"DoklSRada\", p.\"DoklSCislo\" from "_s).ident(company.requireTable(u"CPZ.DB"_s));
+        q.raw(u" p where "_s);
+        AddOpenDocumentCondition(q, u"p"_s, to);
+        db::Statement st = company.prepare(q);
+        const auto real = [&st](int i) {
+            switch (st.kind(i)) {
+                case db::driver::ValueKind::Null:
+                    return 0.0;
+                case db::driver::ValueKind::Integer:
+                case db::driver::ValueKind::Real:
+                    return st.real(i);
+                default:
+                    throw db::EngineError::make(db::EngineErrorCode::Constraint, u"CPZ"_s,
+                                                OpenDocumentColumns().value(i));
+            }
+        };
+        std::string key;
+        while (st.next()) {
+            TOpenDocument d;
+            d.Typ = st.text(0);
+            d.UhrazenoVse = !st.isNull(1) && st.integer(1) != 0;
+            d.Smer = TextOrEmpty(st, 2);
+            d.Receivable = d.Smer == "P";
+            d.Kdy = st.isNull(3) ? QDate() : st.date(3);
+            d.Celkem = real(4);
+            d.Zalohy = real(5);
+            d.Drive = real(6);
+            d.CelkemVl = real(7);
+            d.ZalohyVl = real(8);
+            d.DriveVl = real(9);
+            d.Mena = TextOrEmpty(st, 10);
+            d.Keyed = DocumentKey(st, 11, key);
+            if (d.Keyed)
+                byKey.emplace(key, documents.size());
+            documents.push_back(std::move(d));
         }
+    }
+    // The currencies of the payments' series (a series not registered
+    // keeps none).
+    std::unordered_map<std::string, std::string> currencies;
+    {
+        db::Statement st = company.prepare(u"select \"Rada\", \"Mena\" from "_s +
+                                           db::quoteIdentifier(company.requireTable(u"LDOKLADY.DB"_s)));
+        std::string rada;
+        while (st.next()) {
+            rada.clear();
+            if (AppendBytes(st, 0, rada))
+                currencies.emplace(rada, TextOrEmpty(st, 1));
+        }
+    }
+    std::vector<TPaidSums> paid(documents.size());
+    struct Source {
+        const char* Table;
+        const char* Own;  // the own-currency amount
     };
-    // The sums of the payments, whole hundredths.
-    const auto paid = [&st](int i) { return double(st.int64(i)) / 100.0; };
-    while (st.next()) {
-        const QString typ = st.text(0);
-        const bool uhrazenoVse = !st.isNull(1) && st.integer(1) != 0;
-        const bool receivable = st.text(2) == u"P"_s;
-        const QDate kdy = st.isNull(3) ? QDate() : st.date(3);
-        const double celkem = real(4), zalohy = real(5), drive = real(6);
-        const double celkemVl = real(7), zalohyVl = real(8), driveVl = real(9);
-        auto open = [&](double paid, double paidOwn) -> std::int64_t {
-            const double settled = RoundEx(-2, paid + zalohy + drive);
-            const QString state = documents::PaymentStateCode(typ, uhrazenoVse, RoundEx(-2, celkem - settled), settled);
+    const Source sources[] = {
+        {"CPOKL.DB", "CastkaVlastni"}, {"CBANKAP.DB", "CastkaVlastni"}, {"CINTDOKL.DB", "Castka"}};
+    std::string key, smer, rada;
+    for (const Source& s : sources) {
+        db::Statement st = company.prepare(
+            PaymentsStatement(company, QString::fromLatin1(s.Table), QString::fromLatin1(s.Own), from, to));
+        while (st.next()) {
+            if (!DocumentKey(st, 0, key))
+                continue;
+            const auto found = byKey.find(key);
+            if (found == byKey.end())
+                continue;
+            const TOpenDocument& d = documents[found->second];
+            TPaidSums& sums = paid[found->second];
+            smer.clear();
+            AppendBytes(st, 2, smer);
+            const std::int64_t sign = smer == d.Smer ? 1 : -1;
+            sums.OwnStart += sign * st.int64(4);
+            sums.OwnEnd += sign * st.int64(5);
+            rada.clear();
+            const auto currency = AppendBytes(st, 3, rada) ? currencies.find(rada) : currencies.end();
+            const std::string_view mena = currency == currencies.end() ? std::string_view() : currency->second;
+            if (mena == d.Mena) {
+                sums.CurrencyStart += sign * st.int64(6);
+                sums.CurrencyEnd += sign * st.int64(7);
+            }
+        }
+    }
+    std::int64_t pohZac = 0, pohKon = 0, zavazZac = 0, zavazKon = 0;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const TOpenDocument& d = documents[i];
+        const TPaidSums& sums = paid[i];
+        auto open = [&](std::int64_t paidCents, std::int64_t paidOwnCents) -> std::int64_t {
+            const double settled = RoundEx(-2, double(paidCents) / 100.0 + d.Zalohy + d.Drive);
+            const QString state =
+                documents::PaymentStateCode(d.Typ, d.UhrazenoVse, RoundEx(-2, d.Celkem - settled), settled);
             if (state != u"N"_s && state != u"C"_s)
                 return 0;
-            return ToHundredths(celkemVl - (paidOwn + zalohyVl + driveVl));
+            return ToHundredths(d.CelkemVl - (double(paidOwnCents) / 100.0 + d.ZalohyVl + d.DriveVl));
         };
-        if (from.isValid() && kdy.isValid() && kdy < from) {
-            const std::int64_t a = open(paid(10), paid(12));
-            (receivable ? pohZac : zavazZac) += a;
-        }
-        const std::int64_t a = open(paid(11), paid(13));
-        (receivable ? pohKon : zavazKon) += a;
+        if (from.isValid() && d.Kdy.isValid() && d.Kdy < from)
+            (d.Receivable ? pohZac : zavazZac) += open(sums.CurrencyStart, sums.OwnStart);
+        (d.Receivable ? pohKon : zavazKon) += open(sums.CurrencyEnd, sums.OwnEnd);
     }
     r.PohZac = double(pohZac) / 100.0;
     r.PohKon = double(pohKon) / 100.0;

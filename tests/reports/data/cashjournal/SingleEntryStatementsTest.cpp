@@ -153,6 +153,26 @@ TEST_P(SingleEntryStatements, AssetsLiabilities)
     EXPECT_FALSE(stopped.Complete);
     EXPECT_EQ(AmountsText(stopped.Values()),
               AmountsText({1600, 1150, 2000, 2400, 2200, 1350, 1000, 1900, 90000, 70000, 0, 0}));
+
+    // Payments that name a document only nearly pay nothing: its series in
+    // small letters or with a blank after it, its number with a blank
+    // before it, or no number.
+    const std::pair<const char*, QString> near[] = {{"fv", u"1"_s}, {"FV ", u"1"_s}, {"FV", u" 1"_s}, {"FV", {}}};
+    int number = 100;
+    for (const auto& [rada, cislo] : near)
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                u"DoklSRada"_s, u"DoklSCislo"_s},
+               {u"PO"_s, QString::number(number++), QDate(2008, 3, 1), u"P"_s, 700.0, 700.0, QString::fromLatin1(rada),
+                cislo});
+    {
+        TDirectStepRunner runner;
+        const TAssetsAndLiabilities v =
+            ComputeAssetsAndLiabilities(*m_shared, ReportWorkDatabase(), runner, {2008, 1, 1}, {2008, 12, 31});
+        // The cash grows by the four receipts; the documents stay open as they were.
+        EXPECT_EQ(AmountsText(v.Values()),
+                  AmountsText({1600, 1150 + 2800, 2000, 2400, 2200, 1350, 1000, 1900, 90000, 110000, 40000, 20000}));
+    }
 }
 
 // The routine of 2412 through the catalogue: one row of the twelve amounts

@@ -460,8 +460,10 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
     for (int type : {1, 2, 4, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1200, 1201, 1202})
         EXPECT_GE(perType[type], 1) << type;
 
-    // Printed: the title, the company head and the rows of the fixture.
+    // Printed: the title, the company head and the rows of the fixture; the
+    // letter's date fixed, as its reference page shows it.
     qr::InstallTemplateHooks();
+    qr::SetReportClock([] { return QDateTime(QDate(2008, 6, 30), QTime(14, 3, 9)); });
     functions::RegisterProgramReportFunctions();
     QTemporaryDir out;
     const struct {
@@ -470,8 +472,8 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
     } printed[] = {
         {1001, {u"Alfa s.r.o."_s, u"Ing. Jan Novák"_s, u"60200 Brno CZ"_s, u"Svoboda"_s, u"Praha"_s}},
         {1005,
-         {u"Truhlářství Žďár"_s, u"Věc:"_s, u"Žádost o vyjádření"_s, u"Prosíme o vyjádření do konce měsíce."_s,
-          u"Beta"_s}},
+         {u"Truhlářství Žďár"_s, u"Dne 30.6.2008"_s, u"Věc:"_s, u"Žádost o vyjádření"_s,
+          u"Prosíme o vyjádření do konce měsíce."_s, u"Beta"_s}},
         {1004,
          {u"Kontrola adres"_s, u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"L022 Specifický symbol 12a"_s,
           u"L030 IČO 11111111"_s, u"Ing. Jan Novák"_s}},
@@ -484,11 +486,14 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
         const QString text = qr::test::PrintToPdfText(*byType[p.type], request,
                                                       QDir(out.path()).filePath(u"%1.pdf"_s.arg(p.type)), &pages)
                                  .simplified();
-        // The label sheet against its reference page.
-        if (p.type == kLabelsType && GetParam() == data::test::Engine::Sqlite) {
+        // The label sheet and the request letter against their reference
+        // pages.
+        const std::map<int, QString> references = {
+            {kLabelsType, QStringLiteral(PELORN_RENDER_REFERENCES "/adresar-stitky.png")},
+            {1005, QStringLiteral(PELORN_RENDER_REFERENCES "/adresar-dopis.png")}};
+        if (references.contains(p.type) && GetParam() == data::test::Engine::Sqlite) {
             ASSERT_FALSE(pages.empty());
-            qr::test::ExpectPageLikeReference(pages.front(),
-                                              QStringLiteral(PELORN_RENDER_REFERENCES "/adresar-stitky.png"));
+            qr::test::ExpectPageLikeReference(pages.front(), references.at(p.type));
         }
         for (const QString& t : p.texts)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
@@ -502,6 +507,13 @@ TEST_P(AddressReports, ShippedReportsBindAndPrint)
     EXPECT_EQ(pages.size(), 2u);
     for (const QString& t : {u"Truhlářství Žďár"_s, u"Alfa s.r.o."_s, u"60200 Brno CZ"_s, u"Praha"_s})
         EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    // Its first page against the reference page.
+    if (GetParam() == data::test::Engine::Sqlite) {
+        ASSERT_FALSE(pages.empty());
+        qr::test::ExpectPageLikeReference(pages.front(),
+                                          QStringLiteral(PELORN_RENDER_REFERENCES "/adresar-obalka.png"));
+    }
+    qr::SetReportClock({});
     SetTemplateHooks({});
 }
 
