@@ -321,7 +321,8 @@ void TfmKPivotGrid::FillGrid()
     }
     m_shownRows = PivotShownItems(result.Rows(), m_rowFolds);
     m_shownColumns = PivotShownItems(result.Columns(), m_columnFolds);
-    const auto table = result.Table(m_shownRows, m_shownColumns);
+    // The headings of the groups that fold carry their marks.
+    const auto table = PivotShownTable(result, m_rowFolds, m_columnFolds);
     m_headerRows = int(result.ColumnFields().size()) + 1;
     m_headColumns = std::max<int>(1, int(result.RowFields().size()));
     m_dataCount = int(result.DataFields().size());
@@ -345,39 +346,6 @@ void TfmKPivotGrid::FillGrid()
             }
             tgGrid->setItem(r, c, item);
         }
-    // The marks of the groups that fold: on the first heading of each group.
-    const int columnsPerItem = std::max(1, m_dataCount);
-    auto mark = [this](int r, int c, const TPivotFolds& folds, const QVariantList& path, QVariantList& last) {
-        if (path == last)
-            return;
-        last = path;
-        if (QTableWidgetItem* item = tgGrid->item(r, c)) {
-            const bool folded = std::find(folds.begin(), folds.end(), path) != folds.end();
-            item->setText((folded ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + item->text());
-        }
-    };
-    const int rowLevels = int(result.RowFields().size());
-    for (int level = 0; level + 1 < rowLevels; ++level) {
-        QVariantList last;
-        for (size_t i = 0; i < m_shownRows.size(); ++i) {
-            QVariantList path;
-            if (PivotGroupOfHeading(result.Rows()[size_t(m_shownRows[i])], level, rowLevels, &path))
-                mark(m_headerRows + int(i), level, m_rowFolds, path, last);
-            else
-                last.clear();
-        }
-    }
-    const int columnLevels = int(result.ColumnFields().size());
-    for (int level = 0; level + 1 < columnLevels; ++level) {
-        QVariantList last;
-        for (size_t i = 0; i < m_shownColumns.size(); ++i) {
-            QVariantList path;
-            if (PivotGroupOfHeading(result.Columns()[size_t(m_shownColumns[i])], level, columnLevels, &path))
-                mark(level, m_headColumns + int(i) * columnsPerItem, m_columnFolds, path, last);
-            else
-                last.clear();
-        }
-    }
 }
 
 bool TfmKPivotGrid::ToggleGroupAt(int gridRow, int gridColumn)
@@ -435,6 +403,13 @@ bool TfmKPivotGrid::ShowCellDetail(int gridRow, int gridColumn)
                 field->SetVisible(f.offered);
             }
         detail.Bind();
+        // The fields in an area show; the other offered ones wait in the
+        // menu of the column titles.
+        for (int c = 0; c < detail.grDetail->ColumnCount(); ++c) {
+            const dataset::TField* field = detail.grDetail->ColumnField(c);
+            const int f = field ? m_layout.IndexOf(field->FieldName()) : -1;
+            detail.SetColumnShown(c, f >= 0 && m_layout.Fields()[size_t(f)].area != paNone);
+        }
     }
     EndWaitCursor();
     if (!filled)
@@ -589,8 +564,9 @@ void TfmKPivotGrid::ExportGrid()
 
 void TfmKPivotGrid::PreviewGrid()
 {
+    // The grid as it shows: folded groups by their totals alone.
     dataset::TMemTable table;
-    PivotTableToDataSet(*m_layout.Result(), table);
+    PivotTableToDataSet(PivotShownTable(*m_layout.Result(), m_rowFolds, m_columnFolds), table);
     reports::PrintGridAutoReport(table, kPivotCaption, QStringLiteral("Žádná data k zobrazení"), true);
 }
 
