@@ -564,9 +564,15 @@ void TfmKPivotGrid::ExportGrid()
 
 void TfmKPivotGrid::PreviewGrid()
 {
-    // The grid as it shows: folded groups by their totals alone.
+    // The filter fields, then the grid as it shows: folded groups by their
+    // totals alone.
+    BeginWaitCursor();
+    std::vector<QStringList> lines = PivotFilterLines(m_layout, m_dataSet);
+    for (QStringList& line : PivotShownTable(*m_layout.Result(), m_rowFolds, m_columnFolds))
+        lines.push_back(std::move(line));
     dataset::TMemTable table;
-    PivotTableToDataSet(PivotShownTable(*m_layout.Result(), m_rowFolds, m_columnFolds), table);
+    PivotTableToDataSet(lines, table);
+    EndWaitCursor();
     reports::PrintGridAutoReport(table, kPivotCaption, QStringLiteral("Žádná data k zobrazení"), true);
 }
 

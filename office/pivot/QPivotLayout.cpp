@@ -264,6 +264,23 @@ bool PivotDetailRecordPasses(TDataSet& dataSet, const std::vector<std::pair<QStr
     return true;
 }
 
+std::vector<QStringList> PivotFilterLines(const TPivotLayout& layout, TDataSet& dataSet)
+{
+    std::vector<QStringList> lines;
+    for (int field : layout.InArea(paFilter)) {
+        const TPivotLayoutField& f = layout.Fields()[size_t(field)];
+        QStringList kept;
+        if (!f.filterValues.isEmpty())
+            for (const auto& [value, caption] : layout.GroupValues(dataSet, field))
+                if (f.filterValues.contains(value))
+                    kept << caption;
+        lines.push_back({f.caption, kept.join(QStringLiteral(", "))});
+    }
+    if (!lines.empty())
+        lines.push_back({QString()});
+    return lines;
+}
+
 void PivotTableToDataSet(const TPivotResult& result, dataset::TMemTable& out)
 {
     PivotTableToDataSet(result.Table(), out);

@@ -101,6 +101,13 @@ std::vector<TPivotDetailSum> PivotDetailSums(dataset::TDataSet& dataSet);
 // text; an empty text and an unknown field keep every record.
 bool PivotDetailRecordPasses(dataset::TDataSet& dataSet, const std::vector<std::pair<QString, QString>>& filters);
 
+// The filter fields as the grid's printout shows them above the grid: a
+// line for each field of the filter area in its order, with its caption and
+// the captions of the values it keeps (", " between them; nothing while it
+// keeps every value), then an empty line; no lines without filter fields.
+// The dataset is read only for a field that keeps some values.
+std::vector<QStringList> PivotFilterLines(const TPivotLayout& layout, dataset::TDataSet& dataSet);
+
 // A table of a pivot grid as an in-memory dataset of text fields C1..Cn,
 // one record per line: the grid's preview prints the table the window shows
 // (PivotShownTable); the first form takes the whole grid, every group

@@ -13,7 +13,10 @@ class TWorkbook;
 // The spreadsheet's view settings, kept in the window's section of the
 // user's settings file.
 struct TSheetViewSettings {
-    bool doubleBuffer = false;  // "DoubleBuffer": buffered painting
+    // "DoubleBuffer": buffered painting. Kept and shown for the user only:
+    // every widget paints into its window's backing store, which reaches the
+    // screen whole, so the sheet paints buffered with the option on or off.
+    bool doubleBuffer = false;
     bool autoRecalc = true;     // "AutoRecalc": automatic recalculation
     bool captions = true;       // "Captions": the bar of sheet tabs
     bool formulas = false;      // "Formulas": cells show their formula text

@@ -327,8 +327,9 @@ TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
         for (QAction* a : menu->actions()) {
             if (a->text() == detail->grDetail->ColumnField(phm)->DisplayLabel())
                 fuelEntry = a;
-            if (a->text() == u"Vzdálenost"_s)
+            if (a->text() == u"Vzdálenost"_s) {
                 EXPECT_TRUE(a->isChecked());
+            }
         }
         ASSERT_NE(fuelEntry, nullptr);
         EXPECT_FALSE(fuelEntry->isChecked());
@@ -554,6 +555,20 @@ TEST_P(KPivotGrid, FilterFieldKeepsTheTickedValues)
     });
     EXPECT_TRUE(grid->EditFilterValues(vozidlo));
     EXPECT_EQ(GridTexts(grid->tgGrid).back(), (QStringList{u"Celkový součet"_s, u"27"_s, u"40"_s, u"67"_s}));
+    // The printout names the filter field and the value it keeps above the grid.
+    {
+        TGridReportRecorder printed;
+        grid->PreviewGrid();
+        std::vector<QStringList> expected = GridTexts(grid->tgGrid);
+        const int width = int(expected.front().size());
+        QStringList filter{u"Vozidlo"_s, u"AU1"_s}, gap{QString()};
+        while (filter.size() < width)
+            filter << QString();
+        while (gap.size() < width)
+            gap << QString();
+        expected.insert(expected.begin(), {filter, gap});
+        EXPECT_EQ(printed.lines, expected);
+    }
     // Only a field in the filter area has values to keep.
     EXPECT_FALSE(grid->EditFilterValues(grid->Layout().IndexOf(u"Vzdalenost"_s)));
 }

@@ -293,6 +293,44 @@ TEST_F(PivotLayoutFixture, DetailFilterRowKeepsTheRecordsOfEveryColumnText)
     }
 }
 
+// Above the printed grid: each filter field with the values it keeps.
+TEST_F(PivotLayoutFixture, FilterLinesNameTheFilterFieldsAndTheirKeptValues)
+{
+    TPivotLayout layout = MonthlyDistances();
+    const int vozidlo = layout.IndexOf(QStringLiteral("Vozidlo"));
+    const int datum = layout.IndexOf(QStringLiteral("Datum"));
+    using Lines = std::vector<QStringList>;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Lines lines;
+    } cases[] = {
+        {"no filter field", [] {}, {}},
+        {"a field keeping every value",
+         [&] { layout.PutInArea(vozidlo, paFilter); },
+         {{"Vozidlo", ""}, {""}}},
+        {"a field keeping one value",
+         [&] { layout.Fields()[size_t(vozidlo)].filterValues = {QStringLiteral("AU2")}; },
+         {{"Vozidlo", "AU2"}, {""}}},
+        {"a grouped date keeping two months, in the order of the values",
+         [&] {
+             layout.PutInArea(datum, paFilter);
+             layout.Fields()[size_t(datum)].filterValues = {4, 3};
+         },
+         {{"Vozidlo", "AU2"}, {"Odjezd", "3, 4"}, {""}}},
+        {"a value no row has is not named",
+         [&] { layout.Fields()[size_t(vozidlo)].filterValues = {QStringLiteral("AU9"), QStringLiteral("AU1")}; },
+         {{"Vozidlo", "AU1"}, {"Odjezd", "3, 4"}, {""}}},
+    };
+    m_table.Last();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(PivotFilterLines(layout, m_table), c.lines);
+        EXPECT_EQ(m_table.FieldByName(QStringLiteral("Poznamka"))->AsString(), QStringLiteral("Tábor"));
+    }
+}
+
 TEST_F(PivotLayoutFixture, PreviewDataSetCarriesTheGridTable)
 {
     TPivotLayout layout = MonthlyDistances();
