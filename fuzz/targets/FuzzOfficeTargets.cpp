@@ -44,8 +44,8 @@ int FuzzSheetFormula(const std::uint8_t* data, std::size_t size)
         for (QChar c : name)
             h = h * 31 + c.unicode();
         const int top = int(h % 8), left = int((h >> 3) % 3);
-        book.DefineName(int((h >> 8) % 2), name,
-                        {top, left, top + int((h >> 5) % 3), left + int((h >> 7) % 2)}, ((h >> 9) & 1) != 0);
+        book.DefineName(int((h >> 8) % 2), name, {top, left, top + int((h >> 5) % 3), left + int((h >> 7) % 2)},
+                        ((h >> 9) & 1) != 0);
     }
     book.EndUpdate();
     book.Recalculate();

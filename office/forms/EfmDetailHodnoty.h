@@ -74,7 +74,7 @@ private:
     void ApplyHiddenColumns();
     dataset::TDataSource m_source;
     std::vector<std::pair<QString, QString>> m_filters;  // field name and text, one a column
-    QSet<QString> m_hidden;                               // field names of the hidden columns
+    QSet<QString> m_hidden;                              // field names of the hidden columns
 };
 
 }  // namespace pelorn::office

@@ -746,10 +746,13 @@ std::vector<QStringList> PivotShownTable(const TPivotResult& result, const TPivo
             }
         }
     };
-    markAxis(result.Rows(), rows, int(result.RowFields().size()), rowFolds,
-             [headerLines](int level, int i) { return std::pair{headerLines + i, level}; });
+    markAxis(result.Rows(), rows, int(result.RowFields().size()), rowFolds, [headerLines](int level, int i) {
+        return std::pair{headerLines + i, level};
+    });
     markAxis(result.Columns(), columns, int(result.ColumnFields().size()), columnFolds,
-             [headColumns, columnsPerItem](int level, int i) { return std::pair{level, headColumns + i * columnsPerItem}; });
+             [headColumns, columnsPerItem](int level, int i) {
+                 return std::pair{level, headColumns + i * columnsPerItem};
+             });
     return table;
 }
 

@@ -17,11 +17,11 @@ struct TSheetViewSettings {
     // every widget paints into its window's backing store, which reaches the
     // screen whole, so the sheet paints buffered with the option on or off.
     bool doubleBuffer = false;
-    bool autoRecalc = true;     // "AutoRecalc": automatic recalculation
-    bool captions = true;       // "Captions": the bar of sheet tabs
-    bool formulas = false;      // "Formulas": cells show their formula text
-    bool grid = true;           // "Grid": grid lines
-    bool headers = true;        // "Headers": row and column headers
+    bool autoRecalc = true;  // "AutoRecalc": automatic recalculation
+    bool captions = true;    // "Captions": the bar of sheet tabs
+    bool formulas = false;   // "Formulas": cells show their formula text
+    bool grid = true;        // "Grid": grid lines
+    bool headers = true;     // "Headers": row and column headers
     bool operator==(const TSheetViewSettings& other) const = default;
 };
 

@@ -343,8 +343,8 @@ TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
             detail->grDetail->scrollTo(detail->grDetail->model()->index(0, c));
             Flush();
             const int headerX = header->mapTo(detail, QPoint(header->sectionViewportPosition(c), 0)).x();
-            for (QWidget* cell :
-                 {static_cast<QWidget*>(detail->edFilters[size_t(c)]), static_cast<QWidget*>(detail->lbSums[size_t(c)])}) {
+            for (QWidget* cell : {static_cast<QWidget*>(detail->edFilters[size_t(c)]),
+                                  static_cast<QWidget*>(detail->lbSums[size_t(c)])}) {
                 ASSERT_TRUE(cell->isVisible()) << c;
                 EXPECT_EQ(cell->mapTo(detail, QPoint(0, 0)).x(), headerX) << c;
                 EXPECT_EQ(cell->width(), header->sectionSize(c)) << c;

@@ -390,12 +390,12 @@ TEST_F(PivotFixture, ShownTableMarksTheGroupsThatFold)
         int line, column;
         const char* text;
     };
-    const auto centresInRows = std::vector<TPivotField>{Field("Stredisko", paRow, 0), Field("Ucet", paRow, 1),
-                                                        Field("Datum", paColumn, 0, psSum, pgYear),
-                                                        Field("Castka", paData)};
-    const auto centresInColumns = std::vector<TPivotField>{Field("Ucet", paRow, 0), Field("Stredisko", paColumn, 0),
-                                                           Field("Datum", paColumn, 1, psSum, pgYear),
-                                                           Field("Castka", paData, 0)};
+    const auto centresInRows =
+        std::vector<TPivotField>{Field("Stredisko", paRow, 0), Field("Ucet", paRow, 1),
+                                 Field("Datum", paColumn, 0, psSum, pgYear), Field("Castka", paData)};
+    const auto centresInColumns =
+        std::vector<TPivotField>{Field("Ucet", paRow, 0), Field("Stredisko", paColumn, 0),
+                                 Field("Datum", paColumn, 1, psSum, pgYear), Field("Castka", paData, 0)};
     auto twoData = centresInColumns;
     twoData.push_back(Field("Castka", paData, 1, psCount));
     const struct {
@@ -418,8 +418,7 @@ TEST_F(PivotFixture, ShownTableMarksTheGroupsThatFold)
         SCOPED_TRACE(c.what);
         const TPivotResult r = Run(c.fields);
         const auto shown = PivotShownTable(r, c.rowFolds, c.columnFolds);
-        auto expected =
-            r.Table(PivotShownItems(r.Rows(), c.rowFolds), PivotShownItems(r.Columns(), c.columnFolds));
+        auto expected = r.Table(PivotShownItems(r.Rows(), c.rowFolds), PivotShownItems(r.Columns(), c.columnFolds));
         for (const Mark& m : c.marks) {
             ASSERT_LT(size_t(m.line), expected.size());
             ASSERT_LT(m.column, expected[size_t(m.line)].size());

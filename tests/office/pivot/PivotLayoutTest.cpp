@@ -224,20 +224,15 @@ TEST(PivotDetailSums, EachNumericColumnSumsTheRowsShown)
     t.FieldByName(QStringLiteral("Castka"))->SetDisplayLabel(QStringLiteral("Částka"));
     t.FieldByName(QStringLiteral("Skryte"))->SetVisible(false);
     std::vector<std::pair<QString, QString>> filters{{QStringLiteral("Text"), QString()}};
-    t.SetOnFilterRecord([&filters](dataset::TDataSet& ds, bool& accept) {
-        accept = PivotDetailRecordPasses(ds, filters);
-    });
+    t.SetOnFilterRecord(
+        [&filters](dataset::TDataSet& ds, bool& accept) { accept = PivotDetailRecordPasses(ds, filters); });
     const struct {
         const char* filter;
         double kusy, castka;
     } cases[] = {
         // 0.1 + 0.004 + 0.004 - 1000.3 = -1000.192: rounded once, at the end,
         // not each value first (-1000.2).
-        {"", 6, -1000.19},
-        {"a", 4, -1000.2},
-        {"b", -4, -1000.29},
-        {"c", 7, 0},
-        {"x", 0, 0},
+        {"", 6, -1000.19}, {"a", 4, -1000.2}, {"b", -4, -1000.29}, {"c", 7, 0}, {"x", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -306,9 +301,7 @@ TEST_F(PivotLayoutFixture, FilterLinesNameTheFilterFieldsAndTheirKeptValues)
         Lines lines;
     } cases[] = {
         {"no filter field", [] {}, {}},
-        {"a field keeping every value",
-         [&] { layout.PutInArea(vozidlo, paFilter); },
-         {{"Vozidlo", ""}, {""}}},
+        {"a field keeping every value", [&] { layout.PutInArea(vozidlo, paFilter); }, {{"Vozidlo", ""}, {""}}},
         {"a field keeping one value",
          [&] { layout.Fields()[size_t(vozidlo)].filterValues = {QStringLiteral("AU2")}; },
          {{"Vozidlo", "AU2"}, {""}}},
@@ -319,7 +312,9 @@ TEST_F(PivotLayoutFixture, FilterLinesNameTheFilterFieldsAndTheirKeptValues)
          },
          {{"Vozidlo", "AU2"}, {"Odjezd", "3, 4"}, {""}}},
         {"a value no row has is not named",
-         [&] { layout.Fields()[size_t(vozidlo)].filterValues = {QStringLiteral("AU9"), QStringLiteral("AU1")}; },
+         [&] {
+             layout.Fields()[size_t(vozidlo)].filterValues = {QStringLiteral("AU9"), QStringLiteral("AU1")};
+         },
          {{"Vozidlo", "AU1"}, {"Odjezd", "3, 4"}, {""}}},
     };
     m_table.Last();
