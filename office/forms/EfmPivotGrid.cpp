@@ -173,6 +173,13 @@ TfmKPivotGrid::TfmKPivotGrid(dataset::TDataSet& dataSet, const QSet<QString>& of
     connect(tgGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { ShowCellDetail(row, column); });
     connect(tgGrid, &QTableWidget::cellClicked, this, [this](int row, int column) { ToggleGroupAt(row, column); });
+    // The headings and captions of the grid have the field menu too.
+    tgGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tgGrid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex at = tgGrid->indexAt(pos);
+        PrepareFieldMenu(at.isValid() ? FieldAtCell(at.row(), at.column()) : -1);
+        pmField->popup(tgGrid->viewport()->mapToGlobal(pos));
+    });
     bottom->addWidget(tgGrid, 1);
     mainLayout->addLayout(bottom, 1);
 
@@ -371,6 +378,44 @@ bool TfmKPivotGrid::ToggleGroupAt(int gridRow, int gridColumn)
     }
     FillGrid();
     return true;
+}
+
+int TfmKPivotGrid::FieldAtCell(int gridRow, int gridColumn) const
+{
+    const TPivotResult* result = m_layout.Result();
+    if (!result || gridRow < 0 || gridColumn < 0)
+        return -1;
+    const auto& rowFields = result->RowFields();
+    const auto& columnFields = result->ColumnFields();
+    // A heading of an item at a level shows that level's group or an outer
+    // one; a total's own caption and the grand total's belong to no field.
+    const auto heading = [](const TPivotItem& item, int level) {
+        return item.kind != TPivotItem::GrandTotal && level <= item.level &&
+               !(item.kind == TPivotItem::Total && level == item.level);
+    };
+    const TPivotField* field = nullptr;
+    if (gridRow < m_headerRows - 1) {
+        // A line of column headings: its field's caption first, then its groups.
+        const size_t i = gridColumn >= m_headColumns ? size_t((gridColumn - m_headColumns) / std::max(1, m_dataCount))
+                                                     : m_shownColumns.size();
+        if (gridColumn == 0 ||
+            (i < m_shownColumns.size() && heading(result->Columns()[size_t(m_shownColumns[i])], gridRow)))
+            field = &columnFields.at(size_t(gridRow));
+    } else if (gridRow == m_headerRows - 1) {
+        // The captions: the row fields', then the data fields' over each column item.
+        if (gridColumn < m_headColumns && gridColumn < int(rowFields.size()))
+            field = &rowFields[size_t(gridColumn)];
+        else if (gridColumn >= m_headColumns && m_dataCount > 0)
+            field = &result->DataFields().at(size_t((gridColumn - m_headColumns) % m_dataCount));
+    } else if (gridColumn < m_headColumns && gridColumn < int(rowFields.size())) {
+        // A row heading: the value of its level's field, not a total's caption.
+        const size_t i = size_t(gridRow - m_headerRows);
+        if (i < m_shownRows.size()) {
+            if (heading(result->Rows()[size_t(m_shownRows[i])], gridColumn))
+                field = &rowFields[size_t(gridColumn)];
+        }
+    }
+    return field ? m_layout.IndexOf(field->fieldName) : -1;
 }
 
 bool TfmKPivotGrid::DataCellAt(int gridRow, int gridColumn, int& rowItem, int& columnItem) const

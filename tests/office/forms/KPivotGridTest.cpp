@@ -486,6 +486,44 @@ TEST_P(KPivotGrid, SettingsOfADataFieldApplyOnlyAfterYes)
     EXPECT_EQ(grid->tgGrid->item(0, 2)->text(), u"3"_s);
 }
 
+// The grid's headings and captions pop up the field menu of their field;
+// data cells, totals' captions and the grand total have none.
+TEST_P(KPivotGrid, GridHeadingsOfferTheMenuOfTheirField)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    TPivotLayout& layout = grid->Layout();
+    const int vozidlo = layout.IndexOf(u"Vozidlo"_s), datum = layout.IndexOf(u"Datum"_s),
+              vzdalenost = layout.IndexOf(u"Vzdalenost"_s);
+    // Odjezd | 3 | 4 | Celkový součet; Vozidlo | Vzdálenost ×3; AU1; AU2; Celkový součet.
+    const struct {
+        int row, column, field;
+    } cases[] = {
+        {0, 0, datum},      {0, 1, datum},      {0, 2, datum},   {0, 3, -1},      {1, 0, vozidlo},
+        {1, 1, vzdalenost}, {1, 3, vzdalenost}, {2, 0, vozidlo}, {3, 0, vozidlo}, {4, 0, -1},
+        {2, 1, -1},         {4, 3, -1},         {9, 0, -1},      {-1, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid->FieldAtCell(c.row, c.column), c.field) << c.row << "," << c.column;
+    // Folded, a group's total stands alone: its caption has no field, the
+    // inner field's heading of another group has.
+    ASSERT_TRUE(grid->MoveFieldToArea(datum, paRow));
+    ASSERT_TRUE(grid->ToggleGroupAt(2, 0));
+    ASSERT_EQ(grid->tgGrid->item(1, 0)->text(), u"▸ AU1 Celkem"_s);
+    EXPECT_EQ(grid->FieldAtCell(1, 0), -1);
+    ASSERT_EQ(grid->tgGrid->item(2, 1)->text(), u"3"_s);
+    EXPECT_EQ(grid->FieldAtCell(2, 0), vozidlo);
+    EXPECT_EQ(grid->FieldAtCell(2, 1), datum);
+    // A right click on a caption brings the menu of that field.
+    const QRect cell = grid->tgGrid->visualRect(grid->tgGrid->model()->index(0, 2));
+    emit grid->tgGrid->customContextMenuRequested(cell.center());
+    Flush();
+    EXPECT_TRUE(grid->FieldMenu()->isVisible());
+    EXPECT_EQ(grid->miNastaveni->text(), u"Nastavení údaje (Vzdálenost)"_s);
+    EXPECT_TRUE(grid->miNastaveni->isVisible());
+    grid->FieldMenu()->hide();
+}
+
 // The field menu by the field's place: no move right for the last field of
 // an area, no settings in the filter area or away from a field.
 TEST_P(KPivotGrid, FieldMenuFollowsThePlaceOfTheField)
