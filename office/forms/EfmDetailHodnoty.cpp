@@ -21,6 +21,16 @@
 
 namespace pelorn::office {
 
+reports::TGridReportPage PivotPreviewPage(const QString& caption)
+{
+    reports::TGridReportPage page;
+    page.PreviewCaption = caption;
+    page.Top = 6.35;
+    page.Right = 12.7;
+    page.Bottom = 12.7;
+    return page;
+}
+
 TfmKDetailHodnoty::TfmKDetailHodnoty(QWidget* parent) : QDialog(parent), m_source(&Data)
 {
     setObjectName(QStringLiteral("fmKDetailHodnoty"));
@@ -267,7 +277,7 @@ void TfmKDetailHodnoty::PreviewGrid()
             columns.push_back({field->FieldName(), 1.0});
     }
     reports::PrintGridAutoReport(Data, QStringLiteral("Sestava detailu"), QStringLiteral("Žádná data k zobrazení"),
-                                 true, columns);
+                                 true, columns, PivotPreviewPage(QString()));
 }
 
 }  // namespace pelorn::office

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"
+#include "reports/data/QRepRun.h"
 
 #include <QDialog>
 #include <QSet>
@@ -16,6 +17,12 @@ class QToolButton;
 class TFDBGrid;
 
 namespace pelorn::office {
+
+// The page the grid's and the detail's previews print on: A4 with right and
+// bottom margins of 12.7 mm and the page header 6.35 mm below the top
+// edge; the left margin is the printer's. The caption names the preview
+// window (the report's title when empty).
+reports::TGridReportPage PivotPreviewPage(const QString& caption);
 
 // "Detail hodnoty": the source rows of one pivot cell in a read-only grid,
 // with a filter row above (one field over each column, keeping the rows

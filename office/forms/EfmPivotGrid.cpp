@@ -618,7 +618,8 @@ void TfmKPivotGrid::PreviewGrid()
     dataset::TMemTable table;
     PivotTableToDataSet(lines, table);
     EndWaitCursor();
-    reports::PrintGridAutoReport(table, kPivotCaption, QStringLiteral("Žádná data k zobrazení"), true);
+    reports::PrintGridAutoReport(table, kPivotCaption, QStringLiteral("Žádná data k zobrazení"), true, {},
+                                 PivotPreviewPage(QStringLiteral("Náhled mřížky")));
 }
 
 // --- the entry --------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "platform/db/Database.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
+#include "reports/forms/QFPreview.h"
+#include "reports/forms/QqrOutput.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAskTestSupport.h"
@@ -609,6 +611,96 @@ TEST_P(KPivotGrid, FilterFieldKeepsTheTickedValues)
     }
     // Only a field in the filter area has values to keep.
     EXPECT_FALSE(grid->EditFilterValues(grid->Layout().IndexOf(u"Vzdalenost"_s)));
+}
+
+// Where a preview's first page is printed: the outermost edges of its
+// items in millimetres, and the window's caption.
+struct TPreviewPage {
+    QString caption;
+    double left = 1e9, top = 1e9, right = -1, bottom = -1;
+};
+// The report engine's output that keeps the pages of the grid report it
+// previewed.
+class TPageKeeper : public reports::qr::TQrReportOutput {
+public:
+    void GridReport(reports::TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title,
+                    const QString& emptyText, bool preview, const QString& printer) override
+    {
+        TQrReportOutput::GridReport(gridReport, dataSet, title, emptyText, preview, printer);
+        pages = Produce(gridReport);
+    }
+    std::vector<reports::qr::TQrPage> pages;
+};
+// Runs a preview through the report engine and takes what its window shows.
+TPreviewPage PreviewedPage(const std::function<void()>& preview)
+{
+    TPageKeeper output;
+    reports::SetReportOutput(&output);
+    auto restore = qScopeGuard([] {
+        for (reports::TfmPreview* open : reports::OpenPreviews())
+            shell::FreeForm(open);
+        reports::SetReportOutput(nullptr);
+    });
+    preview();
+    Flush();
+    TPreviewPage page;
+    const QList<reports::TfmPreview*> open = reports::OpenPreviews();
+    EXPECT_EQ(open.size(), 1);
+    if (open.size() != 1 || output.pages.empty())
+        return page;
+    page.caption = open.first()->windowTitle();
+    for (const auto& item : output.pages.front().Items) {
+        page.left = std::min(page.left, std::min(item.X, item.X + item.Width));
+        page.top = std::min(page.top, std::min(item.Y, item.Y + item.Height));
+        page.right = std::max(page.right, std::max(item.X, item.X + item.Width));
+        page.bottom = std::max(page.bottom, std::max(item.Y, item.Y + item.Height));
+    }
+    return page;
+}
+
+// The grid's preview is captioned "Náhled mřížky" and prints, as the
+// detail's does, within right and bottom margins of 12.7 mm with the page
+// header 6.35 mm below the edge; any other grid report keeps the report's
+// caption and the printer's margins (10 mm without settings).
+TEST_P(KPivotGrid, PreviewsHaveTheirCaptionAndMargins)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> preview;
+        QString caption;
+        double top, right;
+    };
+    dataset::TMemTable other;
+    PivotTableToDataSet({{u"Vozidlo"_s, u"Km"_s}, {u"AU1"_s, u"27"_s}}, other);
+    const std::vector<Case> cases = {
+        {"grid", [&grid] { grid->PreviewGrid(); }, u"Náhled mřížky"_s, 6.35, 210 - 12.7},
+        {"detail",
+         [&grid] {
+             WhenModal([](QWidget* modal) {
+                 auto* detail = qobject_cast<TfmKDetailHodnoty*>(modal);
+                 ASSERT_NE(detail, nullptr);
+                 detail->PreviewGrid();
+                 detail->reject();
+             });
+             EXPECT_TRUE(grid->ShowCellDetail(2, 1));
+         },
+         u"Náhled - Sestava detailu"_s, 6.35, 210 - 12.7},
+        {"other grid", [&other] { reports::PrintGridAutoReport(other, u"Jiná sestava"_s, u"Žádná data"_s, true); },
+         u"Náhled - Jiná sestava"_s, 10, 210 - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPreviewPage page = PreviewedPage(c.preview);
+        EXPECT_EQ(page.caption, c.caption);
+        // The page header starts at the top margin; the lines of the
+        // header and the footer reach the right margin.
+        EXPECT_GE(page.top, c.top - 0.01);
+        EXPECT_LT(page.top, c.top + 2);
+        EXPECT_NEAR(page.right, c.right, 0.01);
+        EXPECT_LE(page.bottom, 297 - (c.top == 10 ? 10 : 12.7) + 0.01);
+    }
 }
 
 // A click on the heading of an outer group folds it to its total and
