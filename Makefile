@@ -115,6 +115,7 @@ build-fuzz: fuzz-deps
 # blow-up (2 GB) is written to tests/fuzz/crashes/<target>/ and ends that
 # target's run. The executions of each target are printed at the end. Leaks
 # of the system libraries (tests/lsan.supp) are not the targets' findings.
+# A target with a dictionary (fuzz/dicts/<target>.dict) mutates with its tokens.
 fuzz: build-fuzz
 	@status=0; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD)/fuzz/corpus/$$t tests/fuzz/crashes/$$t; \
@@ -122,6 +123,7 @@ fuzz: build-fuzz
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  $(BUILD)/fuzz/pelorn_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=1048576 -print_final_stats=1 -artifact_prefix=tests/fuzz/crashes/$$t/ \
+	    $$(test -f fuzz/dicts/$$t.dict && echo -dict=fuzz/dicts/$$t.dict) \
 	    $(BUILD)/fuzz/corpus/$$t tests/fuzz/seeds/$$t tests/fuzz/crashes/$$t \
 	    > $(BUILD)/fuzz/$$t.log 2>&1 || status=1; \
 	  grep -E "^stat::number_of_executed_units|^SUMMARY|^==[0-9]+==ERROR|Test unit written" $(BUILD)/fuzz/$$t.log; \

@@ -3,6 +3,7 @@
 
 #include "office/sheet/QWorkbook.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace pelorn::fuzz {
@@ -30,6 +31,21 @@ int FuzzSheetFormula(const std::uint8_t* data, std::size_t size)
         book.SetCellText(0, row, row % 3, line);
         book.SetCellFormula(1, row, row % 3, line, office::TSheetValue());
         ++row;
+    }
+    // Every word of the input that a workbook holds as a name becomes one,
+    // so that generated formulas read names, not only the seeds' above: its
+    // sheet, scope and range follow from its letters. Defined after the
+    // formulas, the names make those reading them compute again.
+    static const QRegularExpression word(u"[\\p{L}_\\\\][\\p{L}\\p{N}_.]*"_s);
+    int defined = 0;
+    for (auto it = word.globalMatch(text); it.hasNext() && defined < 16; ++defined) {
+        const QString name = it.next().captured();
+        std::uint32_t h = 0;
+        for (QChar c : name)
+            h = h * 31 + c.unicode();
+        const int top = int(h % 8), left = int((h >> 3) % 3);
+        book.DefineName(int((h >> 8) % 2), name, {top, left, top + int((h >> 5) % 3), left + int((h >> 7) % 2)},
+                        ((h >> 9) & 1) != 0);
     }
     book.EndUpdate();
     book.Recalculate();

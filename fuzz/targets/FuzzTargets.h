@@ -113,8 +113,10 @@ int FuzzRtfText(const std::uint8_t* data, std::size_t size);
 int FuzzSurveyCodeLists(const std::uint8_t* data, std::size_t size);
 // The formulas and typed texts of a workbook: each input line is entered as
 // typed on one sheet and as a formula of a workbook file on another, over
-// three columns that read each other, then recalculated and written back;
-// cells are then inserted, deleted, sorted and pasted under the formulas.
+// three columns that read each other; the words of the input are defined as
+// names over ranges of either sheet; the workbook is then recalculated and
+// written back; cells are then inserted, deleted, sorted and pasted under the
+// formulas.
 int FuzzSheetFormula(const std::uint8_t* data, std::size_t size);
 
 // Workbook files of the spreadsheet. An input that starts with "PK" is an

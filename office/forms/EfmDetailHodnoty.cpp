@@ -3,6 +3,7 @@
 #include "foundation/FStrUtils.h"
 #include "foundation/forms/FDBGrids.h"
 #include "office/pivot/QPivotLayout.h"
+#include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepPrint.h"
 
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +20,16 @@
 #include <algorithm>
 
 namespace pelorn::office {
+
+reports::TGridReportPage PivotPreviewPage(const QString& caption)
+{
+    reports::TGridReportPage page;
+    page.PreviewCaption = caption;
+    page.Top = 6.35;
+    page.Right = 12.7;
+    page.Bottom = 12.7;
+    return page;
+}
 
 TfmKDetailHodnoty::TfmKDetailHodnoty(QWidget* parent) : QDialog(parent), m_source(&Data)
 {
@@ -61,18 +73,26 @@ TfmKDetailHodnoty::TfmKDetailHodnoty(QWidget* parent) : QDialog(parent), m_sourc
     grDetail->SetReadOnly(true);
     layout->addWidget(grDetail, 1);
     QHeaderView* header = grDetail->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &TfmKDetailHodnoty::PlaceFilterRow);
-    connect(header, &QHeaderView::sectionMoved, this, &TfmKDetailHodnoty::PlaceFilterRow);
-    connect(header, &QHeaderView::geometriesChanged, this, &TfmKDetailHodnoty::PlaceFilterRow);
-    connect(grDetail->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TfmKDetailHodnoty::PlaceFilterRow);
+    connect(header, &QHeaderView::sectionResized, this, &TfmKDetailHodnoty::PlaceColumnRows);
+    connect(header, &QHeaderView::sectionMoved, this, &TfmKDetailHodnoty::PlaceColumnRows);
+    connect(header, &QHeaderView::geometriesChanged, this, &TfmKDetailHodnoty::PlaceColumnRows);
+    connect(grDetail->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TfmKDetailHodnoty::PlaceColumnRows);
     pnFilterRow->installEventFilter(this);
+    // The column titles' menu hides and shows columns.
+    pmColumns = new QMenu(this);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+            [this, header](const QPoint& pos) { PrepareColumnMenu()->popup(header->mapToGlobal(pos)); });
+
+    pnFooter = new QWidget(this);
+    pnFooter->setObjectName(QStringLiteral("pnFooter"));
+    pnFooter->setFixedHeight(QLineEdit().sizeHint().height());
+    pnFooter->installEventFilter(this);
+    layout->addWidget(pnFooter);
     lbEmpty = new QLabel(QStringLiteral("Žádná data k zobrazení"), this);
     lbEmpty->setAlignment(Qt::AlignCenter);
     lbEmpty->hide();
     layout->addWidget(lbEmpty);
-    lbFooter = new QLabel(this);
-    lbFooter->setObjectName(QStringLiteral("lbFooter"));
-    layout->addWidget(lbFooter);
     resize(760, 420);
 }
 
@@ -88,10 +108,20 @@ void TfmKDetailHodnoty::Bind()
     Data.SetOnFilterRecord(
         [this](dataset::TDataSet& ds, bool& accept) { accept = PivotDetailRecordPasses(ds, m_filters); });
     grDetail->SetDataSource(&m_source);
+    // A new model shows every column: the hidden ones are hidden again.
+    if (dataset::TDataSetModel* model = grDetail->DataSetModel())
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            ApplyHiddenColumns();
+            PlaceColumnRows();
+        });
     for (QLineEdit* editor : edFilters)
         delete editor;
     edFilters.clear();
+    for (QLabel* sum : lbSums)
+        delete sum;
+    lbSums.clear();
     m_filters.clear();
+    m_hidden.clear();
     for (int c = 0; c < grDetail->ColumnCount(); ++c) {
         const dataset::TField* field = grDetail->ColumnField(c);
         auto* editor = new QLineEdit(pnFilterRow);
@@ -100,10 +130,16 @@ void TfmKDetailHodnoty::Bind()
         editor->installEventFilter(this);
         connect(editor, &QLineEdit::textChanged, this, [this, c](const QString& text) { SetColumnFilter(c, text); });
         edFilters.push_back(editor);
+        auto* sum = new QLabel(pnFooter);
+        sum->setObjectName(QStringLiteral("lbSum%1").arg(c));
+        sum->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sum->setMargin(2);
+        lbSums.push_back(sum);
         m_filters.emplace_back(field ? field->FieldName() : QString(), QString());
     }
     lbFilterPrompt->raise();
-    PlaceFilterRow();
+    PlaceColumnRows();
     UpdateFilterPrompt();
     UpdateFooter();
 }
@@ -122,22 +158,77 @@ void TfmKDetailHodnoty::SetColumnFilter(int column, const QString& text)
     UpdateFooter();
 }
 
-void TfmKDetailHodnoty::PlaceFilterRow()
+bool TfmKDetailHodnoty::ColumnShown(int column) const
+{
+    return column >= 0 && column < grDetail->ColumnCount() && !grDetail->isColumnHidden(column);
+}
+
+void TfmKDetailHodnoty::SetColumnShown(int column, bool shown)
+{
+    if (column < 0 || column >= int(m_filters.size()) || ColumnShown(column) == shown)
+        return;
+    const QString name = m_filters[size_t(column)].first;
+    if (shown) {
+        m_hidden.remove(name.toUpper());
+    } else {
+        m_hidden.insert(name.toUpper());
+        // A hidden column filters nothing: no row goes missing unseen.
+        if (!edFilters[size_t(column)]->text().isEmpty())
+            edFilters[size_t(column)]->clear();
+    }
+    grDetail->setColumnHidden(column, !shown);
+    PlaceColumnRows();
+    UpdateFilterPrompt();
+}
+
+void TfmKDetailHodnoty::ApplyHiddenColumns()
+{
+    for (int c = 0; c < grDetail->ColumnCount(); ++c) {
+        const dataset::TField* field = grDetail->ColumnField(c);
+        const bool hide = field && m_hidden.contains(field->FieldName().toUpper());
+        if (grDetail->isColumnHidden(c) != hide)
+            grDetail->setColumnHidden(c, hide);
+    }
+}
+
+QMenu* TfmKDetailHodnoty::PrepareColumnMenu()
+{
+    pmColumns->clear();
+    int shown = 0;
+    for (int c = 0; c < grDetail->ColumnCount(); ++c)
+        shown += ColumnShown(c) ? 1 : 0;
+    const QHeaderView* header = grDetail->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        const dataset::TField* field = grDetail->ColumnField(c);
+        if (!field)
+            continue;
+        QAction* a = pmColumns->addAction(field->DisplayLabel());
+        a->setCheckable(true);
+        a->setChecked(ColumnShown(c));
+        a->setEnabled(!(ColumnShown(c) && shown == 1));
+        connect(a, &QAction::toggled, this, [this, c](bool on) { SetColumnShown(c, on); });
+    }
+    return pmColumns;
+}
+
+void TfmKDetailHodnoty::PlaceColumnRows()
 {
     const QHeaderView* header = grDetail->horizontalHeader();
     const int left =
         grDetail->frameWidth() + (grDetail->verticalHeader()->isHidden() ? 0 : grDetail->verticalHeader()->width());
     const int width = grDetail->viewport()->width();
     for (int c = 0; c < int(edFilters.size()); ++c) {
-        QLineEdit* editor = edFilters[size_t(c)];
         const int x = header->sectionViewportPosition(c);
         const int w = header->sectionSize(c);
-        // A column scrolled out of sight takes its field along.
+        // A column scrolled out of sight takes its field and its sum along.
         const bool shown = !header->isSectionHidden(c) && w > 0 && x + w > 0 && x < width;
-        editor->setVisible(shown);
-        if (shown) {
-            const int from = std::max(0, x), to = std::min(width, x + w);
-            editor->setGeometry(left + from, 0, to - from, pnFilterRow->height());
+        for (QWidget* cell : {static_cast<QWidget*>(edFilters[size_t(c)]), static_cast<QWidget*>(lbSums[size_t(c)])}) {
+            cell->setVisible(shown);
+            if (shown) {
+                const int from = std::max(0, x), to = std::min(width, x + w);
+                cell->setGeometry(left + from, 0, to - from, cell->parentWidget()->height());
+            }
         }
     }
     lbFilterPrompt->setGeometry(left, 0, width, pnFilterRow->height());
@@ -152,8 +243,8 @@ void TfmKDetailHodnoty::UpdateFilterPrompt()
 
 bool TfmKDetailHodnoty::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == pnFilterRow && event->type() == QEvent::Resize)
-        PlaceFilterRow();
+    if ((watched == pnFilterRow || watched == pnFooter) && event->type() == QEvent::Resize)
+        PlaceColumnRows();
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         UpdateFilterPrompt();
     return QDialog::eventFilter(watched, event);
@@ -161,17 +252,32 @@ bool TfmKDetailHodnoty::eventFilter(QObject* watched, QEvent* event)
 
 void TfmKDetailHodnoty::UpdateFooter()
 {
-    QStringList parts;
-    for (const auto& [caption, sum] : PivotDetailSums(Data))
-        parts << caption + QStringLiteral(": ") + FloatToStrGeneral(sum, QLatin1Char(','));
-    lbFooter->setText(parts.join(QStringLiteral("   ")));
+    for (QLabel* sum : lbSums)
+        sum->clear();
+    for (const TPivotDetailSum& s : PivotDetailSums(Data))
+        for (int c = 0; c < int(lbSums.size()); ++c)
+            if (m_filters[size_t(c)].first == s.fieldName)
+                lbSums[size_t(c)]->setText(FloatToStrGeneral(s.sum, QLatin1Char(',')));
     lbEmpty->setVisible(Data.IsEmpty());
+}
+
+QString TfmKDetailHodnoty::FooterText(int column) const
+{
+    return column >= 0 && column < int(lbSums.size()) ? lbSums[size_t(column)]->text() : QString();
 }
 
 void TfmKDetailHodnoty::PreviewGrid()
 {
+    // The columns the grid shows, in its order.
+    std::vector<reports::TGridColumn> columns;
+    const QHeaderView* header = grDetail->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (const dataset::TField* field = ColumnShown(c) ? grDetail->ColumnField(c) : nullptr)
+            columns.push_back({field->FieldName(), 1.0});
+    }
     reports::PrintGridAutoReport(Data, QStringLiteral("Sestava detailu"), QStringLiteral("Žádná data k zobrazení"),
-                                 true);
+                                 true, columns, PivotPreviewPage(QString()));
 }
 
 }  // namespace pelorn::office

@@ -173,6 +173,13 @@ TfmKPivotGrid::TfmKPivotGrid(dataset::TDataSet& dataSet, const QSet<QString>& of
     connect(tgGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { ShowCellDetail(row, column); });
     connect(tgGrid, &QTableWidget::cellClicked, this, [this](int row, int column) { ToggleGroupAt(row, column); });
+    // The headings and captions of the grid have the field menu too.
+    tgGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tgGrid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex at = tgGrid->indexAt(pos);
+        PrepareFieldMenu(at.isValid() ? FieldAtCell(at.row(), at.column()) : -1);
+        pmField->popup(tgGrid->viewport()->mapToGlobal(pos));
+    });
     bottom->addWidget(tgGrid, 1);
     mainLayout->addLayout(bottom, 1);
 
@@ -321,7 +328,8 @@ void TfmKPivotGrid::FillGrid()
     }
     m_shownRows = PivotShownItems(result.Rows(), m_rowFolds);
     m_shownColumns = PivotShownItems(result.Columns(), m_columnFolds);
-    const auto table = result.Table(m_shownRows, m_shownColumns);
+    // The headings of the groups that fold carry their marks.
+    const auto table = PivotShownTable(result, m_rowFolds, m_columnFolds);
     m_headerRows = int(result.ColumnFields().size()) + 1;
     m_headColumns = std::max<int>(1, int(result.RowFields().size()));
     m_dataCount = int(result.DataFields().size());
@@ -345,39 +353,6 @@ void TfmKPivotGrid::FillGrid()
             }
             tgGrid->setItem(r, c, item);
         }
-    // The marks of the groups that fold: on the first heading of each group.
-    const int columnsPerItem = std::max(1, m_dataCount);
-    auto mark = [this](int r, int c, const TPivotFolds& folds, const QVariantList& path, QVariantList& last) {
-        if (path == last)
-            return;
-        last = path;
-        if (QTableWidgetItem* item = tgGrid->item(r, c)) {
-            const bool folded = std::find(folds.begin(), folds.end(), path) != folds.end();
-            item->setText((folded ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + item->text());
-        }
-    };
-    const int rowLevels = int(result.RowFields().size());
-    for (int level = 0; level + 1 < rowLevels; ++level) {
-        QVariantList last;
-        for (size_t i = 0; i < m_shownRows.size(); ++i) {
-            QVariantList path;
-            if (PivotGroupOfHeading(result.Rows()[size_t(m_shownRows[i])], level, rowLevels, &path))
-                mark(m_headerRows + int(i), level, m_rowFolds, path, last);
-            else
-                last.clear();
-        }
-    }
-    const int columnLevels = int(result.ColumnFields().size());
-    for (int level = 0; level + 1 < columnLevels; ++level) {
-        QVariantList last;
-        for (size_t i = 0; i < m_shownColumns.size(); ++i) {
-            QVariantList path;
-            if (PivotGroupOfHeading(result.Columns()[size_t(m_shownColumns[i])], level, columnLevels, &path))
-                mark(level, m_headColumns + int(i) * columnsPerItem, m_columnFolds, path, last);
-            else
-                last.clear();
-        }
-    }
 }
 
 bool TfmKPivotGrid::ToggleGroupAt(int gridRow, int gridColumn)
@@ -403,6 +378,44 @@ bool TfmKPivotGrid::ToggleGroupAt(int gridRow, int gridColumn)
     }
     FillGrid();
     return true;
+}
+
+int TfmKPivotGrid::FieldAtCell(int gridRow, int gridColumn) const
+{
+    const TPivotResult* result = m_layout.Result();
+    if (!result || gridRow < 0 || gridColumn < 0)
+        return -1;
+    const auto& rowFields = result->RowFields();
+    const auto& columnFields = result->ColumnFields();
+    // A heading of an item at a level shows that level's group or an outer
+    // one; a total's own caption and the grand total's belong to no field.
+    const auto heading = [](const TPivotItem& item, int level) {
+        return item.kind != TPivotItem::GrandTotal && level <= item.level &&
+               !(item.kind == TPivotItem::Total && level == item.level);
+    };
+    const TPivotField* field = nullptr;
+    if (gridRow < m_headerRows - 1) {
+        // A line of column headings: its field's caption first, then its groups.
+        const size_t i = gridColumn >= m_headColumns ? size_t((gridColumn - m_headColumns) / std::max(1, m_dataCount))
+                                                     : m_shownColumns.size();
+        if (gridColumn == 0 ||
+            (i < m_shownColumns.size() && heading(result->Columns()[size_t(m_shownColumns[i])], gridRow)))
+            field = &columnFields.at(size_t(gridRow));
+    } else if (gridRow == m_headerRows - 1) {
+        // The captions: the row fields', then the data fields' over each column item.
+        if (gridColumn < m_headColumns && gridColumn < int(rowFields.size()))
+            field = &rowFields[size_t(gridColumn)];
+        else if (gridColumn >= m_headColumns && m_dataCount > 0)
+            field = &result->DataFields().at(size_t((gridColumn - m_headColumns) % m_dataCount));
+    } else if (gridColumn < m_headColumns && gridColumn < int(rowFields.size())) {
+        // A row heading: the value of its level's field, not a total's caption.
+        const size_t i = size_t(gridRow - m_headerRows);
+        if (i < m_shownRows.size()) {
+            if (heading(result->Rows()[size_t(m_shownRows[i])], gridColumn))
+                field = &rowFields[size_t(gridColumn)];
+        }
+    }
+    return field ? m_layout.IndexOf(field->fieldName) : -1;
 }
 
 bool TfmKPivotGrid::DataCellAt(int gridRow, int gridColumn, int& rowItem, int& columnItem) const
@@ -435,6 +448,13 @@ bool TfmKPivotGrid::ShowCellDetail(int gridRow, int gridColumn)
                 field->SetVisible(f.offered);
             }
         detail.Bind();
+        // The fields in an area show; the other offered ones wait in the
+        // menu of the column titles.
+        for (int c = 0; c < detail.grDetail->ColumnCount(); ++c) {
+            const dataset::TField* field = detail.grDetail->ColumnField(c);
+            const int f = field ? m_layout.IndexOf(field->FieldName()) : -1;
+            detail.SetColumnShown(c, f >= 0 && m_layout.Fields()[size_t(f)].area != paNone);
+        }
     }
     EndWaitCursor();
     if (!filled)
@@ -589,9 +609,17 @@ void TfmKPivotGrid::ExportGrid()
 
 void TfmKPivotGrid::PreviewGrid()
 {
+    // The filter fields, then the grid as it shows: folded groups by their
+    // totals alone.
+    BeginWaitCursor();
+    std::vector<QStringList> lines = PivotFilterLines(m_layout, m_dataSet);
+    for (QStringList& line : PivotShownTable(*m_layout.Result(), m_rowFolds, m_columnFolds))
+        lines.push_back(std::move(line));
     dataset::TMemTable table;
-    PivotTableToDataSet(*m_layout.Result(), table);
-    reports::PrintGridAutoReport(table, kPivotCaption, QStringLiteral("Žádná data k zobrazení"), true);
+    PivotTableToDataSet(lines, table);
+    EndWaitCursor();
+    reports::PrintGridAutoReport(table, kPivotCaption, QStringLiteral("Žádná data k zobrazení"), true, {},
+                                 PivotPreviewPage(QStringLiteral("Náhled mřížky")));
 }
 
 // --- the entry --------------------------------------------------------------------------

@@ -78,6 +78,10 @@ public:
     void PreviewGrid();
     void ShowFieldChooser(bool show);
 
+    // The field whose heading or caption a grid cell shows (-1 for a data
+    // cell, a total's heading or outside the grid): the field menu pops up
+    // over it there as over the field in its area.
+    int FieldAtCell(int gridRow, int gridColumn) const;
     // The grid's item and data field of a grid cell; false outside the data cells.
     bool DataCellAt(int gridRow, int gridColumn, int& rowItem, int& columnItem) const;
     // A click on the heading of a group of an outer row or column field

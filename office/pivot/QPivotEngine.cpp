@@ -713,6 +713,49 @@ void PivotToggleFold(TPivotFolds& folds, const QVariantList& path)
         folds.erase(it);
 }
 
+std::vector<QStringList> PivotShownTable(const TPivotResult& result, const TPivotFolds& rowFolds,
+                                         const TPivotFolds& columnFolds)
+{
+    const std::vector<int> rows = PivotShownItems(result.Rows(), rowFolds);
+    const std::vector<int> columns = PivotShownItems(result.Columns(), columnFolds);
+    std::vector<QStringList> table = result.Table(rows, columns);
+    const int headerLines = int(result.ColumnFields().size()) + 1;
+    const int headColumns = std::max<int>(1, int(result.RowFields().size()));
+    const int columnsPerItem = std::max<int>(1, int(result.DataFields().size()));
+    // The first heading of each group that folds gets its mark.
+    auto mark = [&table](int line, int column, const TPivotFolds& folds, const QVariantList& path) {
+        if (line >= int(table.size()) || column >= table[size_t(line)].size())
+            return;
+        const bool folded = std::find(folds.begin(), folds.end(), path) != folds.end();
+        QString& text = table[size_t(line)][column];
+        text = (folded ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + text;
+    };
+    auto markAxis = [&mark](const std::vector<TPivotItem>& items, const std::vector<int>& shown, int levels,
+                            const TPivotFolds& folds, const std::function<std::pair<int, int>(int, int)>& cellOf) {
+        for (int level = 0; level + 1 < levels; ++level) {
+            QVariantList last;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                QVariantList path;
+                if (!PivotGroupOfHeading(items[size_t(shown[i])], level, levels, &path)) {
+                    last.clear();
+                } else if (path != last) {
+                    last = path;
+                    const auto [line, column] = cellOf(level, int(i));
+                    mark(line, column, folds, path);
+                }
+            }
+        }
+    };
+    markAxis(result.Rows(), rows, int(result.RowFields().size()), rowFolds, [headerLines](int level, int i) {
+        return std::pair{headerLines + i, level};
+    });
+    markAxis(result.Columns(), columns, int(result.ColumnFields().size()), columnFolds,
+             [headColumns, columnsPerItem](int level, int i) {
+                 return std::pair{level, headColumns + i * columnsPerItem};
+             });
+    return table;
+}
+
 // ---------------------------------------------------------------------------
 
 TPivotExportFormat PivotExportFormatOf(const QString& fileName)

@@ -171,6 +171,12 @@ std::vector<int> PivotShownItems(const std::vector<TPivotItem>& items, const TPi
 bool PivotGroupOfHeading(const TPivotItem& item, int level, int levels, QVariantList* path);
 // Folds a group, or unfolds it when folded.
 void PivotToggleFold(TPivotFolds& folds, const QVariantList& path);
+// The grid as the window shows it under the folds: the table of the shown
+// items of both axes, the first heading of each group that folds marked
+// "▾ " while open and "▸ " while folded. The window and its print preview
+// both show this table.
+std::vector<QStringList> PivotShownTable(const TPivotResult& result, const TPivotFolds& rowFolds,
+                                         const TPivotFolds& columnFolds);
 
 // The exports of the grid, every group expanded. The format follows the
 // file name's extension, letter case aside: ".html", ".xml", ".txt"; any

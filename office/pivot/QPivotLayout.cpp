@@ -233,9 +233,9 @@ bool TPivotLayout::CellDetail(TDataSet& dataSet, int rowItem, int columnItem, da
     return true;
 }
 
-std::vector<std::pair<QString, double>> PivotDetailSums(TDataSet& dataSet)
+std::vector<TPivotDetailSum> PivotDetailSums(TDataSet& dataSet)
 {
-    std::vector<std::pair<QString, double>> sums;
+    std::vector<TPivotDetailSum> sums;
     std::vector<dataset::TField*> numeric;
     for (int i = 0; i < dataSet.FieldCount(); ++i)
         if (dataSet.Fields(i)->IsNumeric() && dataSet.Fields(i)->Visible())
@@ -247,7 +247,7 @@ std::vector<std::pair<QString, double>> PivotDetailSums(TDataSet& dataSet)
             if (!numeric[i]->Value().isNull())
                 totals[i] += numeric[i]->Value().toDouble();
     for (size_t i = 0; i < numeric.size(); ++i)
-        sums.emplace_back(numeric[i]->DisplayLabel(), RoundEx(-2, totals[i]));
+        sums.push_back({numeric[i]->FieldName(), numeric[i]->DisplayLabel(), RoundEx(-2, totals[i])});
     return sums;
 }
 
@@ -264,9 +264,30 @@ bool PivotDetailRecordPasses(TDataSet& dataSet, const std::vector<std::pair<QStr
     return true;
 }
 
+std::vector<QStringList> PivotFilterLines(const TPivotLayout& layout, TDataSet& dataSet)
+{
+    std::vector<QStringList> lines;
+    for (int field : layout.InArea(paFilter)) {
+        const TPivotLayoutField& f = layout.Fields()[size_t(field)];
+        QStringList kept;
+        if (!f.filterValues.isEmpty())
+            for (const auto& [value, caption] : layout.GroupValues(dataSet, field))
+                if (f.filterValues.contains(value))
+                    kept << caption;
+        lines.push_back({f.caption, kept.join(QStringLiteral(", "))});
+    }
+    if (!lines.empty())
+        lines.push_back({QString()});
+    return lines;
+}
+
 void PivotTableToDataSet(const TPivotResult& result, dataset::TMemTable& out)
 {
-    const auto table = result.Table();
+    PivotTableToDataSet(result.Table(), out);
+}
+
+void PivotTableToDataSet(const std::vector<QStringList>& table, dataset::TMemTable& out)
+{
     int width = 0;
     for (const auto& line : table)
         width = std::max(width, int(line.size()));

@@ -83,18 +83,36 @@ private:
     std::unique_ptr<TPivotResult> m_result;
 };
 
-// The sums of the visible numeric fields of a dataset over its records, rounded to
-// hundredths: the footer of a cell's detail. Pairs of the field's caption and
-// its sum, in field order.
-std::vector<std::pair<QString, double>> PivotDetailSums(dataset::TDataSet& dataSet);
+// The sum of one column of a cell's detail.
+struct TPivotDetailSum {
+    QString fieldName;
+    QString caption;
+    double sum = 0;
+    bool operator==(const TPivotDetailSum&) const = default;
+};
+// The sums of the visible numeric fields of a dataset over the records it
+// shows (its filter applied), nulls left out, rounded to hundredths: the
+// footer of a cell's detail, one sum under each numeric column. In field
+// order; the record stays current.
+std::vector<TPivotDetailSum> PivotDetailSums(dataset::TDataSet& dataSet);
 
 // The filter row of a cell's detail: the current record passes when every
 // field given a text shows that text (letter case aside) in its display
 // text; an empty text and an unknown field keep every record.
 bool PivotDetailRecordPasses(dataset::TDataSet& dataSet, const std::vector<std::pair<QString, QString>>& filters);
 
-// The table of a pivot grid as an in-memory dataset of text fields C1..Cn,
-// one record per line of TPivotResult::Table(): the grid's preview prints it.
+// The filter fields as the grid's printout shows them above the grid: a
+// line for each field of the filter area in its order, with its caption and
+// the captions of the values it keeps (", " between them; nothing while it
+// keeps every value), then an empty line; no lines without filter fields.
+// The dataset is read only for a field that keeps some values.
+std::vector<QStringList> PivotFilterLines(const TPivotLayout& layout, dataset::TDataSet& dataSet);
+
+// A table of a pivot grid as an in-memory dataset of text fields C1..Cn,
+// one record per line: the grid's preview prints the table the window shows
+// (PivotShownTable); the first form takes the whole grid, every group
+// expanded (TPivotResult::Table()).
+void PivotTableToDataSet(const std::vector<QStringList>& table, dataset::TMemTable& out);
 void PivotTableToDataSet(const TPivotResult& result, dataset::TMemTable& out);
 
 }  // namespace pelorn::office

@@ -215,7 +215,7 @@ bool PrintReportForPeriod(const QString& fileName, const QString& groupName, boo
 }
 
 bool PrintGridAutoReport(dataset::TDataSet& ds, const QString& title, const QString& emptyText, bool preview,
-                         const std::vector<TGridColumn>& columns)
+                         const std::vector<TGridColumn>& columns, const TGridReportPage& page)
 {
     if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert) {
         try {
@@ -271,6 +271,7 @@ bool PrintGridAutoReport(dataset::TDataSet& ds, const QString& title, const QStr
         run.MainDataSet = &ds;
         run.DataSetNames << ds.Name();
         run.GridColumns = columns;
+        run.GridPage = page;
         if (Output()) {
             Output()->GridReport(grid, ds, title, emptyText, preview, printer);
             done = true;

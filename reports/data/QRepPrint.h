@@ -101,8 +101,9 @@ bool PrintReportForPeriod(const QString& fileName, const QString& groupName, boo
 // The rows the dataset shows (only the marked ones of a table with marks),
 // previewed or printed, in the grid's columns (all visible fields without
 // them); the dataset's filter, options and position are as before
-// afterwards.
+// afterwards. The page may name the preview window and set margins of its
+// own.
 bool PrintGridAutoReport(dataset::TDataSet& dataSet, const QString& title, const QString& emptyText, bool preview,
-                         const std::vector<TGridColumn>& columns = {});
+                         const std::vector<TGridColumn>& columns = {}, const TGridReportPage& page = {});
 
 }  // namespace pelorn::reports

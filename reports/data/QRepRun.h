@@ -196,6 +196,14 @@ struct TGridColumn {
     QString FieldName;
     double WidthRatio = 1.0;
 };
+// What a window may set of its grid's report besides the columns: the
+// caption of the preview window (the report's title when empty) and page
+// margins in millimetres in place of the printer's (a negative one keeps
+// the printer's).
+struct TGridReportPage {
+    QString PreviewCaption;
+    double Left = -1, Top = -1, Right = -1, Bottom = -1;
+};
 
 // A work table a routine made for this run; dropped when the run ends.
 struct TRunWorkTable {
@@ -222,6 +230,8 @@ struct TReportRunState {
     std::optional<TAutoTemplateSettings> AutoTemplate;
     bool MarginsFromTemplate = false;
     TReportMargins Margins;
+    // A grid's report: the preview caption and margins its window asked for.
+    TGridReportPage GridPage;
     bool SmallerThanA4 = false;
     int SmallerHeight = 0;
     int SmallerWidth = 0;

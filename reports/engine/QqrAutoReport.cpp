@@ -564,6 +564,11 @@ TAutoReportResult Generator::Run()
     m_r.Page.Top = m_in.Margins.Top;
     m_r.Page.Right = m_in.Margins.Right;
     m_r.Page.Bottom = m_in.Margins.Bottom;
+    for (auto [exact, side] :
+         {std::pair{m_in.ExactLeft, &m_r.Page.Left}, std::pair{m_in.ExactTop, &m_r.Page.Top},
+          std::pair{m_in.ExactRight, &m_r.Page.Right}, std::pair{m_in.ExactBottom, &m_r.Page.Bottom}})
+        if (exact >= 0)
+            *side = exact;
     m_r.DataSet = m_ds.Name();
     if (m_r.Font.Size < m_in.MinFontSize) {
         // Nothing fits a font below the minimum: an empty template.
@@ -662,7 +667,7 @@ TAutoReportResult GenerateAutoReportFromSettings(dataset::TDataSet& dataSet, con
 TAutoReportResult GenerateAutoReportFromGrid(dataset::TDataSet& dataSet, const std::vector<TGridColumn>& columns,
                                              const QString& title, const QString& description,
                                              const QString& emptyCaption, const TReportMargins& margins,
-                                             const TQrTextMeasurer& measurer)
+                                             const TQrTextMeasurer& measurer, const TGridReportPage& page)
 {
     TAutoReportInputs in;
     QStringList names, sums;
@@ -681,6 +686,10 @@ TAutoReportResult GenerateAutoReportFromGrid(dataset::TDataSet& dataSet, const s
     in.Description = description;
     in.EmptyCaption = emptyCaption;
     in.Margins = margins;
+    in.ExactLeft = page.Left;
+    in.ExactTop = page.Top;
+    in.ExactRight = page.Right;
+    in.ExactBottom = page.Bottom;
     return GenerateAutoReport(dataSet, in, measurer);
 }
 

@@ -44,6 +44,9 @@ struct TAutoReportInputs {
     QStringList MaxWidths;    // "field=mm"
     QStringList MinWidths;    // "field=mm"
     TReportMargins Margins;
+    // Margins in millimetres that replace those of Margins; a negative one
+    // keeps it.
+    double ExactLeft = -1, ExactTop = -1, ExactRight = -1, ExactBottom = -1;
     int MinFontSize = 5;
     TQrFont Font;  // Arial 8 unless given
     bool WrapColumns = false;
@@ -95,10 +98,11 @@ TAutoReportResult GenerateAutoReportFromSettings(dataset::TDataSet& dataSet, con
 
 using reports::TGridColumn;
 // What a grid shows: its visible columns in order; numeric ones are summed.
+// The page's margins replace the given ones where it sets them.
 TAutoReportResult GenerateAutoReportFromGrid(dataset::TDataSet& dataSet, const std::vector<TGridColumn>& columns,
                                              const QString& title, const QString& description,
                                              const QString& emptyCaption, const TReportMargins& margins,
-                                             const TQrTextMeasurer& measurer);
+                                             const TQrTextMeasurer& measurer, const TGridReportPage& page = {});
 
 // Gives every band and component a unique name: its own, or its kind's,
 // followed by 2, 3, ... while the name is taken.

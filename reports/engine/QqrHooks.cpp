@@ -114,6 +114,12 @@ void AfterReportLoaded(TReportRec& report, TQrReport& t)
         t.Page.Top = run.Margins.Top;
         t.Page.Right = run.Margins.Right;
         t.Page.Bottom = run.Margins.Bottom;
+        // A grid's window may set margins of its own.
+        const TGridReportPage& own = run.GridPage;
+        for (auto [exact, side] : {std::pair{own.Left, &t.Page.Left}, std::pair{own.Top, &t.Page.Top},
+                                   std::pair{own.Right, &t.Page.Right}, std::pair{own.Bottom, &t.Page.Bottom}})
+            if (exact >= 0)
+                *side = exact;
     }
     if (run.AfterLoadHook)
         run.AfterLoadHook(report);

@@ -226,10 +226,13 @@ TfmPreview* OpenRunPreview(TReportRec& report)
     return w;
 }
 
-TfmPreview* OpenPagesPreview(std::vector<qr::TQrPage> pages, const QString& title, TReportRec* report)
+TfmPreview* OpenPagesPreview(std::vector<qr::TQrPage> pages, const QString& title, TReportRec* report,
+                             const QString& caption)
 {
     TfmPreview* w = NewPreview();
     w->ShowPages(std::move(pages), report, title);
+    if (!caption.isEmpty())
+        w->SetCaptionText(caption);
     w->show();
     w->ShowAndActivate();
     return w;

@@ -275,8 +275,10 @@ TfmPreview* ShowPendingPreview();
 // the last page is made, then the window ends it; the main dataset gets
 // its position and its controls back.
 TfmPreview* OpenRunPreview(TReportRec& report);
-// Opens a preview of pages made already.
-TfmPreview* OpenPagesPreview(std::vector<qr::TQrPage> pages, const QString& title, TReportRec* report = nullptr);
+// Opens a preview of pages made already. The window's caption is
+// "Náhled - " and the title, or the caption given.
+TfmPreview* OpenPagesPreview(std::vector<qr::TQrPage> pages, const QString& title, TReportRec* report = nullptr,
+                             const QString& caption = QString());
 
 // The preview windows open now.
 QList<TfmPreview*> OpenPreviews();

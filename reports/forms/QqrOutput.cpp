@@ -167,12 +167,12 @@ void TQrReportOutput::GridReport(TReportRec& gridReport, dataset::TDataSet& data
         for (int i = 0; i < dataSet.FieldCount(); ++i)
             if (dataSet.Fields(i)->Visible())
                 columns.push_back({dataSet.Fields(i)->FieldName(), 1.0});
-    TAutoReportResult generated =
-        GenerateAutoReportFromGrid(dataSet, columns, title, run.Description, emptyText, run.Margins, ReportMeasurer());
+    TAutoReportResult generated = GenerateAutoReportFromGrid(dataSet, columns, title, run.Description, emptyText,
+                                                             run.Margins, ReportMeasurer(), run.GridPage);
     run.Template = std::make_shared<TQrReport>(std::move(generated.Report));
     run.TemplateGiven = false;
     if (preview) {
-        OpenPagesPreview(Produce(gridReport), title);
+        OpenPagesPreview(Produce(gridReport), title, nullptr, run.GridPage.PreviewCaption);
         return;
     }
     const std::vector<TQrPage> pages = Produce(gridReport);

@@ -14,6 +14,10 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"
 #include "platform/db/Database.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
+#include "reports/forms/QFPreview.h"
+#include "reports/forms/QqrOutput.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAskTestSupport.h"
@@ -54,6 +58,36 @@ using shell::test::Flush;
 using TPivotBoxes = shell::test::TAnsweringBoxes;
 using shell::test::WhenModal;
 
+// Takes what a grid report would print: the title, the columns asked for
+// and the lines of its dataset as they are then.
+class TGridReportRecorder : public reports::TReportOutput {
+public:
+    TGridReportRecorder() { reports::SetReportOutput(this); }
+    ~TGridReportRecorder() override { reports::SetReportOutput(nullptr); }
+    TGridReportRecorder(const TGridReportRecorder&) = delete;
+    TGridReportRecorder& operator=(const TGridReportRecorder&) = delete;
+    void Preview(reports::TReportRec&) override {}
+    void Print(reports::TReportRec&, const QString&, int) override {}
+    void WritePdf(reports::TReportRec&, const QString&) override {}
+    void GridReport(reports::TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title, const QString&,
+                    bool, const QString&) override
+    {
+        titles << title;
+        columns.clear();
+        for (const auto& c : gridReport.Run().GridColumns)
+            columns << c.FieldName.toLower();
+        lines.clear();
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+            QStringList line;
+            for (int i = 0; i < dataSet.FieldCount(); ++i)
+                line << dataSet.Fields(i)->AsString();
+            lines.push_back(line);
+        }
+    }
+    QStringList titles, columns;
+    std::vector<QStringList> lines;
+};
+
 // The vehicle log with three trips of March and April 2008 and the
 // analysis command installed, as the program's start installs it.
 class KPivotGrid : public OfficeTest {
@@ -79,10 +113,10 @@ protected:
         ledger::RegisterLedgerRegisterCommands();
         RegisterOfficeKFormsCommands();
         InstallPivotGridCommand();
-        AddTrip(u"AU1"_s, QDate(2008, 3, 3), 20);
+        AddTrip(u"AU1"_s, QDate(2008, 3, 3), 20, 12.5);
         AddTrip(u"AU2"_s, QDate(2008, 3, 4), 30);
         AddTrip(u"AU1"_s, QDate(2008, 4, 5), 40);
-        AddTrip(u"AU1"_s, QDate(2008, 3, 20), 7);
+        AddTrip(u"AU1"_s, QDate(2008, 3, 20), 7, 3.25);
     }
     void TearDown() override
     {
@@ -237,8 +271,10 @@ TEST_P(KPivotGrid, LocalMenuOpensThePivotOverTheTrips)
     EXPECT_EQ(K().taJizdy.CompareBookmarks(K().taJizdy.GetBookmark(), before), 0);
 }
 
-// A double click on a data cell lists that cell's trips with their sum; a
-// double click on a heading does nothing.
+// A double click on a data cell lists that cell's trips; a double click on
+// a heading does nothing. The columns of the fields in an area show, the
+// other offered fields' columns come from the titles' menu; under each
+// numeric column the footer sums the rows the filter row keeps.
 TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
 {
     auto grid = MonthlyDistances();
@@ -258,36 +294,67 @@ TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
         km.sort();
         EXPECT_EQ(km, (QStringList{u"20"_s, u"7"_s}));
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 2);
-        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 27"_s)) << detail->lbFooter->text().toStdString();
-        // The footer sums the columns shown, never the fields not offered.
-        EXPECT_FALSE(detail->lbFooter->text().contains(u"Filler"_s)) << detail->lbFooter->text().toStdString();
-        EXPECT_FALSE(detail->lbFooter->text().contains(u"Násobek vzdálenosti"_s));
+        auto columnOf = [detail](const QString& name) {
+            for (int c = 0; c < detail->grDetail->ColumnCount(); ++c)
+                if (detail->grDetail->ColumnField(c)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                    return c;
+            return -1;
+        };
+        const int datum = columnOf(u"Datum"_s), vzdalenost = columnOf(u"Vzdalenost"_s), phm = columnOf(u"PHM"_s);
+        ASSERT_GE(datum, 0);
+        ASSERT_GE(vzdalenost, 0);
+        ASSERT_GE(phm, 0);
+        // Fields not offered have no column at all.
+        EXPECT_LT(columnOf(u"caTamZpet"_s), 0);
+        EXPECT_LT(columnOf(u"Filler"_s), 0);
+        // The fields in an area show, the others wait in the menu.
+        QStringList shownColumns;
+        for (int c = 0; c < detail->grDetail->ColumnCount(); ++c)
+            if (detail->ColumnShown(c))
+                shownColumns << detail->grDetail->ColumnField(c)->FieldName().toLower();
+        shownColumns.sort();
+        EXPECT_EQ(shownColumns, (QStringList{u"datum"_s, u"vozidlo"_s, u"vzdalenost"_s}));
+        // The footer: the sum under the numeric column, nothing under a date.
+        EXPECT_EQ(detail->FooterText(vzdalenost), u"27"_s);
+        EXPECT_EQ(detail->FooterText(datum), QString());
+        EXPECT_FALSE(detail->lbSums[size_t(phm)]->isVisible());
         // The filter row: a field over each column, under the prompt until used.
         EXPECT_EQ(detail->lbFilterPrompt->text(), u"Kliknutím zde definujete filtr"_s);
         EXPECT_TRUE(detail->lbFilterPrompt->isVisible());
         ASSERT_EQ(int(detail->edFilters.size()), detail->grDetail->ColumnCount());
-        int datum = -1, vzdalenost = -1;
-        for (int c = 0; c < detail->grDetail->ColumnCount(); ++c) {
-            const QString name = detail->grDetail->ColumnField(c)->FieldName();
-            if (name.compare(u"Datum"_s, Qt::CaseInsensitive) == 0)
-                datum = c;
-            if (name.compare(u"Vzdalenost"_s, Qt::CaseInsensitive) == 0)
-                vzdalenost = c;
+        ASSERT_EQ(int(detail->lbSums.size()), detail->grDetail->ColumnCount());
+        // The titles' menu brings the fuel's column with its sum.
+        QMenu* menu = detail->PrepareColumnMenu();
+        QAction* fuelEntry = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text() == detail->grDetail->ColumnField(phm)->DisplayLabel())
+                fuelEntry = a;
+            if (a->text() == u"Vzdálenost"_s) {
+                EXPECT_TRUE(a->isChecked());
+            }
         }
-        ASSERT_GE(datum, 0);
-        ASSERT_GE(vzdalenost, 0);
-        // Each field stands over its column.
+        ASSERT_NE(fuelEntry, nullptr);
+        EXPECT_FALSE(fuelEntry->isChecked());
+        fuelEntry->trigger();
+        Flush();
+        EXPECT_TRUE(detail->ColumnShown(phm));
+        EXPECT_EQ(detail->FooterText(phm), u"15,75"_s);
+        // Each filter field stands over its column, each sum under it.
         const QHeaderView* header = detail->grDetail->horizontalHeader();
-        for (int c : {datum, vzdalenost}) {
+        for (int c : {datum, vzdalenost, phm}) {
             detail->grDetail->scrollTo(detail->grDetail->model()->index(0, c));
             Flush();
-            const QLineEdit* editor = detail->edFilters[size_t(c)];
-            ASSERT_TRUE(editor->isVisible()) << c;
             const int headerX = header->mapTo(detail, QPoint(header->sectionViewportPosition(c), 0)).x();
-            EXPECT_EQ(editor->mapTo(detail, QPoint(0, 0)).x(), headerX) << c;
-            EXPECT_EQ(editor->width(), header->sectionSize(c)) << c;
+            for (QWidget* cell : {static_cast<QWidget*>(detail->edFilters[size_t(c)]),
+                                  static_cast<QWidget*>(detail->lbSums[size_t(c)])}) {
+                ASSERT_TRUE(cell->isVisible()) << c;
+                EXPECT_EQ(cell->mapTo(detail, QPoint(0, 0)).x(), headerX) << c;
+                EXPECT_EQ(cell->width(), header->sectionSize(c)) << c;
+            }
         }
-        // The date's field keeps the later departure; the footer follows.
+        EXPECT_GT(detail->lbSums[size_t(vzdalenost)]->mapTo(detail, QPoint(0, 0)).y(),
+                  detail->grDetail->mapTo(detail, QPoint(0, detail->grDetail->height() - 1)).y());
+        // The date's field keeps the later departure; the sums follow.
         QString later;
         for (detail->Data.First(); !detail->Data.Eof(); detail->Data.Next())
             if (detail->Data.FieldByName(u"Vzdalenost"_s)->AsString() == u"7"_s)
@@ -297,20 +364,55 @@ TEST_P(KPivotGrid, DoubleClickOnADataCellShowsItsRows)
         Flush();
         EXPECT_FALSE(detail->lbFilterPrompt->isVisible());
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 1);
-        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 7"_s)) << detail->lbFooter->text().toStdString();
+        EXPECT_EQ(detail->FooterText(vzdalenost), u"7"_s);
+        EXPECT_EQ(detail->FooterText(phm), u"3,25"_s);
+        // The filter made the grid's rows afresh: the hidden columns stay hidden.
+        EXPECT_FALSE(detail->ColumnShown(columnOf(u"Poznamka"_s)));
+        EXPECT_TRUE(detail->ColumnShown(phm));
         EXPECT_FALSE(shell::test::SaveScreenshot(detail, u"TfmKDetailHodnotyFiltr"_s).isEmpty());
         // A second column's text narrows the rows the first kept: 20 is the other trip's.
         detail->edFilters[size_t(vzdalenost)]->setText(u"20"_s);
         Flush();
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 0);
         EXPECT_TRUE(detail->lbEmpty->isVisible());
-        detail->edFilters[size_t(datum)]->clear();
+        EXPECT_EQ(detail->FooterText(vzdalenost), u"0"_s);
+        // Hiding the date's column drops its filter text: the other trip is back.
+        detail->SetColumnShown(datum, false);
         Flush();
+        EXPECT_TRUE(detail->edFilters[size_t(datum)]->text().isEmpty());
+        EXPECT_FALSE(detail->edFilters[size_t(datum)]->isVisible());
+        EXPECT_FALSE(detail->lbSums[size_t(datum)]->isVisible());
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 1);
-        EXPECT_TRUE(detail->lbFooter->text().contains(u"Vzdálenost: 20"_s)) << detail->lbFooter->text().toStdString();
+        EXPECT_EQ(detail->FooterText(vzdalenost), u"20"_s);
+        EXPECT_EQ(detail->FooterText(phm), u"12,5"_s);
+        // "Náhled tisku" prints the rows kept in the columns shown, in their order.
+        {
+            TGridReportRecorder printed;
+            detail->PreviewGrid();
+            EXPECT_EQ(printed.titles, QStringList{u"Sestava detailu"_s});
+            EXPECT_EQ(printed.lines.size(), 1u);
+            QStringList columns;
+            for (int visual = 0; visual < header->count(); ++visual)
+                if (detail->ColumnShown(header->logicalIndex(visual)))
+                    columns << detail->grDetail->ColumnField(header->logicalIndex(visual))->FieldName().toLower();
+            EXPECT_EQ(printed.columns, columns);
+            EXPECT_TRUE(printed.columns.contains(u"phm"_s));
+            EXPECT_FALSE(printed.columns.contains(u"datum"_s));
+        }
         detail->edFilters[size_t(vzdalenost)]->clear();
+        detail->SetColumnShown(datum, true);
         Flush();
         EXPECT_EQ(detail->grDetail->model()->rowCount(), 2);
+        EXPECT_EQ(detail->FooterText(vzdalenost), u"27"_s);
+        // The last column shown cannot be hidden from the menu.
+        for (int c = 0; c < detail->grDetail->ColumnCount(); ++c)
+            if (c != vzdalenost)
+                detail->SetColumnShown(c, false);
+        for (QAction* a : detail->PrepareColumnMenu()->actions())
+            EXPECT_EQ(a->isEnabled(), a->text() != u"Vzdálenost"_s) << a->text().toStdString();
+        for (int c : {datum, phm, columnOf(u"Vozidlo"_s)})
+            detail->SetColumnShown(c, true);
+        Flush();
         EXPECT_FALSE(shell::test::SaveScreenshot(detail, u"TfmKDetailHodnoty"_s).isEmpty());
         detail->reject();
     });
@@ -386,6 +488,44 @@ TEST_P(KPivotGrid, SettingsOfADataFieldApplyOnlyAfterYes)
     EXPECT_EQ(grid->tgGrid->item(0, 2)->text(), u"3"_s);
 }
 
+// The grid's headings and captions pop up the field menu of their field;
+// data cells, totals' captions and the grand total have none.
+TEST_P(KPivotGrid, GridHeadingsOfferTheMenuOfTheirField)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    TPivotLayout& layout = grid->Layout();
+    const int vozidlo = layout.IndexOf(u"Vozidlo"_s), datum = layout.IndexOf(u"Datum"_s),
+              vzdalenost = layout.IndexOf(u"Vzdalenost"_s);
+    // Odjezd | 3 | 4 | Celkový součet; Vozidlo | Vzdálenost ×3; AU1; AU2; Celkový součet.
+    const struct {
+        int row, column, field;
+    } cases[] = {
+        {0, 0, datum},      {0, 1, datum},      {0, 2, datum},   {0, 3, -1},      {1, 0, vozidlo},
+        {1, 1, vzdalenost}, {1, 3, vzdalenost}, {2, 0, vozidlo}, {3, 0, vozidlo}, {4, 0, -1},
+        {2, 1, -1},         {4, 3, -1},         {9, 0, -1},      {-1, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid->FieldAtCell(c.row, c.column), c.field) << c.row << "," << c.column;
+    // Folded, a group's total stands alone: its caption has no field, the
+    // inner field's heading of another group has.
+    ASSERT_TRUE(grid->MoveFieldToArea(datum, paRow));
+    ASSERT_TRUE(grid->ToggleGroupAt(2, 0));
+    ASSERT_EQ(grid->tgGrid->item(1, 0)->text(), u"▸ AU1 Celkem"_s);
+    EXPECT_EQ(grid->FieldAtCell(1, 0), -1);
+    ASSERT_EQ(grid->tgGrid->item(2, 1)->text(), u"3"_s);
+    EXPECT_EQ(grid->FieldAtCell(2, 0), vozidlo);
+    EXPECT_EQ(grid->FieldAtCell(2, 1), datum);
+    // A right click on a caption brings the menu of that field.
+    const QRect cell = grid->tgGrid->visualRect(grid->tgGrid->model()->index(0, 2));
+    emit grid->tgGrid->customContextMenuRequested(cell.center());
+    Flush();
+    EXPECT_TRUE(grid->FieldMenu()->isVisible());
+    EXPECT_EQ(grid->miNastaveni->text(), u"Nastavení údaje (Vzdálenost)"_s);
+    EXPECT_TRUE(grid->miNastaveni->isVisible());
+    grid->FieldMenu()->hide();
+}
+
 // The field menu by the field's place: no move right for the last field of
 // an area, no settings in the filter area or away from a field.
 TEST_P(KPivotGrid, FieldMenuFollowsThePlaceOfTheField)
@@ -455,8 +595,112 @@ TEST_P(KPivotGrid, FilterFieldKeepsTheTickedValues)
     });
     EXPECT_TRUE(grid->EditFilterValues(vozidlo));
     EXPECT_EQ(GridTexts(grid->tgGrid).back(), (QStringList{u"Celkový součet"_s, u"27"_s, u"40"_s, u"67"_s}));
+    // The printout names the filter field and the value it keeps above the grid.
+    {
+        TGridReportRecorder printed;
+        grid->PreviewGrid();
+        std::vector<QStringList> expected = GridTexts(grid->tgGrid);
+        const int width = int(expected.front().size());
+        QStringList filter{u"Vozidlo"_s, u"AU1"_s}, gap{QString()};
+        while (filter.size() < width)
+            filter << QString();
+        while (gap.size() < width)
+            gap << QString();
+        expected.insert(expected.begin(), {filter, gap});
+        EXPECT_EQ(printed.lines, expected);
+    }
     // Only a field in the filter area has values to keep.
     EXPECT_FALSE(grid->EditFilterValues(grid->Layout().IndexOf(u"Vzdalenost"_s)));
+}
+
+// Where a preview's first page is printed: the outermost edges of its
+// items in millimetres, and the window's caption.
+struct TPreviewPage {
+    QString caption;
+    double left = 1e9, top = 1e9, right = -1, bottom = -1;
+};
+// The report engine's output that keeps the pages of the grid report it
+// previewed.
+class TPageKeeper : public reports::qr::TQrReportOutput {
+public:
+    void GridReport(reports::TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title,
+                    const QString& emptyText, bool preview, const QString& printer) override
+    {
+        TQrReportOutput::GridReport(gridReport, dataSet, title, emptyText, preview, printer);
+        pages = Produce(gridReport);
+    }
+    std::vector<reports::qr::TQrPage> pages;
+};
+// Runs a preview through the report engine and takes what its window shows.
+TPreviewPage PreviewedPage(const std::function<void()>& preview)
+{
+    TPageKeeper output;
+    reports::SetReportOutput(&output);
+    auto restore = qScopeGuard([] {
+        for (reports::TfmPreview* open : reports::OpenPreviews())
+            shell::FreeForm(open);
+        reports::SetReportOutput(nullptr);
+    });
+    preview();
+    Flush();
+    TPreviewPage page;
+    const QList<reports::TfmPreview*> open = reports::OpenPreviews();
+    EXPECT_EQ(open.size(), 1);
+    if (open.size() != 1 || output.pages.empty())
+        return page;
+    page.caption = open.first()->windowTitle();
+    for (const auto& item : output.pages.front().Items) {
+        page.left = std::min(page.left, std::min(item.X, item.X + item.Width));
+        page.top = std::min(page.top, std::min(item.Y, item.Y + item.Height));
+        page.right = std::max(page.right, std::max(item.X, item.X + item.Width));
+        page.bottom = std::max(page.bottom, std::max(item.Y, item.Y + item.Height));
+    }
+    return page;
+}
+
+// The grid's preview is captioned "Náhled mřížky" and prints, as the
+// detail's does, within right and bottom margins of 12.7 mm with the page
+// header 6.35 mm below the edge; any other grid report keeps the report's
+// caption and the printer's margins (10 mm without settings).
+TEST_P(KPivotGrid, PreviewsHaveTheirCaptionAndMargins)
+{
+    auto grid = MonthlyDistances();
+    ASSERT_NE(grid, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> preview;
+        QString caption;
+        double top, right;
+    };
+    dataset::TMemTable other;
+    PivotTableToDataSet({{u"Vozidlo"_s, u"Km"_s}, {u"AU1"_s, u"27"_s}}, other);
+    const std::vector<Case> cases = {
+        {"grid", [&grid] { grid->PreviewGrid(); }, u"Náhled mřížky"_s, 6.35, 210 - 12.7},
+        {"detail",
+         [&grid] {
+             WhenModal([](QWidget* modal) {
+                 auto* detail = qobject_cast<TfmKDetailHodnoty*>(modal);
+                 ASSERT_NE(detail, nullptr);
+                 detail->PreviewGrid();
+                 detail->reject();
+             });
+             EXPECT_TRUE(grid->ShowCellDetail(2, 1));
+         },
+         u"Náhled - Sestava detailu"_s, 6.35, 210 - 12.7},
+        {"other grid", [&other] { reports::PrintGridAutoReport(other, u"Jiná sestava"_s, u"Žádná data"_s, true); },
+         u"Náhled - Jiná sestava"_s, 10, 210 - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPreviewPage page = PreviewedPage(c.preview);
+        EXPECT_EQ(page.caption, c.caption);
+        // The page header starts at the top margin; the lines of the
+        // header and the footer reach the right margin.
+        EXPECT_GE(page.top, c.top - 0.01);
+        EXPECT_LT(page.top, c.top + 2);
+        EXPECT_NEAR(page.right, c.right, 0.01);
+        EXPECT_LE(page.bottom, 297 - (c.top == 10 ? 10 : 12.7) + 0.01);
+    }
 }
 
 // A click on the heading of an outer group folds it to its total and
@@ -486,6 +730,15 @@ TEST_P(KPivotGrid, GroupsFoldToTheirTotals)
     EXPECT_EQ(column(0, 1), (QStringList{u"▸ AU1 Celkem"_s, u"▾ AU2"_s, u"AU2 Celkem"_s, u"Celkový součet"_s}));
     EXPECT_EQ(column(2, 1), (QStringList{u"67"_s, u"30"_s, u"30"_s, u"97"_s}));
     EXPECT_FALSE(shell::test::SaveScreenshot(grid.get(), u"TfmKPivotGrid-sbaleno"_s).isEmpty());
+    // The preview prints the grid as it shows: the folded group by its total.
+    {
+        TGridReportRecorder printed;
+        grid->PreviewGrid();
+        EXPECT_EQ(printed.titles, QStringList{u"Analytická mřížka"_s});
+        EXPECT_EQ(printed.lines, GridTexts(grid->tgGrid));
+        ASSERT_GE(printed.lines.size(), 2u);
+        EXPECT_EQ(printed.lines[1].front(), u"▸ AU1 Celkem"_s);
+    }
     // The folded total's cell holds the group's three trips.
     int shownRows = -1;
     WhenModal([&](QWidget* modal) {
@@ -532,6 +785,13 @@ TEST_P(KPivotGrid, GroupsFoldToTheirTotals)
     EXPECT_EQ(header(), (QStringList{u"▸ AU1 Celkem"_s, u"▾ AU2"_s, u"AU2 Celkem"_s, u"Celkový součet"_s}));
     EXPECT_EQ(grid->ColumnFolds().size(), 1u);
     EXPECT_EQ(grid->tgGrid->item(3, 1)->text(), u"67"_s);
+    {
+        TGridReportRecorder printed;
+        grid->PreviewGrid();
+        EXPECT_EQ(printed.lines, GridTexts(grid->tgGrid));
+        ASSERT_FALSE(printed.lines.empty());
+        EXPECT_EQ(printed.lines[0].mid(1), header());
+    }
     EXPECT_TRUE(grid->ToggleGroupAt(0, 1));
     EXPECT_EQ(header(), open);
 }

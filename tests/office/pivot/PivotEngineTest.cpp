@@ -380,6 +380,63 @@ TEST_F(PivotFixture, HeadingsOfOuterGroupsFoldAndUnfold)
     EXPECT_EQ(folds, (TPivotFolds{{QStringLiteral("B")}}));
 }
 
+// The table the window and its preview show: the shown items' table, with
+// the first heading of each group that folds marked open or folded; no
+// other text differs.
+TEST_F(PivotFixture, ShownTableMarksTheGroupsThatFold)
+{
+    const QVariantList a{QStringLiteral("A")}, b{QStringLiteral("B")};
+    struct Mark {
+        int line, column;
+        const char* text;
+    };
+    const auto centresInRows =
+        std::vector<TPivotField>{Field("Stredisko", paRow, 0), Field("Ucet", paRow, 1),
+                                 Field("Datum", paColumn, 0, psSum, pgYear), Field("Castka", paData)};
+    const auto centresInColumns =
+        std::vector<TPivotField>{Field("Ucet", paRow, 0), Field("Stredisko", paColumn, 0),
+                                 Field("Datum", paColumn, 1, psSum, pgYear), Field("Castka", paData, 0)};
+    auto twoData = centresInColumns;
+    twoData.push_back(Field("Castka", paData, 1, psCount));
+    const struct {
+        const char* what;
+        std::vector<TPivotField> fields;
+        TPivotFolds rowFolds, columnFolds;
+        std::vector<Mark> marks;
+    } cases[] = {
+        // Lines: two of headings, then Cena..Chata of A, A Celkem, the same of B.
+        {"rows open", centresInRows, {}, {}, {{2, 0, "▾ A"}, {7, 0, "▾ B"}}},
+        {"a row group folded", centresInRows, {a}, {}, {{2, 0, "▸ A Celkem"}, {3, 0, "▾ B"}}},
+        {"both row groups folded", centresInRows, {a, b}, {}, {{2, 0, "▸ A Celkem"}, {3, 0, "▸ B Celkem"}}},
+        {"column folds leave the rows", centresInRows, {}, {a}, {{2, 0, "▾ A"}, {7, 0, "▾ B"}}},
+        // Columns: A 2025, A 2026, A Celkem, B 2026, B Celkem, the grand total.
+        {"columns open", centresInColumns, {}, {}, {{0, 1, "▾ A"}, {0, 4, "▾ B"}}},
+        {"a column group folded", centresInColumns, {}, {b}, {{0, 1, "▾ A"}, {0, 4, "▸ B Celkem"}}},
+        {"two data fields a column", twoData, {}, {a}, {{0, 1, "▸ A Celkem"}, {0, 3, "▾ B"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TPivotResult r = Run(c.fields);
+        const auto shown = PivotShownTable(r, c.rowFolds, c.columnFolds);
+        auto expected = r.Table(PivotShownItems(r.Rows(), c.rowFolds), PivotShownItems(r.Columns(), c.columnFolds));
+        for (const Mark& m : c.marks) {
+            ASSERT_LT(size_t(m.line), expected.size());
+            ASSERT_LT(m.column, expected[size_t(m.line)].size());
+            // The mark stands before the heading's own text.
+            const QString text = QString::fromUtf8(m.text);
+            EXPECT_EQ(text.mid(2), expected[size_t(m.line)][m.column]) << m.line << "," << m.column;
+            expected[size_t(m.line)][m.column] = text;
+        }
+        EXPECT_EQ(shown, expected);
+    }
+    // The whole grid, as exported, carries no mark.
+    const TPivotResult r = Run(centresInRows);
+    EXPECT_EQ(PivotShownTable(r, {}, {}).size(), r.Table().size());
+    for (const auto& line : r.Table())
+        for (const QString& text : line)
+            EXPECT_FALSE(text.startsWith(QStringLiteral("▾")) || text.startsWith(QStringLiteral("▸")));
+}
+
 TEST_F(PivotFixture, SummariesOfDatesAreDates)
 {
     const struct {

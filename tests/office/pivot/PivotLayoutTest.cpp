@@ -184,7 +184,7 @@ TEST_F(PivotLayoutFixture, ComputeKeepsTheRecordAndTheCellDetailHoldsExactlyItsR
         EXPECT_EQ(detail.FieldByName(QStringLiteral("Vzdalenost"))->DisplayLabel(), QStringLiteral("Vzdálenost"));
         const auto sums = PivotDetailSums(detail);
         ASSERT_EQ(sums.size(), 1u);
-        EXPECT_EQ(sums[0], std::make_pair(QStringLiteral("Vzdálenost"), c.sum));
+        EXPECT_EQ(sums[0], (TPivotDetailSum{QStringLiteral("Vzdalenost"), QStringLiteral("Vzdálenost"), c.sum}));
     }
     // A hidden column has no sum.
     detail.FieldByName(QStringLiteral("Vzdalenost"))->SetVisible(false);
@@ -192,6 +192,68 @@ TEST_F(PivotLayoutFixture, ComputeKeepsTheRecordAndTheCellDetailHoldsExactlyItsR
     EXPECT_EQ(m_table.CompareBookmarks(m_table.GetBookmark(), before), 0);
     dataset::TMemTable outside;
     EXPECT_FALSE(layout.CellDetail(m_table, int(r.Rows().size()), 0, outside));
+}
+
+// The footer of a detail: a sum under each visible numeric column over the
+// rows the filter row keeps, nulls left out, rounded to hundredths only at
+// the end; the record stays where it was.
+TEST(PivotDetailSums, EachNumericColumnSumsTheRowsShown)
+{
+    dataset::TMemTable t;
+    t.AddFieldDef(QStringLiteral("Text"), dataset::TFieldType::ftString, 10);
+    t.AddFieldDef(QStringLiteral("Kusy"), dataset::TFieldType::ftInteger);
+    t.AddFieldDef(QStringLiteral("Castka"), dataset::TFieldType::ftFloat);
+    t.AddFieldDef(QStringLiteral("Skryte"), dataset::TFieldType::ftFloat);
+    t.AddFieldDef(QStringLiteral("Datum"), dataset::TFieldType::ftDate);
+    t.Open();
+    const struct {
+        const char* text;
+        QVariant kusy, castka;
+    } rows[] = {
+        {"a", 3, 0.1}, {"b", QVariant(), 0.004}, {"b", -5, 0.004}, {"c", 7, QVariant()}, {"ab", 1, -1000.3},
+    };
+    for (const auto& r : rows) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Text"))->SetValue(QString::fromLatin1(r.text));
+        t.FieldByName(QStringLiteral("Kusy"))->SetValue(r.kusy);
+        t.FieldByName(QStringLiteral("Castka"))->SetValue(r.castka);
+        t.FieldByName(QStringLiteral("Skryte"))->SetValue(1.5);
+        t.FieldByName(QStringLiteral("Datum"))->SetValue(QDate(2008, 3, 3));
+        t.Post();
+    }
+    t.FieldByName(QStringLiteral("Castka"))->SetDisplayLabel(QStringLiteral("Částka"));
+    t.FieldByName(QStringLiteral("Skryte"))->SetVisible(false);
+    std::vector<std::pair<QString, QString>> filters{{QStringLiteral("Text"), QString()}};
+    t.SetOnFilterRecord(
+        [&filters](dataset::TDataSet& ds, bool& accept) { accept = PivotDetailRecordPasses(ds, filters); });
+    const struct {
+        const char* filter;
+        double kusy, castka;
+    } cases[] = {
+        // 0.1 + 0.004 + 0.004 - 1000.3 = -1000.192: rounded once, at the end,
+        // not each value first (-1000.2).
+        {"", 6, -1000.19}, {"a", 4, -1000.2}, {"b", -4, -1000.29}, {"c", 7, 0}, {"x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        filters[0].second = QString::fromLatin1(c.filter);
+        t.SetFiltered(false);
+        t.SetFiltered(true);
+        t.Last();
+        const QString current = t.IsEmpty() ? QString() : t.FieldByName(QStringLiteral("Text"))->AsString();
+        const std::vector<TPivotDetailSum> sums = PivotDetailSums(t);
+        ASSERT_EQ(sums.size(), 2u);
+        EXPECT_EQ(sums[0].fieldName, QStringLiteral("Kusy"));
+        EXPECT_EQ(sums[0].caption, QStringLiteral("Kusy"));
+        EXPECT_DOUBLE_EQ(sums[0].sum, c.kusy);
+        EXPECT_EQ(sums[1].fieldName, QStringLiteral("Castka"));
+        EXPECT_EQ(sums[1].caption, QStringLiteral("Částka"));
+        EXPECT_DOUBLE_EQ(sums[1].sum, c.castka);
+        if (!t.IsEmpty()) {
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Text"))->AsString(), current);
+        }
+    }
+    t.SetOnFilterRecord({});
 }
 
 // The filter row of a detail keeps the records whose every filtered column
@@ -223,6 +285,44 @@ TEST_F(PivotLayoutFixture, DetailFilterRowKeepsTheRecordsOfEveryColumnText)
             if (PivotDetailRecordPasses(m_table, c.filters))
                 notes << m_table.FieldByName(QStringLiteral("Poznamka"))->AsString();
         EXPECT_EQ(notes, c.notes);
+    }
+}
+
+// Above the printed grid: each filter field with the values it keeps.
+TEST_F(PivotLayoutFixture, FilterLinesNameTheFilterFieldsAndTheirKeptValues)
+{
+    TPivotLayout layout = MonthlyDistances();
+    const int vozidlo = layout.IndexOf(QStringLiteral("Vozidlo"));
+    const int datum = layout.IndexOf(QStringLiteral("Datum"));
+    using Lines = std::vector<QStringList>;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Lines lines;
+    } cases[] = {
+        {"no filter field", [] {}, {}},
+        {"a field keeping every value", [&] { layout.PutInArea(vozidlo, paFilter); }, {{"Vozidlo", ""}, {""}}},
+        {"a field keeping one value",
+         [&] { layout.Fields()[size_t(vozidlo)].filterValues = {QStringLiteral("AU2")}; },
+         {{"Vozidlo", "AU2"}, {""}}},
+        {"a grouped date keeping two months, in the order of the values",
+         [&] {
+             layout.PutInArea(datum, paFilter);
+             layout.Fields()[size_t(datum)].filterValues = {4, 3};
+         },
+         {{"Vozidlo", "AU2"}, {"Odjezd", "3, 4"}, {""}}},
+        {"a value no row has is not named",
+         [&] {
+             layout.Fields()[size_t(vozidlo)].filterValues = {QStringLiteral("AU9"), QStringLiteral("AU1")};
+         },
+         {{"Vozidlo", "AU1"}, {"Odjezd", "3, 4"}, {""}}},
+    };
+    m_table.Last();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(PivotFilterLines(layout, m_table), c.lines);
+        EXPECT_EQ(m_table.FieldByName(QStringLiteral("Poznamka"))->AsString(), QStringLiteral("Tábor"));
     }
 }
 
